@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/services/network/network_monitor.h"
+#include "platform/plugins/connectivity/connectivity.h"
+
+#include <map>
+#include <optional>
+#include <memory>
+
+namespace vandrel::services {
+
+class NetworkMonitorImpl : public NetworkMonitor {
+public:
+    explicit NetworkMonitorImpl(std::shared_ptr<platform::Connectivity> connectivity);
+    ~NetworkMonitorImpl() override;
+
+    QCoro::Task<void> initialize() override;
+    bool isConnected() const override { return m_isConnected; }
+    ListenerId addListener(Listener listener) override;
+    void removeListener(ListenerId id) override;
+
+    bool isInitialized() const { return m_initialized; }
+
+private:
+    void onChanged(const QList<platform::ConnectivityResult>& results);
+
+    std::shared_ptr<platform::Connectivity> m_connectivity;
+    // Set when the first initialize starts, so a second call while the first awaits does nothing.
+    bool m_initializing = false;
+    bool m_initialized = false;
+    bool m_isConnected = false;
+    std::optional<platform::Connectivity::ListenerId> m_subscription;
+    std::map<ListenerId, Listener> m_listeners;
+    ListenerId m_nextId = 0;
+};
+
+} // namespace vandrel::services

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/services/utility/value_notifier.h"
+#include "app/services/video/video_entity_info.h"
+#include "app/services/video/video_thumbnail.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace vandrel::services {
+
+class CloudLogger;
+class MediaProcessor;
+
+// A picked, recorded or edited video before upload, with its duration and thumbnails in an
+// observable holder. Held by shared pointer: its extraction keeps it alive while it runs.
+class VideoEntity : public std::enable_shared_from_this<VideoEntity> {
+public:
+    using InfoHolder = ValueNotifier<VideoEntityInfo>;
+    static constexpr int numberOfThumbnails = 6;
+
+    VideoEntity(bool deleteVideo, QString file);
+    ~VideoEntity();
+    VideoEntity(const VideoEntity&) = delete;
+    VideoEntity& operator=(const VideoEntity&) = delete;
+
+    const QString& file() const { return m_file; }
+    // The video file belongs to the application and goes with the entity (recordings, edits).
+    bool deleteVideo() const { return m_deleteVideo; }
+    const QString& workflowName() const { return m_workflowName; }
+    InfoHolder& info() const { return *m_info; }
+
+    // Same video and the same info holder (shared), another workflow name.
+    std::shared_ptr<VideoEntity> copyWith(QString workflowName) const;
+
+    // Probes the duration, then extracts the thumbnails; once per entity.
+    QCoro::Task<void> createThumbnails();
+    // Stops a running extraction and deletes the entity's files (thumbnails, and the video when
+    // it belongs to the application).
+    QCoro::Task<void> delete_();
+
+    QString toString() const;
+
+private:
+    std::shared_ptr<MediaProcessor> mediaProcessor();
+    std::shared_ptr<CloudLogger> cloudLogger();
+    std::shared_ptr<VideoThumbnail> videoThumbnail();
+    void logError(std::optional<QString> message, int type);
+    void appendThumbnail(const QString& path);
+
+    QString m_file;
+    bool m_deleteVideo = false;
+    QString m_workflowName;
+    std::shared_ptr<InfoHolder> m_info;
+
+    bool m_started = false;
+    bool m_deleted = false;
+    std::function<void()> m_cancelProbe;
+    VideoThumbnail::Cancel m_cancelThumbnails;
+
+    std::shared_ptr<MediaProcessor> m_mediaProcessor;
+    std::shared_ptr<CloudLogger> m_cloudLogger;
+    std::shared_ptr<VideoThumbnail> m_videoThumbnail;
+};
+
+} // namespace vandrel::services

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace vandrel::services {
+
+// Still frames of a video as JPEG files in the application's temporary folder.
+class VideoThumbnail {
+public:
+    struct Handlers {
+        // Each written file, in frame order.
+        std::function<void(const QString& path)> onThumbnail;
+        // One frame failed; the others still come.
+        std::function<void(const QString& error)> onError;
+        // The stream ended (all frames tried, or the video disappeared).
+        std::function<void()> onDone;
+    };
+    using Cancel = std::function<void()>;
+
+    virtual ~VideoThumbnail() = default;
+
+    // Starts the extraction and returns its cancel action at once. Handlers run from the event
+    // loop, never inside this call, and none runs after the cancel action.
+    virtual Cancel createThumbnails(int count, QString videoPath, Handlers handlers) = 0;
+};
+
+} // namespace vandrel::services

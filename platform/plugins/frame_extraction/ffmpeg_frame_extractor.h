@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/plugins/frame_extraction/frame_extractor.h"
+
+#include <QStringList>
+
+#include <chrono>
+
+namespace vandrel::platform {
+
+// Frames decoded by FFmpeg child processes: ffprobe for the length, ffmpeg writing one frame as
+// PAM (whose header carries the size after any rotation) to its standard output. JPEG encoding
+// is Qt's.
+class FFmpegFrameExtractor : public FrameExtractor {
+public:
+    // Programs by path; empty: `ffmpeg` and `ffprobe` looked up on the search path.
+    explicit FFmpegFrameExtractor(QString ffmpegProgram = {}, QString ffprobeProgram = {});
+
+    QCoro::Task<std::optional<RawFrame>> frameAtFraction(QString videoPath, double fraction) override;
+    QByteArray encodeJpeg(const RawFrame& frame, int quality) override;
+
+    // A PAM image (RGB_ALPHA, 8 bits) as a raw frame; none for anything else.
+    static std::optional<RawFrame> parsePam(const QByteArray& data);
+
+private:
+    struct Output {
+        bool ok = false;
+        QByteArray standardOutput;
+    };
+    static QCoro::Task<Output> run(QString program, QStringList arguments, std::chrono::milliseconds timeout);
+    QCoro::Task<std::optional<double>> durationOf(const QString& videoPath);
+
+    QString m_ffmpeg;
+    QString m_ffprobe;
+};
+
+} // namespace vandrel::platform

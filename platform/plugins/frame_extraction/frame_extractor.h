@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/plugins/frame_extraction/raw_frame.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace vandrel::platform {
+
+// Still frames out of video files, and their JPEG encoding.
+class FrameExtractor {
+public:
+    virtual ~FrameExtractor() = default;
+
+    // The frame at `fraction` (0 to 1) of the video's length; none when no frame could be decoded.
+    virtual QCoro::Task<std::optional<RawFrame>> frameAtFraction(QString videoPath, double fraction) = 0;
+    // JPEG bytes of the frame at the quality (0 to 100); empty when it cannot be encoded.
+    virtual QByteArray encodeJpeg(const RawFrame& frame, int quality) = 0;
+};
+
+} // namespace vandrel::platform
