@@ -30,7 +30,7 @@ QCoro::Task<std::optional<QStringList>> QtFileOpenDialog::pickFiles(FileOpenOpti
         co_return std::nullopt;
     }
     std::optional<QStringList> chosen;
-    if (result && *result == QDialog::Accepted) {
+    if (result == QDialog::Accepted) {
         chosen = dialog->selectedFiles();
     }
     dialog->deleteLater();
