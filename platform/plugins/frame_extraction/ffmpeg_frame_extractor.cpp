@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCoroProcess>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -59,6 +60,11 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(QString prog
 
 QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QString& videoPath)
 {
+    const QFileInfo file(videoPath);
+    if (m_lastLength && m_lastLength->path == file.absoluteFilePath() &&
+        m_lastLength->modified == file.lastModified() && m_lastLength->size == file.size()) {
+        co_return m_lastLength->seconds;
+    }
     // The "file:" prefix keeps a path that starts with "-" from being read as an option.
     const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                 QStringLiteral("format=duration"), QStringLiteral("-of"),
@@ -73,6 +79,7 @@ QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QStrin
     if (!ok || !std::isfinite(seconds) || seconds < 0) {
         co_return std::nullopt;
     }
+    m_lastLength = ProbedLength{file.absoluteFilePath(), file.lastModified(), file.size(), seconds};
     co_return seconds;
 }
 

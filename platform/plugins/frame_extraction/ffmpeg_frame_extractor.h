@@ -2,6 +2,7 @@
 
 #include "platform/plugins/frame_extraction/frame_extractor.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <chrono>
@@ -32,6 +33,14 @@ private:
 
     QString m_ffmpeg;
     QString m_ffprobe;
+    // The last probed file: callers ask for several frames of one video in a row.
+    struct ProbedLength {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        double seconds = 0;
+    };
+    std::optional<ProbedLength> m_lastLength;
 };
 
 } // namespace vandrel::platform
