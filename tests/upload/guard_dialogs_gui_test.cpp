@@ -1,0 +1,162 @@
+#include "app/screens/guard/auto_logout_countdown_presenter.h"
+#include "app/screens/guard/ip_restriction_notice_presenter.h"
+#include "app/services/config/app_config.h"
+#include "app/services/localization/localization.h"
+#include "platform/plugins/file_dialog/qt_file_open_dialog.h"
+#include "tests/support/temp_home.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vandrel::screens;
+using vandrel::services::AutoLogoutDialogResult;
+
+namespace {
+
+// The project's own English texts, so that arguments show up in the dialogs.
+class EnglishTexts : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        using vandrel::services::AppConfig;
+        const QString root = qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations";
+        vandrel::services::Localization::instance().initialize(
+            {AppConfig::supportedLocales(), {root}, {"en", {}}, {"en", {}}, {}});
+    }
+};
+const auto* const englishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
+
+template <typename T>
+T* openDialog(const QString& name)
+{
+    T* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (auto* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == name && widget->isVisible()) {
+                    found = qobject_cast<T*>(widget);
+                }
+            }
+            return found != nullptr;
+        },
+        5000);
+    return found;
+}
+
+struct CountdownCase {
+    const char* name;
+    const char* button;
+    int seconds;
+    std::optional<AutoLogoutDialogResult> result;
+};
+
+class AutoLogoutCountdown : public testing::TestWithParam<CountdownCase> {};
+
+TEST_P(AutoLogoutCountdown, AnswersWhatTheUserOrTheCountChose)
+{
+    QWidget home;
+    home.show();
+    AutoLogoutCountdownPresenter presenter;
+    auto task = presenter.show(&home, GetParam().seconds);
+    auto* dialog = openDialog<QDialog>(AutoLogoutCountdownPresenter::kObjectName);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isModal());
+    auto* message = dialog->findChild<QLabel*>("auto_logout_dialog__message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains(QString::number(GetParam().seconds)));
+    // Escape does not close it.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog->isVisible());
+    if (GetParam().button != nullptr) {
+        dialog->findChild<QPushButton*>(GetParam().button)->click();
+    }
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, AutoLogoutCountdown,
+    testing::Values(CountdownCase{"continue", "auto_logout_dialog__continue_button", 60, std::nullopt},
+                    CountdownCase{"logout", "auto_logout_dialog__ok_button", 60, AutoLogoutDialogResult::logout},
+                    CountdownCase{"count_runs_out", nullptr, 2, AutoLogoutDialogResult::autoLogout}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IpRestrictionNotice, ShowsTheAddressAndKeepsTheShowingFlagUntilClosed)
+{
+    QWidget home;
+    home.show();
+    IpRestrictionNoticePresenter presenter;
+    EXPECT_FALSE(presenter.isShowing());
+    auto task = presenter.show(&home, "203.0.113.9");
+    auto* dialog = openDialog<QDialog>(IpRestrictionNoticePresenter::kObjectName);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(presenter.isShowing());
+    EXPECT_TRUE(dialog->findChild<QLabel*>("ip_restriction_dialog__ip_message")->text().contains("203.0.113.9"));
+    // A second showing while the first is open returns at once.
+    QCoro::waitFor(presenter.show(&home, "203.0.113.10"));
+    dialog->findChild<QPushButton*>("ip_restriction_dialog__refresh_button")->click();
+    QCoro::waitFor(std::move(task));
+    EXPECT_FALSE(presenter.isShowing());
+}
+
+struct FileDialogCase {
+    const char* name;
+    bool allowMultiple;
+    bool accept;
+};
+
+class FileOpenDialogChoice : public testing::TestWithParam<FileDialogCase> {};
+
+TEST_P(FileOpenDialogChoice, ReturnsTheChosenFilesOrNone)
+{
+    vandrel::test_support::TempHome home;
+    QStringList files;
+    for (const char* name : {"a clip.mp4", "b 'clip'.mov"}) {
+        QFile file(QDir(home.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        files << file.fileName();
+    }
+    QWidget window;
+    window.show();
+    vandrel::platform::QtFileOpenDialog picker([&window] { return &window; });
+    vandrel::platform::FileOpenOptions options;
+    options.nameFilters = {"Videos (*.mp4 *.mov)"};
+    options.allowMultiple = GetParam().allowMultiple;
+    auto task = picker.pickFiles(options);
+    auto* dialog = openDialog<QFileDialog>(vandrel::platform::QtFileOpenDialog::kObjectName);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->fileMode(),
+              GetParam().allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setDirectory(home.path());
+    if (GetParam().accept) {
+        dialog->selectFile(GetParam().allowMultiple ? "\"a clip.mp4\" \"b 'clip'.mov\"" : "a clip.mp4");
+        QMetaObject::invokeMethod(dialog, "accept");
+    } else {
+        dialog->reject();
+    }
+    const auto chosen = QCoro::waitFor(std::move(task));
+    if (!GetParam().accept) {
+        EXPECT_FALSE(chosen);
+    } else if (GetParam().allowMultiple) {
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(*chosen, files);
+    } else {
+        EXPECT_EQ(chosen, QStringList{files[0]});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, FileOpenDialogChoice,
+                         testing::Values(FileDialogCase{"single", false, true},
+                                         FileDialogCase{"multiple", true, true},
+                                         FileDialogCase{"cancelled", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
