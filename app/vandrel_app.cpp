@@ -2,6 +2,7 @@
 
 #include "app/services/config/app_config.h"
 #include "app/services/locator/service_locator.h"
+#include "app/services/storage/secure_local_storage.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -19,6 +20,7 @@ VandrelApp::VandrelApp(std::shared_ptr<AppConfig> config)
 void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppConfig> config)
 {
     locator.registerSingleton<AppConfig>(config);
+    locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
 }
 
 QWidget* VandrelApp::build()
