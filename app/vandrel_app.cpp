@@ -19,6 +19,7 @@
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/local_storage.h"
+#include "app/services/storage/secure_local_storage.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -54,6 +55,7 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     locator.registerSingleton<IpRestrictionApi>(std::make_shared<RestfulIpRestrictionApi>(config));
     locator.registerSingleton<ActivityApi>(std::make_shared<RestfulActivityApi>(config));
     locator.registerSingleton<ApiScanner>(std::make_shared<ApiScanner>(config));
+    locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
 
     // The session and the local store come from their own rows; until both are registered the
     // services built on them cannot be.
