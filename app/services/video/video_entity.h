@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/logger/cloud_logger_error_type.h"
 #include "app/services/utility/value_notifier.h"
 #include "app/services/video/video_entity_info.h"
 #include "app/services/video/video_thumbnail.h"
@@ -48,7 +49,7 @@ private:
     std::shared_ptr<MediaProcessor> mediaProcessor();
     std::shared_ptr<CloudLogger> cloudLogger();
     std::shared_ptr<VideoThumbnail> videoThumbnail();
-    void logError(std::optional<QString> message, int type);
+    void logError(std::optional<QString> message, CloudLoggerErrorType type);
     void appendThumbnail(const QString& path);
 
     QString m_file;
