@@ -3,6 +3,7 @@
 #include "app/services/config/app_config.h"
 #include "app/services/locator/service_locator.h"
 #include "app/services/storage/secure_local_storage.h"
+#include "app/services/upload/permanent_task_repository.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -21,6 +22,8 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
 {
     locator.registerSingleton<AppConfig>(config);
     locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
+    locator.registerSingleton<TaskRepository>(
+        std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
 }
 
 QWidget* VandrelApp::build()
