@@ -20,6 +20,7 @@
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/local_storage.h"
 #include "app/services/storage/secure_local_storage.h"
+#include "app/services/upload/permanent_task_repository.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -74,6 +75,8 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
         locator.registerSingleton<ConfigRepository>(
             std::make_shared<TemporaryConfigRepository>(locator.get<LocalStorage>(), locator.get<ConfigApi>()));
     }
+    locator.registerSingleton<TaskRepository>(
+        std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
 }
 
 QWidget* VandrelApp::build()

@@ -11,25 +11,25 @@ namespace vandrel::services {
 // One video waiting to become a workflow. The create page fills the first ten fields; the queue
 // records each step's result in place and then saves. Build it with designated initialisers.
 struct UploadTask {
-    QString id;
-    QString name;
-    QString languageId;
-    QString workspaceId;
+    QString id {};
+    QString name {};
+    QString languageId {};
+    QString workspaceId {};
     bool workspaceIsPrivate = false;
-    QString video;
-    QString image;
+    QString video {};
+    QString image {};
     bool isCamera = false;
     bool deleteVideo = false;
     bool enableAIToolkit = false;
-    std::optional<double> videoDuration;
-    std::optional<QString> videoTranscoded;
-    std::optional<QString> videoUpload;
-    std::optional<QString> videoUploadGs;
+    std::optional<double> videoDuration {};
+    std::optional<QString> videoTranscoded {};
+    std::optional<QString> videoUpload {};
+    std::optional<QString> videoUploadGs {};
     bool succeed = false;
-    std::optional<QString> workflowId;
+    std::optional<QString> workflowId {};
     bool failed = false;
-    std::optional<int> errorCode;
-    std::optional<QString> errorMessage;
+    std::optional<int> errorCode {};
+    std::optional<QString> errorMessage {};
 
     bool isFinish() const { return succeed || failed; }
 

@@ -2,7 +2,7 @@
 #include "app/services/network/network_monitor_impl.h"
 #include "tests/support/fake_auth_handler.h"
 #include "tests/support/fake_connectivity.h"
-#include "tests/upload/guard_fakes.h"
+#include "tests/pipeline/guard_fakes.h"
 
 #include <gtest/gtest.h>
 

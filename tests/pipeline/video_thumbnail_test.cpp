@@ -2,7 +2,7 @@
 #include "app/services/video/video_thumbnail_desktop.h"
 #include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
 #include "tests/support/temp_home.h"
-#include "tests/upload/clip_fixture.h"
+#include "tests/pipeline/clip_fixture.h"
 
 #include <QCoroTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/services/guard/auto_logout_impl.h"
 #include "tests/support/fake_clock.h"
-#include "tests/upload/guard_fakes.h"
+#include "tests/pipeline/guard_fakes.h"
 
 #include <gtest/gtest.h>
 

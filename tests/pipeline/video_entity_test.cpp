@@ -3,7 +3,7 @@
 #include "app/services/utility/path_utils.h"
 #include "app/services/video/video_entity.h"
 #include "tests/support/temp_home.h"
-#include "tests/upload/upload_fakes.h"
+#include "tests/pipeline/upload_fakes.h"
 
 #include <QDir>
 #include <QFile>
