@@ -92,3 +92,94 @@ public:
 };
 
 } // namespace vandrel::test_support
+
+#include "app/services/api/workflow_api.h"
+#include "app/services/repository/profile_repository.h"
+#include "app/services/storage/cloud_filestore.h"
+#include "app/services/utility/completion.h"
+#include "tests/support/fake_auth_handler.h"
+
+namespace vandrel::test_support {
+
+// Uploads the test finishes; nothing is reported after cancel.
+class FakeCloudFilestore : public services::CloudFilestore {
+public:
+    struct Call {
+        QString organization;
+        QString path;
+        SuccessCallback onSuccess;
+        FailureCallback onFailure;
+        ProgressCallback onProgress;
+        std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+    };
+    services::CancelAction uploadVideo(QString organizationId, QString filePath, SuccessCallback onSuccess,
+                                       FailureCallback onFailure, ProgressCallback onProgress) override
+    {
+        calls.push_back({organizationId, filePath, std::move(onSuccess), std::move(onFailure), std::move(onProgress)});
+        return [cancelled = calls.back().cancelled] { *cancelled = true; };
+    }
+    std::vector<Call> calls;
+};
+
+class FakeWorkflowApi : public services::WorkflowApi {
+public:
+    QCoro::Task<std::optional<QString>> initializeWorkflow(services::InitializeWorkflowParams params) override
+    {
+        requests.push_back(params);
+        if (!hold) {
+            co_return answer;
+        }
+        services::Completion<std::optional<QString>> result;
+        m_release = result.resolver();
+        co_return co_await result;
+    }
+    void release(std::optional<QString> id) { std::exchange(m_release, {})(id); }
+
+    std::vector<services::InitializeWorkflowParams> requests;
+    std::optional<QString> answer = QStringLiteral("wf-1");
+    bool hold = false;
+
+private:
+    std::function<void(std::optional<QString>)> m_release;
+};
+
+class FakeProfileRepository : public services::ProfileRepository {
+public:
+    QCoro::Task<bool> initialize() override { co_return true; }
+    QCoro::Task<void> dispose() override
+    {
+        current.reset();
+        co_return;
+    }
+    bool isInitialized() const override { return current.has_value(); }
+    std::optional<services::VandrelUser> user() const override { return current; }
+    bool isHighLoadUploadEnable() const override { return false; }
+    bool isSaveGalleryEnable() const override { return true; }
+    bool isNewVideoEditorEnable() const override { return true; }
+    QCoro::Task<bool> setHighLoadUploadEnable(bool) override { co_return true; }
+    QCoro::Task<bool> setNewVideoEditorEnable(bool) override { co_return true; }
+
+    std::optional<services::VandrelUser> current;
+};
+
+// A session whose token refresh can be held open by the test.
+class HeldRefreshAuthHandler : public FakeAuthHandler {
+public:
+    QCoro::Task<bool> refreshAuth() override
+    {
+        ++refreshCount;
+        if (!hold) {
+            co_return signedIn;
+        }
+        services::Completion<bool> done;
+        m_release = done.resolver();
+        co_return co_await done;
+    }
+    void release() { std::exchange(m_release, {})(true); }
+    bool hold = false;
+
+private:
+    std::function<void(bool)> m_release;
+};
+
+} // namespace vandrel::test_support
