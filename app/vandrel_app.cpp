@@ -1,5 +1,8 @@
 #include "app/vandrel_app.h"
 
+#include "app/screens/guard/auto_logout_countdown_presenter.h"
+#include "app/screens/guard/ip_restriction_notice_presenter.h"
+#include "app/screens/picker/window_busy_overlay.h"
 #include "app/services/api/api_scanner.h"
 #include "app/services/api/restfu_organization_setting_api.h"
 #include "app/services/api/restful_activity_api.h"
@@ -13,14 +16,27 @@
 #include "app/services/api/url_config_api.h"
 #include "app/services/auth/auth_handler.h"
 #include "app/services/config/app_config.h"
+#include "app/services/guard/auto_logout_impl.h"
+#include "app/services/guard/ip_restriction_impl.h"
 #include "app/services/locator/service_locator.h"
 #include "app/services/logger/elastic_cloud_logger.h"
+#include "app/services/media/media_processor.h"
+#include "app/services/network/network_monitor_impl.h"
+#include "app/services/picker/video_picker_impl_windows.h"
 #include "app/services/repository/temporary_config_repository.h"
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
+#include "app/services/storage/cloud_filestore.h"
 #include "app/services/storage/local_storage.h"
 #include "app/services/storage/secure_local_storage.h"
+#include "app/services/upload/manual_task_executor.h"
 #include "app/services/upload/permanent_task_repository.h"
+#include "app/services/video/video_thumbnail_desktop.h"
+#include "platform/plugins/connectivity/qt_connectivity.h"
+#include "platform/plugins/file_dialog/qt_file_open_dialog.h"
+#include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
+
+#include <QApplication>
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -33,6 +49,20 @@ namespace {
 
 // Error reports keep the end of their message, where the failure is.
 constexpr int kCloudLogMessageLimit = 4000;
+
+// The window that owns the file dialog: the active one, else the first visible top-level window.
+QWidget* mainWindow()
+{
+    if (auto* active = QApplication::activeWindow()) {
+        return active;
+    }
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->parentWidget() == nullptr) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -56,6 +86,8 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     locator.registerSingleton<IpRestrictionApi>(std::make_shared<RestfulIpRestrictionApi>(config));
     locator.registerSingleton<ActivityApi>(std::make_shared<RestfulActivityApi>(config));
     locator.registerSingleton<ApiScanner>(std::make_shared<ApiScanner>(config));
+    locator.registerSingleton<NetworkMonitor>(
+        std::make_shared<NetworkMonitorImpl>(std::make_shared<platform::QtConnectivity>()));
     locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
 
     // The session and the local store come from their own rows; until both are registered the
@@ -63,9 +95,17 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     const bool haveSession = locator.isRegistered<AuthHandler>() && locator.isRegistered<LocalStorage>();
 
     if (haveSession) {
+        locator.registerSingleton<IpRestriction>(std::make_shared<IpRestrictionImpl>(
+            locator.get<AuthHandler>(), locator.get<IpRestrictionApi>(), locator.get<NetworkMonitor>(),
+            std::make_shared<screens::IpRestrictionNoticePresenter>()));
         locator.registerSingleton<CloudLogger>(std::make_shared<ElasticCloudLogger>(
             locator.get<AuthHandler>(), locator.get<LogApi>(), locator.get<AppConfig>(), kCloudLogMessageLimit));
     }
+
+    locator.registerSingleton<VideoPicker>(std::make_shared<VideoPickerImplWindows>(
+        std::make_shared<platform::QtFileOpenDialog>(&mainWindow), std::make_shared<screens::WindowBusyOverlay>()));
+    locator.registerSingleton<VideoThumbnail>(
+        std::make_shared<VideoThumbnailDesktop>(std::make_shared<platform::FFmpegFrameExtractor>()));
 
     if (haveSession) {
         locator.registerSingleton<ProfileRepository>(std::make_shared<TemporaryProfileRepository>(
@@ -77,6 +117,16 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     }
     locator.registerSingleton<TaskRepository>(
         std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
+
+    if (haveSession && locator.isRegistered<CloudFilestore>() && locator.isRegistered<MediaProcessor>()) {
+        locator.registerSingleton<TaskExecutor>(std::make_shared<ManualTaskExecutor>(
+            locator.get<AuthHandler>(), locator.get<CloudFilestore>(), locator.get<CloudLogger>(),
+            locator.get<MediaProcessor>(), locator.get<ProfileRepository>(), locator.get<TaskRepository>(),
+            locator.get<WorkflowApi>()));
+        locator.registerSingleton<AutoLogout>(std::make_shared<AutoLogoutImpl>(
+            locator.get<TaskExecutor>(), locator.get<OrganizationSettingApi>(),
+            std::make_shared<screens::AutoLogoutCountdownPresenter>()));
+    }
 }
 
 QWidget* VandrelApp::build()
