@@ -2,6 +2,7 @@
 
 #include "app/services/config/app_config.h"
 #include "app/services/locator/service_locator.h"
+#include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/services/storage/secure_local_storage.h"
 #include "app/services/upload/permanent_task_repository.h"
 
@@ -22,6 +23,7 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
 {
     locator.registerSingleton<AppConfig>(config);
     locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
+    locator.registerSingleton<MediaProcessor>(std::make_shared<FFmpegMediaProcessorWindows>());
     locator.registerSingleton<TaskRepository>(
         std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
 }
