@@ -28,6 +28,8 @@
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/cloud_filestore.h"
 #include "app/services/storage/local_storage.h"
+#include "app/services/media/ffmpeg_media_processor_windows.h"
+#include "app/services/media/ffmpeg_setup.h"
 #include "app/services/storage/secure_local_storage.h"
 #include "app/services/upload/manual_task_executor.h"
 #include "app/services/upload/permanent_task_repository.h"
@@ -49,6 +51,19 @@ namespace {
 
 // Error reports keep the end of their message, where the failure is.
 constexpr int kCloudLogMessageLimit = 4000;
+
+// The frame extractor's FFmpeg: the installation's programs, once its own set-up has them in place.
+platform::FFmpegFrameExtractor::ProgramSource installedFFmpeg()
+{
+    auto setup = std::make_shared<FFmpegSetup>();
+    return [setup]() -> QCoro::Task<std::optional<platform::FFmpegFrameExtractor::Programs>> {
+        if (!co_await setup->wait()) {
+            co_return std::nullopt;
+        }
+        co_return platform::FFmpegFrameExtractor::Programs{setup->location().ffmpegPath(),
+                                                           setup->location().ffprobePath()};
+    };
+}
 
 // The window that owns the file dialog: the active one, else the first visible top-level window.
 QWidget* mainWindow()
@@ -89,6 +104,7 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     locator.registerSingleton<NetworkMonitor>(
         std::make_shared<NetworkMonitorImpl>(std::make_shared<platform::QtConnectivity>()));
     locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
+    locator.registerSingleton<MediaProcessor>(std::make_shared<FFmpegMediaProcessorWindows>());
 
     // The session and the local store come from their own rows; until both are registered the
     // services built on them cannot be.
@@ -104,8 +120,8 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
 
     locator.registerSingleton<VideoPicker>(std::make_shared<VideoPickerImplWindows>(
         std::make_shared<platform::QtFileOpenDialog>(&mainWindow), std::make_shared<screens::WindowBusyOverlay>()));
-    locator.registerSingleton<VideoThumbnail>(
-        std::make_shared<VideoThumbnailDesktop>(std::make_shared<platform::FFmpegFrameExtractor>()));
+    locator.registerSingleton<VideoThumbnail>(std::make_shared<VideoThumbnailDesktop>(
+        std::make_shared<platform::FFmpegFrameExtractor>(installedFFmpeg())));
 
     if (haveSession) {
         locator.registerSingleton<ProfileRepository>(std::make_shared<TemporaryProfileRepository>(

@@ -30,8 +30,14 @@ QString programOrDefault(const QString& given, const QString& name)
 } // namespace
 
 FFmpegFrameExtractor::FFmpegFrameExtractor(QString ffmpegProgram, QString ffprobeProgram)
-    : m_ffmpeg(programOrDefault(ffmpegProgram, QStringLiteral("ffmpeg")))
-    , m_ffprobe(programOrDefault(ffprobeProgram, QStringLiteral("ffprobe")))
+{
+    const Programs programs{programOrDefault(ffmpegProgram, QStringLiteral("ffmpeg")),
+                            programOrDefault(ffprobeProgram, QStringLiteral("ffprobe"))};
+    m_programs = [programs]() -> QCoro::Task<std::optional<Programs>> { co_return programs; };
+}
+
+FFmpegFrameExtractor::FFmpegFrameExtractor(ProgramSource programs)
+    : m_programs(std::move(programs))
 {
 }
 
@@ -58,7 +64,7 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(QString prog
     co_return output;
 }
 
-QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QString& videoPath)
+QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QString& ffprobe, const QString& videoPath)
 {
     const QFileInfo file(videoPath);
     if (m_lastLength && m_lastLength->path == file.absoluteFilePath() &&
@@ -70,7 +76,7 @@ QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QStrin
                                 QStringLiteral("format=duration"), QStringLiteral("-of"),
                                 QStringLiteral("default=noprint_wrappers=1:nokey=1"),
                                 QStringLiteral("file:") + videoPath};
-    const auto output = co_await run(m_ffprobe, arguments, kProcessTimeout);
+    const auto output = co_await run(ffprobe, arguments, kProcessTimeout);
     if (!output.ok) {
         co_return std::nullopt;
     }
@@ -85,7 +91,11 @@ QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QStrin
 
 QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(QString videoPath, double fraction)
 {
-    const auto duration = co_await durationOf(videoPath);
+    const auto programs = co_await m_programs();
+    if (!programs) {
+        co_return std::nullopt;
+    }
+    const auto duration = co_await durationOf(programs->ffprobe, videoPath);
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     const double position = duration ? *duration * clamped : 0.0;
     const QStringList arguments{QStringLiteral("-v"),
@@ -105,7 +115,7 @@ QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(QStri
                                 QStringLiteral("-f"),
                                 QStringLiteral("image2pipe"),
                                 QStringLiteral("pipe:1")};
-    const auto output = co_await run(m_ffmpeg, arguments, kProcessTimeout);
+    const auto output = co_await run(programs->ffmpeg, arguments, kProcessTimeout);
     if (!output.ok) {
         co_return std::nullopt;
     }

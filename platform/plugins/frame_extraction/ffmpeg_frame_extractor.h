@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 namespace vandrel::platform {
 
@@ -14,8 +16,17 @@ namespace vandrel::platform {
 // is Qt's.
 class FFmpegFrameExtractor : public FrameExtractor {
 public:
+    struct Programs {
+        QString ffmpeg;
+        QString ffprobe;
+    };
+    // Where the programs are, once they are in place (an installation may still be unpacking
+    // them); none when they cannot be had.
+    using ProgramSource = std::function<QCoro::Task<std::optional<Programs>>()>;
+
     // Programs by path; empty: `ffmpeg` and `ffprobe` looked up on the search path.
     explicit FFmpegFrameExtractor(QString ffmpegProgram = {}, QString ffprobeProgram = {});
+    explicit FFmpegFrameExtractor(ProgramSource programs);
 
     QCoro::Task<std::optional<RawFrame>> frameAtFraction(QString videoPath, double fraction) override;
     QByteArray encodeJpeg(const RawFrame& frame, int quality) override;
@@ -29,10 +40,9 @@ private:
         QByteArray standardOutput;
     };
     static QCoro::Task<Output> run(QString program, QStringList arguments, std::chrono::milliseconds timeout);
-    QCoro::Task<std::optional<double>> durationOf(const QString& videoPath);
+    QCoro::Task<std::optional<double>> durationOf(const QString& ffprobe, const QString& videoPath);
 
-    QString m_ffmpeg;
-    QString m_ffprobe;
+    ProgramSource m_programs;
     // The last probed file: callers ask for several frames of one video in a row.
     struct ProbedLength {
         QString path;
