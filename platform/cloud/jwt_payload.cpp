@@ -17,7 +17,7 @@ JwtPayload JwtPayload::decode(const QString& token)
         throw JwtFormatError("the token's payload is not base64url");
     }
     JwtPayload payload;
-    payload.m_claims = nlohmann::json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
+    payload.m_claims = nlohmann::ordered_json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
     if (!payload.m_claims.is_object()) {
         throw JwtFormatError("the token's payload is not a JSON object");
     }

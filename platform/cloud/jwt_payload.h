@@ -22,14 +22,15 @@ public:
     // middle. The message never repeats the token.
     static JwtPayload decode(const QString& token);
 
-    const nlohmann::json& claims() const { return m_claims; }
+    // In the order the token lists them.
+    const nlohmann::ordered_json& claims() const { return m_claims; }
     // The "exp" claim; throws JwtFormatError when it is missing or not a number.
     QDateTime expiry() const;
     // A text claim, or empty text.
     QString text(const char* claim) const;
 
 private:
-    nlohmann::json m_claims;
+    nlohmann::ordered_json m_claims;
 };
 
 } // namespace vandrel::platform::cloud

@@ -10,7 +10,7 @@ using platform::cloud::JwtPayload;
 namespace {
 
 // Claims as a map literal: {iss: https://..., exp: 1700000000, firebase: {sign_in_provider: password}}
-QString render(const nlohmann::json& value)
+QString render(const nlohmann::ordered_json& value)
 {
     if (value.is_object()) {
         QStringList parts;
