@@ -33,6 +33,15 @@ QString xmlElement(const QByteArray& body, const QString& name)
     return {};
 }
 
+OssException failureOf(int status, const QString& code, const QString& requestId)
+{
+    const QString text = QStringLiteral("OSS error: status %1, code %2, request id %3")
+                             .arg(status)
+                             .arg(code.isEmpty() ? QStringLiteral("-") : code,
+                                  requestId.isEmpty() ? QStringLiteral("-") : requestId);
+    return OssException(text, status, code, requestId);
+}
+
 QByteArray httpDate()
 {
     return QLocale::c()
@@ -150,11 +159,7 @@ QCoro::Task<QUrl> OssClient::putObject(QString objectKey, QString localPath, std
         if (requestId.isEmpty()) {
             requestId = xmlElement(response.body, QStringLiteral("RequestId"));
         }
-        throw OssException(QStringLiteral("OSS error: status %1, code %2, request id %3")
-                               .arg(response.status)
-                               .arg(code.isEmpty() ? QStringLiteral("-") : code,
-                                    requestId.isEmpty() ? QStringLiteral("-") : requestId),
-                           response.status, code, requestId);
+        throw failureOf(response.status, code, requestId);
     }
     co_return response.url;
 }
