@@ -149,7 +149,7 @@ QString UrlConfigApi::downloadMinimumVersionUrl() const
 
 QString UrlConfigApi::archiveFileName(const std::optional<QString>& version)
 {
-    static const QRegularExpression plainVersion(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    static const QRegularExpression plainVersion(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]+")));
     if (!version || !plainVersion.match(*version).hasMatch() || version->contains(QLatin1String(".."))) {
         return QStringLiteral("VandrelWindowsCapture.zip");
     }
