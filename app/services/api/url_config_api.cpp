@@ -149,7 +149,7 @@ QString UrlConfigApi::downloadMinimumVersionUrl() const
 
 QString UrlConfigApi::archiveFileName(const std::optional<QString>& version)
 {
-    static const QRegularExpression plainVersion(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    static const QRegularExpression plainVersion(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]+")));
     if (!version || !plainVersion.match(*version).hasMatch() || version->contains(QLatin1String(".."))) {
         return QStringLiteral("VandrelWindowsCapture.zip");
     }
@@ -171,8 +171,12 @@ QCoro::Task<std::optional<QString>> UrlConfigApi::downloadMinimumVersion(Progres
         version = toQ(versionValue->get<std::string>());
     }
 
-    const QDir folder(PathUtils::getAppDirectory());
-    const QString target = folder.filePath(archiveFileName(version));
+    QString target;
+    try {
+        target = QDir(PathUtils::getAppDirectory()).filePath(archiveFileName(version));
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
     const auto response = co_await m_client.download(downloadMinimumVersionUrl(), target, std::move(onProgress));
     if (!response.accepted || response.status != 200 || !QFileInfo::exists(target)) {
         co_return std::nullopt;

@@ -1,0 +1,80 @@
+#include "tests/identity/node_peer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vandrel::identity_tests {
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QString NodePeer::peersDir()
+{
+    return QDir(qEnvironmentVariable("VANDREL_SOURCE_DIR")).filePath(QStringLiteral("tests/peers"));
+}
+
+bool NodePeer::start(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs)
+{
+    const QString program = QDir(peersDir()).filePath(script);
+    if (!QFile::exists(program)) {
+        ADD_FAILURE() << "test peer missing: " << program.toStdString() << " (run scripts/install-peers.sh)";
+        return false;
+    }
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CI"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("NO_UPDATE_NOTIFIER"), QStringLiteral("1"));
+    // The peer's own settings and caches stay in its temporary folder.
+    environment.insert(QStringLiteral("HOME"), m_dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(m_dir.path());
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("node"), QStringList{program} + arguments);
+    if (!m_process.waitForStarted(10000)) {
+        ADD_FAILURE() << "node did not start: " << m_process.errorString().toStdString();
+        return false;
+    }
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_process.state() != QProcess::Running) {
+            ADD_FAILURE() << "test peer exited early:\n" << m_process.readAll().toStdString();
+            return false;
+        }
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (probe.waitForConnected(200)) {
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    ADD_FAILURE() << "test peer did not open port " << port << ":\n" << m_process.readAll().toStdString();
+    return false;
+}
+
+void NodePeer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning) {
+        return;
+    }
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+NodePeer::~NodePeer()
+{
+    stop();
+}
+
+} // namespace vandrel::identity_tests
