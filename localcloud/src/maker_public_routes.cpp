@@ -2,29 +2,13 @@
 // matomo host, and the health answers that the service scanner probes on every kind.
 
 #include "cloud_context.h"
+#include "login_form.h"
 
 #include <chrono>
 
 namespace localcloud {
 
 namespace {
-
-std::string htmlEscape(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::string textOf(const Json& value)
 {
