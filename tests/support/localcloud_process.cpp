@@ -107,7 +107,8 @@ QString LocalcloudProcess::useFlavorConfig(const QString& flavor)
 
 LocalcloudProcess::Account LocalcloudProcess::accountWithRole(const char* role, bool sso) const
 {
-    for (const auto& user : seed()["users"]) {
+    const Json document = seed();
+    for (const auto& user : document["users"]) {
         const bool isSso = user.contains("idpPassword");
         if (user["role"] == role && isSso == sso) {
             const auto& password = sso ? user["idpPassword"] : user["password"];
