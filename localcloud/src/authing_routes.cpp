@@ -16,12 +16,18 @@ constexpr int kNotLoggedIn = 2020;
 
 Json authingReply(int code, const std::string& message, Json data = nullptr)
 {
-    return Json{{"code", code}, {"message", message}, {"data", std::move(data)}};
+    return Json { { "code", code }, { "message", message }, { "data", std::move(data) } };
 }
 
-Json malformed(const std::string& message) { return authingReply(400, message); }
+Json malformed(const std::string& message)
+{
+    return authingReply(400, message);
+}
 
-void reply(httplib::Response& response, const Json& body) { response.set_content(body.dump(), "application/json"); }
+void reply(httplib::Response& response, const Json& body)
+{
+    response.set_content(body.dump(), "application/json");
+}
 
 void requirePool(const CloudContext& context, const httplib::Request& request)
 {
@@ -35,18 +41,17 @@ void requirePool(const CloudContext& context, const httplib::Request& request)
     }
 }
 
-long tokenLifetime(const CloudContext& context) { return context.lifetime("authingTokenSeconds", 1296000); }
+long tokenLifetime(const CloudContext& context)
+{
+    return context.lifetime("authingTokenSeconds", 1296000);
+}
 
 Json userData(CloudContext& context, const Json& user, const std::string& token)
 {
-    return Json{{"id", user["id"]},
-                {"userPoolId", context.state.seed()["authing"]["userPoolId"]},
-                {"email", user["email"]},
-                {"emailVerified", true},
-                {"nickname", user["displayName"]},
-                {"photo", user.value("avatar", Json())},
-                {"token", token},
-                {"tokenExpiredAt", rfc3339(epochSeconds() + tokenLifetime(context))}};
+    return Json { { "id", user["id"] }, { "userPoolId", context.state.seed()["authing"]["userPoolId"] },
+        { "email", user["email"] }, { "emailVerified", true }, { "nickname", user["displayName"] },
+        { "photo", user.value("avatar", Json()) }, { "token", token },
+        { "tokenExpiredAt", rfc3339(epochSeconds() + tokenLifetime(context)) } };
 }
 
 void publicConfig(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -55,11 +60,11 @@ void publicConfig(const CloudContext& context, const httplib::Request& request, 
     if (std::string(request.matches[1]) != authing["appId"].get<std::string>()) {
         throw HttpError(404, authingReply(404, "application not found").dump());
     }
-    reply(response, authingReply(200, "", Json{{"id", authing["appId"]},
-                                                {"userPoolId", authing["userPoolId"]},
-                                                {"name", authing.value("appName", std::string())},
-                                                {"identifier", authing["appId"]},
-                                                {"publicKey", context.rsa.publicPem()}}));
+    reply(response,
+        authingReply(200, "",
+            Json { { "id", authing["appId"] }, { "userPoolId", authing["userPoolId"] },
+                { "name", authing.value("appName", std::string()) }, { "identifier", authing["appId"] },
+                { "publicKey", context.rsa.publicPem() } }));
 }
 
 void login(CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -77,11 +82,12 @@ void login(CloudContext& context, const httplib::Request& request, httplib::Resp
     std::string ciphertext;
     std::string password;
     if (!crypto::base64Decode(*encrypted, ciphertext) || !context.rsa.decryptPkcs1(ciphertext, password)) {
-        throw HttpError(400, authingReply(400, "the password is not encrypted with the application's public key").dump());
+        throw HttpError(
+            400, authingReply(400, "the password is not encrypted with the application's public key").dump());
     }
     const Json* user = context.state.userByEmail(*account);
-    if (!user || !(*user)["password"].is_string() ||
-        !crypto::constantTimeEquals((*user)["password"].get<std::string>(), password)) {
+    if (!user || !(*user)["password"].is_string()
+        || !crypto::constantTimeEquals((*user)["password"].get<std::string>(), password)) {
         return reply(response, authingReply(kWrongUserOrPassword, "账号或密码错误"));
     }
     const std::string token = context.tokens.issue(TokenKind::AuthingUser, *user, tokenLifetime(context));
@@ -135,20 +141,20 @@ bool knownIdentifier(const CloudContext& context, const std::string& identifier)
     return false;
 }
 
-void federationForm(const CloudContext& context, const httplib::Request& request, httplib::Response& response,
-                    const std::string& error)
+void federationForm(
+    const CloudContext& context, const httplib::Request& request, httplib::Response& response, const std::string& error)
 {
     const std::string identifier = request.get_param_value("identifier");
     if (!knownIdentifier(context, identifier)) {
         throw HttpError(400, "<p>Unknown identity provider.</p>", "text/html; charset=utf-8");
     }
     response.set_content(loginFormPage("Sign in to your organisation", "/authing/oidc-federation/login",
-                                       {{"identifier", identifier}, {"state", request.get_param_value("state")}}, error),
-                         "text/html; charset=utf-8");
+                             { { "identifier", identifier }, { "state", request.get_param_value("state") } }, error),
+        "text/html; charset=utf-8");
 }
 
-void federationLogin(CloudContext& context, Federation& federation, const httplib::Request& request,
-                     httplib::Response& response)
+void federationLogin(
+    CloudContext& context, Federation& federation, const httplib::Request& request, httplib::Response& response)
 {
     const auto form = input::form(request.body);
     const Json* user = context.state.userByEmail(input::formValue(form, "email"));
@@ -156,22 +162,22 @@ void federationLogin(CloudContext& context, Federation& federation, const httpli
     if (!knownIdentifier(context, input::formValue(form, "identifier"))) {
         throw HttpError(400, "<p>Unknown identity provider.</p>", "text/html; charset=utf-8");
     }
-    if (!user || !(*user)["idpPassword"].is_string() ||
-        !crypto::constantTimeEquals((*user)["idpPassword"].get<std::string>(), password)) {
+    if (!user || !(*user)["idpPassword"].is_string()
+        || !crypto::constantTimeEquals((*user)["idpPassword"].get<std::string>(), password)) {
         response.set_content(loginFormPage("Sign in to your organisation", "/authing/oidc-federation/login",
-                                           {{"identifier", input::formValue(form, "identifier")},
-                                            {"state", input::formValue(form, "state")}},
-                                           "Wrong e-mail or password."),
-                             "text/html; charset=utf-8");
+                                 { { "identifier", input::formValue(form, "identifier") },
+                                     { "state", input::formValue(form, "state") } },
+                                 "Wrong e-mail or password."),
+            "text/html; charset=utf-8");
         return;
     }
     const std::string ticket = crypto::randomHex(16);
-    federation.tickets[ticket] = {(*user)["id"].get<std::string>(), epochSeconds() + 120};
+    federation.tickets[ticket] = { (*user)["id"].get<std::string>(), epochSeconds() + 120 };
     response.set_redirect(context.state.baseUrl() + "/authing/interaction/federation/relayLoginState?ticket=" + ticket);
 }
 
-void relayPage(CloudContext& context, Federation& federation, const httplib::Request& request,
-               httplib::Response& response)
+void relayPage(
+    CloudContext& context, Federation& federation, const httplib::Request& request, httplib::Response& response)
 {
     Json message = authingReply(kNotLoggedIn, "登录已失效");
     const auto it = federation.tickets.find(request.get_param_value("ticket"));
@@ -180,9 +186,9 @@ void relayPage(CloudContext& context, Federation& federation, const httplib::Req
         federation.tickets.erase(it);
         const Json* user = context.state.userById(userId);
         if (user && expiry >= epochSeconds()) {
-            Json data = userData(context, *user,
-                                 context.tokens.issue(TokenKind::AuthingUser, *user, tokenLifetime(context)));
-            data["thirdPartyIdentity"] = Json{{"provider", "oidc"}, {"accessToken", crypto::randomHex(24)}};
+            Json data
+                = userData(context, *user, context.tokens.issue(TokenKind::AuthingUser, *user, tokenLifetime(context)));
+            data["thirdPartyIdentity"] = Json { { "provider", "oidc" }, { "accessToken", crypto::randomHex(24) } };
             message = authingReply(200, "", std::move(data));
         }
     }
@@ -191,9 +197,9 @@ void relayPage(CloudContext& context, Federation& federation, const httplib::Req
         json.replace(at, 2, "<\\/");
     }
     response.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Authing</title></head><body>\n"
-                         "<p>Signing in…</p>\n<script>\nwindow.opener && window.opener.postMessage(" +
-                             json + ", \"*\");\n</script>\n</body></html>\n",
-                         "text/html; charset=utf-8");
+                         "<p>Signing in…</p>\n<script>\nwindow.opener && window.opener.postMessage("
+            + json + ", \"*\");\n</script>\n</body></html>\n",
+        "text/html; charset=utf-8");
 }
 
 } // namespace
@@ -201,20 +207,21 @@ void relayPage(CloudContext& context, Federation& federation, const httplib::Req
 void registerAuthingRoutes(HttpRouter& router, CloudContext& context)
 {
     router.get("/authing/api/v2/applications/([^/]+)/public-config",
-               [&context](const auto& rq, auto& rs) { publicConfig(context, rq, rs); });
-    router.post("/authing/api/v2/login/(email|account)", [&context](const auto& rq, auto& rs) { login(context, rq, rs); });
-    router.post("/authing/api/v2/users/refresh-token",
-                [&context](const auto& rq, auto& rs) { refreshToken(context, rq, rs); });
+        [&context](const auto& rq, auto& rs) { publicConfig(context, rq, rs); });
+    router.post(
+        "/authing/api/v2/login/(email|account)", [&context](const auto& rq, auto& rs) { login(context, rq, rs); });
+    router.post(
+        "/authing/api/v2/users/refresh-token", [&context](const auto& rq, auto& rs) { refreshToken(context, rq, rs); });
     router.get("/authing/api/v2/logout", [&context](const auto& rq, auto& rs) { logout(context, rq, rs); });
     router.post("/authing/api/v2/logout", [&context](const auto& rq, auto& rs) { logout(context, rq, rs); });
 
     auto federation = std::make_shared<Federation>();
     router.get("/authing/oidc-federation/login",
-               [&context](const auto& rq, auto& rs) { federationForm(context, rq, rs, std::string()); });
+        [&context](const auto& rq, auto& rs) { federationForm(context, rq, rs, std::string()); });
     router.post("/authing/oidc-federation/login",
-                [&context, federation](const auto& rq, auto& rs) { federationLogin(context, *federation, rq, rs); });
+        [&context, federation](const auto& rq, auto& rs) { federationLogin(context, *federation, rq, rs); });
     router.get("/authing/interaction/federation/relayLoginState",
-               [&context, federation](const auto& rq, auto& rs) { relayPage(context, *federation, rq, rs); });
+        [&context, federation](const auto& rq, auto& rs) { relayPage(context, *federation, rq, rs); });
 }
 
 } // namespace localcloud

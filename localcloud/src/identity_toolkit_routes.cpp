@@ -11,9 +11,11 @@ const std::string kToolkit = "/identitytoolkit.googleapis.com/v1/accounts:";
 
 Json platformError(int code, const std::string& message)
 {
-    return Json{{"error", Json{{"code", code},
-                               {"message", message},
-                               {"errors", Json::array({Json{{"message", message}, {"domain", "global"}, {"reason", "invalid"}}})}}}};
+    return Json { { "error",
+        Json { { "code", code }, { "message", message },
+            { "errors",
+                Json::array(
+                    { Json { { "message", message }, { "domain", "global" }, { "reason", "invalid" } } }) } } } };
 }
 
 [[noreturn]] void fail(const std::string& message, int code = 400)
@@ -21,7 +23,10 @@ Json platformError(int code, const std::string& message)
     throw HttpError(code, platformError(code, message).dump());
 }
 
-Json malformed(const std::string& message) { return platformError(400, "INVALID_ARGUMENT : " + message); }
+Json malformed(const std::string& message)
+{
+    return platformError(400, "INVALID_ARGUMENT : " + message);
+}
 
 void requireApiKey(const httplib::Request& request)
 {
@@ -64,7 +69,10 @@ Json signedIn(CloudContext& context, const Json& user, const char* kind)
     return reply;
 }
 
-void reply(httplib::Response& response, const Json& body) { response.set_content(body.dump(), "application/json"); }
+void reply(httplib::Response& response, const Json& body)
+{
+    response.set_content(body.dump(), "application/json");
+}
 
 void signInWithPassword(CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
@@ -163,7 +171,7 @@ void signInWithIdp(CloudContext& context, const httplib::Request& request, httpl
 
 Json secureTokenError(const std::string& message)
 {
-    return Json{{"error", Json{{"code", 400}, {"message", message}, {"status", "INVALID_ARGUMENT"}}}};
+    return Json { { "error", Json { { "code", 400 }, { "message", message }, { "status", "INVALID_ARGUMENT" } } } };
 }
 
 void refreshIdToken(CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -174,9 +182,7 @@ void refreshIdToken(CloudContext& context, const httplib::Request& request, http
         const auto it = values.find(name);
         return it == values.end() ? std::string() : it->second;
     };
-    const auto refuse = [](const std::string& message) {
-        throw HttpError(400, secureTokenError(message).dump());
-    };
+    const auto refuse = [](const std::string& message) { throw HttpError(400, secureTokenError(message).dump()); };
     if (valueOf("grant_type") != "refresh_token") {
         refuse("INVALID_GRANT_TYPE");
     }
@@ -194,26 +200,23 @@ void refreshIdToken(CloudContext& context, const httplib::Request& request, http
     }
     const long lifetime = context.lifetime("idTokenSeconds", 3600);
     const std::string idToken = context.tokens.issue(TokenKind::PlatformId, *user, lifetime);
-    reply(response, Json{{"access_token", idToken},
-                         {"expires_in", std::to_string(lifetime)},
-                         {"token_type", "Bearer"},
-                         {"refresh_token", refreshToken},
-                         {"id_token", idToken},
-                         {"user_id", *userId},
-                         {"project_id", context.state.seed()["cloudPlatform"]["projectId"]}});
+    reply(response,
+        Json { { "access_token", idToken }, { "expires_in", std::to_string(lifetime) }, { "token_type", "Bearer" },
+            { "refresh_token", refreshToken }, { "id_token", idToken }, { "user_id", *userId },
+            { "project_id", context.state.seed()["cloudPlatform"]["projectId"] } });
 }
 
 } // namespace
 
 void registerIdentityToolkitRoutes(HttpRouter& router, CloudContext& context)
 {
-    router.post(kToolkit + "signInWithPassword",
-                [&context](const auto& rq, auto& rs) { signInWithPassword(context, rq, rs); });
+    router.post(
+        kToolkit + "signInWithPassword", [&context](const auto& rq, auto& rs) { signInWithPassword(context, rq, rs); });
     router.post(kToolkit + "signInWithCustomToken",
-                [&context](const auto& rq, auto& rs) { signInWithCustomToken(context, rq, rs); });
+        [&context](const auto& rq, auto& rs) { signInWithCustomToken(context, rq, rs); });
     router.post(kToolkit + "signInWithIdp", [&context](const auto& rq, auto& rs) { signInWithIdp(context, rq, rs); });
     router.post("/securetoken.googleapis.com/v1/token",
-                [&context](const auto& rq, auto& rs) { refreshIdToken(context, rq, rs); });
+        [&context](const auto& rq, auto& rs) { refreshIdToken(context, rq, rs); });
 }
 
 } // namespace localcloud

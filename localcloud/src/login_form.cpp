@@ -8,23 +8,33 @@ std::string htmlEscape(const std::string& text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
 }
 
 std::string loginFormPage(const std::string& title, const std::string& action,
-                          const std::vector<std::pair<std::string, std::string>>& hiddenFields,
-                          const std::string& error)
+    const std::vector<std::pair<std::string, std::string>>& hiddenFields, const std::string& error)
 {
-    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title) +
-                       "</title></head><body>\n<h1>" + htmlEscape(title) + "</h1>\n";
+    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title)
+        + "</title></head><body>\n<h1>" + htmlEscape(title) + "</h1>\n";
     if (!error.empty()) {
         html += "<p id=\"error\" style=\"color:#b00\">" + htmlEscape(error) + "</p>\n";
     }

@@ -120,8 +120,8 @@ int main(int argc, char** argv)
             std::cerr << "localcloud: cannot listen on 127.0.0.1:" << port << "\n";
             return 1;
         }
-        std::atomic<bool> signalled{false};
-        std::atomic<bool> finished{false};
+        std::atomic<bool> signalled { false };
+        std::atomic<bool> finished { false };
         std::thread signalWaiter([&cloud, &signalled, &finished, signals] {
             int received = 0;
             sigwait(&signals, &received);

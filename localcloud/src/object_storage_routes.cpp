@@ -14,20 +14,19 @@ namespace {
 
 constexpr long kMaxClockSkewSeconds = 15 * 60;
 
-[[noreturn]] void ossFail(int status, const std::string& code, const std::string& message,
-                          const std::string& extra = std::string())
+[[noreturn]] void ossFail(
+    int status, const std::string& code, const std::string& message, const std::string& extra = std::string())
 {
-    const std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>" + code +
-                             "</Code>\n  <Message>" + htmlEscape(message) + "</Message>\n  <RequestId>" +
-                             crypto::randomHex(12) + "</RequestId>\n  <HostId>127.0.0.1</HostId>\n" + extra +
-                             "</Error>\n";
+    const std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>" + code
+        + "</Code>\n  <Message>" + htmlEscape(message) + "</Message>\n  <RequestId>" + crypto::randomHex(12)
+        + "</RequestId>\n  <HostId>127.0.0.1</HostId>\n" + extra + "</Error>\n";
     throw HttpError(status, body, "application/xml");
 }
 
 // Seconds since the epoch of an RFC 1123 date ("Sun, 06 Nov 1994 08:49:37 GMT"), or -1.
 std::int64_t parseHttpDate(const std::string& text)
 {
-    std::tm tm{};
+    std::tm tm {};
     const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
     if (!end || *end != '\0') {
         return -1;
@@ -58,7 +57,8 @@ void putObject(CloudContext& context, const httplib::Request& request, httplib::
     const std::string key = request.matches[2];
     const Json& oss = context.state.seed()["oss"];
     if (bucket != oss["bucketName"].get<std::string>()) {
-        ossFail(404, "NoSuchBucket", "The specified bucket does not exist.", "  <BucketName>" + htmlEscape(bucket) + "</BucketName>\n");
+        ossFail(404, "NoSuchBucket", "The specified bucket does not exist.",
+            "  <BucketName>" + htmlEscape(bucket) + "</BucketName>\n");
     }
     const std::string authorization = request.get_header_value("Authorization");
     const std::size_t colon = authorization.rfind(':');
@@ -70,7 +70,7 @@ void putObject(CloudContext& context, const httplib::Request& request, httplib::
     const StsCredential* credential = context.state.sts(accessKeyId);
     if (!credential) {
         ossFail(403, "InvalidAccessKeyId", "The OSS Access Key Id you provided does not exist in our records.",
-                "  <OSSAccessKeyId>" + htmlEscape(accessKeyId) + "</OSSAccessKeyId>\n");
+            "  <OSSAccessKeyId>" + htmlEscape(accessKeyId) + "</OSSAccessKeyId>\n");
     }
     if (credential->expiresAt <= epochSeconds()) {
         ossFail(403, "SecurityTokenExpired", "The security token you provided has expired.");
@@ -84,16 +84,19 @@ void putObject(CloudContext& context, const httplib::Request& request, httplib::
         ossFail(403, "AccessDenied", "OSS authentication requires a valid Date.");
     }
     if (std::abs(sent - epochSeconds()) > kMaxClockSkewSeconds) {
-        ossFail(403, "RequestTimeTooSkewed", "The difference between the request time and the current time is too large.");
+        ossFail(
+            403, "RequestTimeTooSkewed", "The difference between the request time and the current time is too large.");
     }
     const std::string contentMd5 = request.get_header_value("Content-MD5");
-    const std::string stringToSign = request.method + "\n" + contentMd5 + "\n" + request.get_header_value("Content-Type") +
-                                     "\n" + date + "\n" + canonicalOssHeaders(request) + "/" + bucket + "/" + key;
+    const std::string stringToSign = request.method + "\n" + contentMd5 + "\n"
+        + request.get_header_value("Content-Type") + "\n" + date + "\n" + canonicalOssHeaders(request) + "/" + bucket
+        + "/" + key;
     const std::string expected = crypto::base64Encode(crypto::hmacSha1(credential->accessKeySecret, stringToSign));
     if (!crypto::constantTimeEquals(signature, expected)) {
-        ossFail(403, "SignatureDoesNotMatch", "The request signature we calculated does not match the signature you provided.",
-                "  <StringToSign>" + htmlEscape(stringToSign) + "</StringToSign>\n  <OSSAccessKeyId>" +
-                    htmlEscape(accessKeyId) + "</OSSAccessKeyId>\n");
+        ossFail(403, "SignatureDoesNotMatch",
+            "The request signature we calculated does not match the signature you provided.",
+            "  <StringToSign>" + htmlEscape(stringToSign) + "</StringToSign>\n  <OSSAccessKeyId>"
+                + htmlEscape(accessKeyId) + "</OSSAccessKeyId>\n");
     }
     // The temporary credentials are scoped to the organisation's folder.
     if (key.rfind(credential->organization + "/", 0) != 0) {
@@ -102,8 +105,8 @@ void putObject(CloudContext& context, const httplib::Request& request, httplib::
     if (!contentMd5.empty() && contentMd5 != crypto::base64Encode(crypto::md5(request.body))) {
         ossFail(400, "InvalidDigest", "The Content-MD5 you specified was invalid.");
     }
-    const StoredObject& object =
-        context.state.putObject(bucket, key, request.get_header_value("Content-Type"), request.body);
+    const StoredObject& object
+        = context.state.putObject(bucket, key, request.get_header_value("Content-Type"), request.body);
     std::string md5Hex;
     std::string md5;
     crypto::base64Decode(object.md5Base64, md5);

@@ -25,8 +25,8 @@ struct OpenIdSessions {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-const char* const kAuthorizationParameters[] = {"client_id", "redirect_uri", "response_type", "scope",
-                                                 "state",     "nonce",        "response_mode"};
+const char* const kAuthorizationParameters[]
+    = { "client_id", "redirect_uri", "response_type", "scope", "state", "nonce", "response_mode" };
 
 const Json* clientOf(const CloudContext& context, const std::string& clientId)
 {
@@ -51,27 +51,27 @@ bool redirectRegistered(const Json& client, const std::string& redirectUri)
 void discovery(const CloudContext& context, const httplib::Request&, httplib::Response& response)
 {
     const std::string issuer = context.state.baseUrl() + "/oidc";
-    response.set_content(Json{{"issuer", issuer},
-                              {"authorization_endpoint", issuer + "/authorize"},
-                              {"token_endpoint", issuer + "/token"},
-                              {"response_types_supported", Json::array({"code", "id_token", "id_token token"})},
-                              {"response_modes_supported", Json::array({"query", "fragment", "form_post"})},
-                              {"scopes_supported", Json::array({"openid", "profile", "email"})},
-                              {"subject_types_supported", Json::array({"public"})},
-                              {"id_token_signing_alg_values_supported", Json::array({"HS256"})},
-                              {"token_endpoint_auth_methods_supported",
-                               Json::array({"client_secret_post", "client_secret_basic"})},
-                              {"grant_types_supported", Json::array({"authorization_code", "implicit"})}}
-                             .dump(),
-                         "application/json");
+    response.set_content(
+        Json { { "issuer", issuer }, { "authorization_endpoint", issuer + "/authorize" },
+            { "token_endpoint", issuer + "/token" },
+            { "response_types_supported", Json::array({ "code", "id_token", "id_token token" }) },
+            { "response_modes_supported", Json::array({ "query", "fragment", "form_post" }) },
+            { "scopes_supported", Json::array({ "openid", "profile", "email" }) },
+            { "subject_types_supported", Json::array({ "public" }) },
+            { "id_token_signing_alg_values_supported", Json::array({ "HS256" }) },
+            { "token_endpoint_auth_methods_supported", Json::array({ "client_secret_post", "client_secret_basic" }) },
+            { "grant_types_supported", Json::array({ "authorization_code", "implicit" }) } }
+            .dump(),
+        "application/json");
 }
 
 [[noreturn]] void badAuthorization(const std::string& message)
 {
     // With an unknown client or redirect address nothing may be sent back to that address.
-    throw HttpError(400, "<!DOCTYPE html>\n<html><body><h1>Sign-in request refused</h1><p>" + htmlEscape(message) +
-                             "</p></body></html>\n",
-                    "text/html; charset=utf-8");
+    throw HttpError(400,
+        "<!DOCTYPE html>\n<html><body><h1>Sign-in request refused</h1><p>" + htmlEscape(message)
+            + "</p></body></html>\n",
+        "text/html; charset=utf-8");
 }
 
 // Checks a request's client, redirect address and response type; returns the parameters to carry.
@@ -106,10 +106,10 @@ Fields checkedParameters(const CloudContext& context, const std::function<std::s
 
 void authorizeForm(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const Fields fields =
-        checkedParameters(context, [&request](const char* name) { return request.get_param_value(name); });
+    const Fields fields
+        = checkedParameters(context, [&request](const char* name) { return request.get_param_value(name); });
     response.set_content(loginFormPage("Sign in with localcloud SSO", "/oidc/authorize", fields, std::string()),
-                         "text/html; charset=utf-8");
+        "text/html; charset=utf-8");
 }
 
 std::string query(const Fields& fields)
@@ -121,18 +121,18 @@ std::string query(const Fields& fields)
     return out;
 }
 
-void authorizeSubmit(CloudContext& context, OpenIdSessions& sessions, const httplib::Request& request,
-                     httplib::Response& response)
+void authorizeSubmit(
+    CloudContext& context, OpenIdSessions& sessions, const httplib::Request& request, httplib::Response& response)
 {
     const auto form = input::form(request.body);
     const auto value = [&form](const char* name) { return input::formValue(form, name); };
     const Fields carried = checkedParameters(context, value);
     const Json* user = context.state.userByEmail(value("email"));
-    if (!user || !(*user)["idpPassword"].is_string() ||
-        !crypto::constantTimeEquals((*user)["idpPassword"].get<std::string>(), value("password"))) {
-        response.set_content(loginFormPage("Sign in with localcloud SSO", "/oidc/authorize", carried,
-                                           "Wrong e-mail or password."),
-                             "text/html; charset=utf-8");
+    if (!user || !(*user)["idpPassword"].is_string()
+        || !crypto::constantTimeEquals((*user)["idpPassword"].get<std::string>(), value("password"))) {
+        response.set_content(
+            loginFormPage("Sign in with localcloud SSO", "/oidc/authorize", carried, "Wrong e-mail or password."),
+            "text/html; charset=utf-8");
         return;
     }
     const std::string type = value("response_type");
@@ -140,13 +140,14 @@ void authorizeSubmit(CloudContext& context, OpenIdSessions& sessions, const http
     Fields answer;
     if (type == "code") {
         const std::string code = crypto::base64UrlEncode(crypto::randomBytes(24));
-        sessions.codes[code] = {value("client_id"), redirectUri, (*user)["id"].get<std::string>(), value("nonce"),
-                                epochSeconds() + context.lifetime("authorizationCodeSeconds", 120)};
+        sessions.codes[code] = { value("client_id"), redirectUri, (*user)["id"].get<std::string>(), value("nonce"),
+            epochSeconds() + context.lifetime("authorizationCodeSeconds", 120) };
         answer.emplace_back("code", code);
     } else {
         const long lifetime = context.lifetime("idTokenSeconds", 3600);
-        answer.emplace_back("id_token", context.tokens.issue(TokenKind::OidcId, *user, lifetime,
-                                                             Json{{"aud", value("client_id")}, {"nonce", value("nonce")}}));
+        answer.emplace_back("id_token",
+            context.tokens.issue(TokenKind::OidcId, *user, lifetime,
+                Json { { "aud", value("client_id") }, { "nonce", value("nonce") } }));
         if (type.find("token ") != std::string::npos || type.find(" token") != std::string::npos) {
             answer.emplace_back("access_token", context.tokens.issue(TokenKind::OidcAccess, *user, lifetime));
             answer.emplace_back("token_type", "Bearer");
@@ -158,7 +159,8 @@ void authorizeSubmit(CloudContext& context, OpenIdSessions& sessions, const http
     }
     if (value("response_mode") == "form_post") {
         std::string html = "<!DOCTYPE html>\n<html><body onload=\"document.forms[0].submit()\">\n<form method=\"post\" "
-                           "action=\"" + htmlEscape(redirectUri) + "\">\n";
+                           "action=\""
+            + htmlEscape(redirectUri) + "\">\n";
         for (const auto& [name, field] : answer) {
             html += "<input type=\"hidden\" name=\"" + htmlEscape(name) + "\" value=\"" + htmlEscape(field) + "\">\n";
         }
@@ -167,17 +169,17 @@ void authorizeSubmit(CloudContext& context, OpenIdSessions& sessions, const http
         return;
     }
     const bool fragment = type != "code" || value("response_mode") == "fragment";
-    response.set_redirect(redirectUri + (fragment ? "#" : (redirectUri.find('?') == std::string::npos ? "?" : "&")) +
-                          query(answer));
+    response.set_redirect(
+        redirectUri + (fragment ? "#" : (redirectUri.find('?') == std::string::npos ? "?" : "&")) + query(answer));
 }
 
 [[noreturn]] void tokenFail(int status, const std::string& error, const std::string& description)
 {
-    throw HttpError(status, Json{{"error", error}, {"error_description", description}}.dump());
+    throw HttpError(status, Json { { "error", error }, { "error_description", description } }.dump());
 }
 
-void token(CloudContext& context, OpenIdSessions& sessions, const httplib::Request& request,
-           httplib::Response& response)
+void token(
+    CloudContext& context, OpenIdSessions& sessions, const httplib::Request& request, httplib::Response& response)
 {
     if (request.get_header_value("Content-Type").find("application/x-www-form-urlencoded") != 0) {
         tokenFail(400, "invalid_request", "the body must be form-encoded");
@@ -194,8 +196,8 @@ void token(CloudContext& context, OpenIdSessions& sessions, const httplib::Reque
         }
     }
     const Json* client = clientOf(context, clientId);
-    if (!client || !(*client)["clientSecret"].is_string() ||
-        !crypto::constantTimeEquals((*client)["clientSecret"].get<std::string>(), secret)) {
+    if (!client || !(*client)["clientSecret"].is_string()
+        || !crypto::constantTimeEquals((*client)["clientSecret"].get<std::string>(), secret)) {
         tokenFail(401, "invalid_client", "unknown client or wrong secret");
     }
     if (input::formValue(form, "grant_type") != "authorization_code") {
@@ -208,8 +210,8 @@ void token(CloudContext& context, OpenIdSessions& sessions, const httplib::Reque
     // A code is good for one exchange, whatever its outcome.
     const AuthorizationCode code = it->second;
     sessions.codes.erase(it);
-    if (code.expiresAt < epochSeconds() || code.clientId != clientId ||
-        code.redirectUri != input::formValue(form, "redirect_uri")) {
+    if (code.expiresAt < epochSeconds() || code.clientId != clientId
+        || code.redirectUri != input::formValue(form, "redirect_uri")) {
         tokenFail(400, "invalid_grant", "the code has expired or was issued for another client or redirect_uri");
     }
     const Json* user = context.state.userById(code.userId);
@@ -217,24 +219,23 @@ void token(CloudContext& context, OpenIdSessions& sessions, const httplib::Reque
         tokenFail(400, "invalid_grant", "the user no longer exists");
     }
     const long lifetime = context.lifetime("idTokenSeconds", 3600);
-    Json claims{{"aud", clientId}};
+    Json claims { { "aud", clientId } };
     if (!code.nonce.empty()) {
         claims["nonce"] = code.nonce;
     }
     response.set_header("Cache-Control", "no-store");
-    response.set_content(Json{{"access_token", context.tokens.issue(TokenKind::OidcAccess, *user, lifetime)},
-                              {"token_type", "Bearer"},
-                              {"expires_in", lifetime},
-                              {"id_token", context.tokens.issue(TokenKind::OidcId, *user, lifetime, claims)},
-                              {"scope", "openid profile email"}}
+    response.set_content(Json { { "access_token", context.tokens.issue(TokenKind::OidcAccess, *user, lifetime) },
+                             { "token_type", "Bearer" }, { "expires_in", lifetime },
+                             { "id_token", context.tokens.issue(TokenKind::OidcId, *user, lifetime, claims) },
+                             { "scope", "openid profile email" } }
                              .dump(),
-                         "application/json");
+        "application/json");
 }
 
 void landingPage(const httplib::Request&, httplib::Response& response)
 {
     response.set_content("<!DOCTYPE html>\n<html><body><p>Signed in. You can close this window.</p></body></html>\n",
-                         "text/html; charset=utf-8");
+        "text/html; charset=utf-8");
 }
 
 } // namespace
@@ -243,10 +244,10 @@ void registerOpenIdRoutes(HttpRouter& router, CloudContext& context)
 {
     auto sessions = std::make_shared<OpenIdSessions>();
     router.get("/oidc/\\.well-known/openid-configuration",
-               [&context](const auto& rq, auto& rs) { discovery(context, rq, rs); });
+        [&context](const auto& rq, auto& rs) { discovery(context, rq, rs); });
     router.get("/oidc/authorize", [&context](const auto& rq, auto& rs) { authorizeForm(context, rq, rs); });
     router.post("/oidc/authorize",
-                [&context, sessions](const auto& rq, auto& rs) { authorizeSubmit(context, *sessions, rq, rs); });
+        [&context, sessions](const auto& rq, auto& rs) { authorizeSubmit(context, *sessions, rq, rs); });
     router.post("/oidc/token", [&context, sessions](const auto& rq, auto& rs) { token(context, *sessions, rq, rs); });
     router.get("/__/auth/handler", landingPage);
     router.post("/__/auth/handler", landingPage);

@@ -9,11 +9,20 @@ namespace localcloud {
 
 namespace {
 
-Json storageError(int code, const std::string& message) { return Json{{"error", Json{{"code", code}, {"message", message}}}}; }
+Json storageError(int code, const std::string& message)
+{
+    return Json { { "error", Json { { "code", code }, { "message", message } } } };
+}
 
-[[noreturn]] void fail(int code, const std::string& message) { throw HttpError(code, storageError(code, message).dump()); }
+[[noreturn]] void fail(int code, const std::string& message)
+{
+    throw HttpError(code, storageError(code, message).dump());
+}
 
-Json malformed(const std::string& message) { return storageError(400, message); }
+Json malformed(const std::string& message)
+{
+    return storageError(400, message);
+}
 
 struct ResumableUpload {
     std::string bucket;
@@ -60,7 +69,8 @@ const Json& writer(const CloudContext& context, const httplib::Request& request,
 
 void checkName(const std::string& name)
 {
-    if (name.empty() || name.size() > 1024 || name.find('\0') != std::string::npos || name.find('\n') != std::string::npos) {
+    if (name.empty() || name.size() > 1024 || name.find('\0') != std::string::npos
+        || name.find('\n') != std::string::npos) {
         fail(400, "Invalid object name.");
     }
 }
@@ -68,24 +78,17 @@ void checkName(const std::string& name)
 Json metadataOf(const StoredObject& object)
 {
     const std::string baseName = object.name.substr(object.name.rfind('/') + 1);
-    return Json{{"name", object.name},
-                {"bucket", object.bucket},
-                {"generation", std::to_string(object.generation)},
-                {"metageneration", "1"},
-                {"contentType", object.contentType},
-                {"timeCreated", object.created},
-                {"updated", object.created},
-                {"storageClass", "STANDARD"},
-                {"size", std::to_string(object.size)},
-                {"md5Hash", object.md5Base64},
-                {"contentEncoding", "identity"},
-                {"contentDisposition", "inline; filename*=utf-8''" + input::urlEncode(baseName)},
-                {"etag", object.md5Base64},
-                {"downloadTokens", object.downloadToken}};
+    return Json { { "name", object.name }, { "bucket", object.bucket },
+        { "generation", std::to_string(object.generation) }, { "metageneration", "1" },
+        { "contentType", object.contentType }, { "timeCreated", object.created }, { "updated", object.created },
+        { "storageClass", "STANDARD" }, { "size", std::to_string(object.size) }, { "md5Hash", object.md5Base64 },
+        { "contentEncoding", "identity" },
+        { "contentDisposition", "inline; filename*=utf-8''" + input::urlEncode(baseName) },
+        { "etag", object.md5Base64 }, { "downloadTokens", object.downloadToken } };
 }
 
 void store(CloudContext& context, httplib::Response& response, const std::string& bucket, const std::string& name,
-           const std::string& contentType, const std::string& bytes)
+    const std::string& contentType, const std::string& bytes)
 {
     const StoredObject& object = context.state.putObject(bucket, name, contentType, bytes);
     response.set_header("X-Goog-Upload-Status", "final");
@@ -94,7 +97,7 @@ void store(CloudContext& context, httplib::Response& response, const std::string
 
 // multipart/related: a JSON metadata part, then the data part.
 void multipartUpload(CloudContext& context, const httplib::Request& request, httplib::Response& response,
-                     const std::string& bucket, std::string name)
+    const std::string& bucket, std::string name)
 {
     const std::string type = request.get_header_value("Content-Type");
     const std::size_t at = type.find("boundary=");
@@ -155,7 +158,7 @@ void multipartUpload(CloudContext& context, const httplib::Request& request, htt
 }
 
 void resumableUpload(CloudContext& context, StorageSessions& sessions, const httplib::Request& request,
-                     httplib::Response& response, const std::string& bucket, const std::string& name)
+    httplib::Response& response, const std::string& bucket, const std::string& name)
 {
     const std::string command = toLower(request.get_header_value("X-Goog-Upload-Command"));
     const std::string uploadId = request.get_param_value("upload_id");
@@ -172,12 +175,12 @@ void resumableUpload(CloudContext& context, StorageSessions& sessions, const htt
             contentType = request.get_header_value("X-Goog-Upload-Header-Content-Type");
         }
         const std::string id = crypto::randomHex(16);
-        sessions.uploads[id] = {bucket, objectName, contentType, user["id"].get<std::string>(), {}};
+        sessions.uploads[id] = { bucket, objectName, contentType, user["id"].get<std::string>(), {} };
         response.set_header("X-Goog-Upload-Status", "active");
         response.set_header("X-Goog-Upload-Chunk-Granularity", "262144");
-        response.set_header("X-Goog-Upload-URL", context.state.baseUrl() + "/v0/b/" + bucket + "/o?name=" +
-                                                     input::urlEncode(objectName) + "&upload_id=" + id +
-                                                     "&upload_protocol=resumable");
+        response.set_header("X-Goog-Upload-URL",
+            context.state.baseUrl() + "/v0/b/" + bucket + "/o?name=" + input::urlEncode(objectName) + "&upload_id=" + id
+                + "&upload_protocol=resumable");
         response.set_content("", "text/plain");
         return;
     }
@@ -222,8 +225,8 @@ void resumableUpload(CloudContext& context, StorageSessions& sessions, const htt
     store(context, response, done.bucket, done.name, done.contentType, done.bytes);
 }
 
-void upload(CloudContext& context, StorageSessions& sessions, const httplib::Request& request,
-            httplib::Response& response)
+void upload(
+    CloudContext& context, StorageSessions& sessions, const httplib::Request& request, httplib::Response& response)
 {
     const std::string bucket = request.matches[1];
     requireBucket(context, bucket);
@@ -273,7 +276,8 @@ void download(const CloudContext& context, const httplib::Request& request, http
 void registerPlatformStorageRoutes(HttpRouter& router, CloudContext& context)
 {
     auto sessions = std::make_shared<StorageSessions>();
-    router.post("/v0/b/([^/]+)/o", [&context, sessions](const auto& rq, auto& rs) { upload(context, *sessions, rq, rs); });
+    router.post(
+        "/v0/b/([^/]+)/o", [&context, sessions](const auto& rq, auto& rs) { upload(context, *sessions, rq, rs); });
     router.get("/v0/b/([^/]+)/o/(.+)", [&context](const auto& rq, auto& rs) { download(context, rq, rs); });
 }
 

@@ -31,7 +31,7 @@ Json payloadOf(const std::string& jwt)
     }
     std::string decoded(part.size(), '\0');
     const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
-                                       reinterpret_cast<const unsigned char*>(part.data()), static_cast<int>(part.size()));
+        reinterpret_cast<const unsigned char*>(part.data()), static_cast<int>(part.size()));
     decoded.resize(static_cast<std::size_t>(std::max(length, 0)));
     while (!decoded.empty() && decoded.back() == '\0') {
         decoded.pop_back();
@@ -43,8 +43,7 @@ std::string base64(const std::string& bytes)
 {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                                        reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                        static_cast<int>(bytes.size()))));
+        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()))));
     return out;
 }
 
@@ -60,7 +59,7 @@ std::string rsaEncrypt(const std::string& publicPem, const std::string& plain)
     EVP_PKEY_encrypt(ctx, nullptr, &length, reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
     std::string out(length, '\0');
     EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
-                     reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
+        reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
     out.resize(length);
     EVP_PKEY_CTX_free(ctx);
     EVP_PKEY_free(key);
@@ -70,7 +69,7 @@ std::string rsaEncrypt(const std::string& publicPem, const std::string& plain)
 class IdentityChecksTest : public ::testing::Test {
 protected:
     LocalcloudProcess m_cloud;
-    LocalcloudClient m_client{m_cloud};
+    LocalcloudClient m_client { m_cloud };
 };
 
 TEST_F(IdentityChecksTest, PasswordSignInAnswersWithTheProtocolsErrorMessages)
@@ -84,12 +83,13 @@ TEST_F(IdentityChecksTest, PasswordSignInAnswersWithTheProtocolsErrorMessages)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"wrong password", {{"email", editor.email.toStdString()}, {"password", "nope"}}, 400, "INVALID_PASSWORD"},
-        {"unknown e-mail", {{"email", "nobody@localcloud.test"}, {"password", "x"}}, 400, "EMAIL_NOT_FOUND"},
-        {"account without a password", {{"email", sso.email.toStdString()}, {"password", "x"}}, 400,
-         "INVALID_LOGIN_CREDENTIALS"},
-        {"missing password", {{"email", editor.email.toStdString()}}, 400, "MISSING_PASSWORD"},
-        {"e-mail of the wrong type", {{"email", 42}, {"password", "x"}}, 400, nullptr},
+        { "wrong password", { { "email", editor.email.toStdString() }, { "password", "nope" } }, 400,
+            "INVALID_PASSWORD" },
+        { "unknown e-mail", { { "email", "nobody@localcloud.test" }, { "password", "x" } }, 400, "EMAIL_NOT_FOUND" },
+        { "account without a password", { { "email", sso.email.toStdString() }, { "password", "x" } }, 400,
+            "INVALID_LOGIN_CREDENTIALS" },
+        { "missing password", { { "email", editor.email.toStdString() } }, 400, "MISSING_PASSWORD" },
+        { "e-mail of the wrong type", { { "email", 42 }, { "password", "x" } }, 400, nullptr },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -99,18 +99,20 @@ TEST_F(IdentityChecksTest, PasswordSignInAnswersWithTheProtocolsErrorMessages)
             EXPECT_EQ(reply.json()["error"]["message"], testCase.message);
         }
     }
-    EXPECT_EQ(m_client.postJson("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
-                                {{"email", editor.email.toStdString()}, {"password", editor.password.toStdString()}})
+    EXPECT_EQ(m_client
+                  .postJson("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+                      { { "email", editor.email.toStdString() }, { "password", editor.password.toStdString() } })
                   .status,
-              403)
+        403)
         << "a call without an API key is refused";
 }
 
 TEST_F(IdentityChecksTest, SignedInTokenExpiresAndRefreshesOnlyWithItsRefreshToken)
 {
     const auto editor = m_cloud.editor();
-    const auto reply = m_client.postJson(
-        kSignIn, {{"email", editor.email.toStdString()}, {"password", editor.password.toStdString()}, {"returnSecureToken", true}});
+    const auto reply = m_client.postJson(kSignIn,
+        { { "email", editor.email.toStdString() }, { "password", editor.password.toStdString() },
+            { "returnSecureToken", true } });
     ASSERT_EQ(reply.status, 200) << reply.body;
     const Json session = reply.json();
     const Json claims = payloadOf(session["idToken"].get<std::string>());
@@ -122,14 +124,16 @@ TEST_F(IdentityChecksTest, SignedInTokenExpiresAndRefreshesOnlyWithItsRefreshTok
     const auto refresh = [&](const std::string& form) {
         return m_client.send("POST", kRefresh, form, {}, "application/x-www-form-urlencoded");
     };
-    const auto refreshed = refresh("grant_type=refresh_token&refresh_token=" + session["refreshToken"].get<std::string>());
+    const auto refreshed
+        = refresh("grant_type=refresh_token&refresh_token=" + session["refreshToken"].get<std::string>());
     ASSERT_EQ(refreshed.status, 200) << refreshed.body;
     EXPECT_EQ(refreshed.json()["user_id"], session["localId"]);
-    const auto profile =
-        m_client.send("GET", "/api/v1/profile/me", {}, {{"x-user-token", refreshed.json()["id_token"].get<std::string>()}});
+    const auto profile = m_client.send(
+        "GET", "/api/v1/profile/me", {}, { { "x-user-token", refreshed.json()["id_token"].get<std::string>() } });
     EXPECT_EQ(profile.status, 200);
 
-    EXPECT_EQ(refresh("grant_type=refresh_token&refresh_token=made-up").json()["error"]["message"], "INVALID_REFRESH_TOKEN");
+    EXPECT_EQ(
+        refresh("grant_type=refresh_token&refresh_token=made-up").json()["error"]["message"], "INVALID_REFRESH_TOKEN");
     EXPECT_EQ(refresh("grant_type=password").json()["error"]["message"], "INVALID_GRANT_TYPE");
 }
 
@@ -145,17 +149,18 @@ TEST_F(IdentityChecksTest, ServiceAcceptsOnlyUnexpiredIdentityTokensItSigned)
         int status;
     };
     const std::vector<Case> cases = {
-        {"Global ID token", m_cloud.issueToken(email).toStdString(), 200},
-        {"China user token", m_cloud.issueToken(email, "authing").toStdString(), 200},
-        {"expired", m_cloud.issueToken(email, "platform", -5).toStdString(), 401},
-        {"altered signature", forged, 401},
-        {"custom token is no identity token", m_cloud.issueToken(email, "custom").toStdString(), 401},
-        {"not a token", "abc", 401},
-        {"none", "", 401},
+        { "Global ID token", m_cloud.issueToken(email).toStdString(), 200 },
+        { "China user token", m_cloud.issueToken(email, "authing").toStdString(), 200 },
+        { "expired", m_cloud.issueToken(email, "platform", -5).toStdString(), 401 },
+        { "altered signature", forged, 401 },
+        { "custom token is no identity token", m_cloud.issueToken(email, "custom").toStdString(), 401 },
+        { "not a token", "abc", 401 },
+        { "none", "", 401 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        EXPECT_EQ(m_client.send("GET", "/api/v1/profile/me", {}, {{"x-user-token", testCase.token}}).status, testCase.status);
+        EXPECT_EQ(m_client.send("GET", "/api/v1/profile/me", {}, { { "x-user-token", testCase.token } }).status,
+            testCase.status);
     }
 }
 
@@ -163,8 +168,8 @@ TEST_F(IdentityChecksTest, CustomTokenSignInTakesOnlyCustomTokens)
 {
     const QString email = m_cloud.editor().email;
     const std::string path = "/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=demo-api-key";
-    EXPECT_EQ(m_client.postJson(path, {{"token", m_cloud.issueToken(email, "custom").toStdString()}}).status, 200);
-    const auto idToken = m_client.postJson(path, {{"token", m_cloud.issueToken(email).toStdString()}});
+    EXPECT_EQ(m_client.postJson(path, { { "token", m_cloud.issueToken(email, "custom").toStdString() } }).status, 200);
+    const auto idToken = m_client.postJson(path, { { "token", m_cloud.issueToken(email).toStdString() } });
     EXPECT_EQ(idToken.status, 400);
     EXPECT_EQ(idToken.json()["error"]["message"], "INVALID_CUSTOM_TOKEN");
 }
@@ -173,7 +178,8 @@ TEST_F(IdentityChecksTest, AuthingLoginNeedsThePasswordEncryptedWithThePublished
 {
     const Json seed = m_cloud.seed();
     const std::string appId = seed["authing"]["appId"];
-    const httplib::Headers pool{{"x-authing-userpool-id", seed["authing"]["userPoolId"]}, {"x-authing-app-id", appId}};
+    const httplib::Headers pool { { "x-authing-userpool-id", seed["authing"]["userPoolId"] },
+        { "x-authing-app-id", appId } };
     const auto config = m_client.send("GET", "/authing/api/v2/applications/" + appId + "/public-config");
     ASSERT_EQ(config.status, 200);
     const std::string publicKey = config.json()["data"]["publicKey"];
@@ -181,8 +187,8 @@ TEST_F(IdentityChecksTest, AuthingLoginNeedsThePasswordEncryptedWithThePublished
 
     const auto editor = m_cloud.editor();
     const auto login = [&](const std::string& password) {
-        return m_client.postJson("/authing/api/v2/login/email", {{"email", editor.email.toStdString()}, {"password", password}},
-                                 pool);
+        return m_client.postJson(
+            "/authing/api/v2/login/email", { { "email", editor.email.toStdString() }, { "password", password } }, pool);
     };
     const auto wrong = login(rsaEncrypt(publicKey, "not-the-password"));
     EXPECT_EQ(wrong.json()["code"], 2333);
@@ -210,9 +216,9 @@ TEST_F(IdentityChecksTest, OpenIdCodeFlowEchoesStateAndHonoursEachCodeOnce)
 {
     const std::string redirect = m_cloud.baseUrl().toStdString() + "/__/auth/handler";
     const auto sso = m_cloud.ssoUser();
-    const std::string login = "client_id=localcloud-code-client&response_type=code&scope=openid+email&redirect_uri=" +
-                              httplib::detail::encode_query_param(redirect) + "&state=s-123&email=" +
-                              httplib::detail::encode_query_param(sso.email.toStdString()) + "&password=";
+    const std::string login = "client_id=localcloud-code-client&response_type=code&scope=openid+email&redirect_uri="
+        + httplib::detail::encode_query_param(redirect)
+        + "&state=s-123&email=" + httplib::detail::encode_query_param(sso.email.toStdString()) + "&password=";
     const auto form = "application/x-www-form-urlencoded";
 
     const auto wrongPassword = m_client.send("POST", "/oidc/authorize", login + "bad", {}, form);
@@ -223,14 +229,15 @@ TEST_F(IdentityChecksTest, OpenIdCodeFlowEchoesStateAndHonoursEachCodeOnce)
     ASSERT_EQ(answer.status, 302);
     const std::string location = httplib::detail::get_header_value(answer.headers, "Location", 0, "");
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(location, match, std::regex("^" + redirect + "\\?code=([^&]+)&state=s-123$"))) << location;
+    ASSERT_TRUE(std::regex_search(location, match, std::regex("^" + redirect + "\\?code=([^&]+)&state=s-123$")))
+        << location;
     const std::string code = match[1];
 
     const auto exchange = [&](const std::string& secret) {
         return m_client.send("POST", "/oidc/token",
-                             "grant_type=authorization_code&code=" + code + "&client_id=localcloud-code-client&redirect_uri=" +
-                                 httplib::detail::encode_query_param(redirect) + "&client_secret=" + secret,
-                             {}, form);
+            "grant_type=authorization_code&code=" + code + "&client_id=localcloud-code-client&redirect_uri="
+                + httplib::detail::encode_query_param(redirect) + "&client_secret=" + secret,
+            {}, form);
     };
     EXPECT_EQ(exchange("wrong-secret").status, 401);
     const auto tokens = exchange("localcloud-code-secret");
@@ -239,9 +246,9 @@ TEST_F(IdentityChecksTest, OpenIdCodeFlowEchoesStateAndHonoursEachCodeOnce)
     EXPECT_EQ(exchange("localcloud-code-secret").json()["error"], "invalid_grant");
 
     // An address that is not registered never receives anything.
-    const auto foreign = m_client.send(
-        "GET", "/oidc/authorize?client_id=localcloud-code-client&response_type=code&scope=openid&redirect_uri=" +
-                   httplib::detail::encode_query_param("http://127.0.0.1:1/steal") + "&state=x");
+    const auto foreign = m_client.send("GET",
+        "/oidc/authorize?client_id=localcloud-code-client&response_type=code&scope=openid&redirect_uri="
+            + httplib::detail::encode_query_param("http://127.0.0.1:1/steal") + "&state=x");
     EXPECT_EQ(foreign.status, 400);
 }
 

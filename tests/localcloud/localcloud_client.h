@@ -25,7 +25,7 @@ public:
     }
 
     LocalcloudReply send(const std::string& method, const std::string& path, const std::string& body = {},
-                         const httplib::Headers& headers = {}, const std::string& contentType = "application/json")
+        const httplib::Headers& headers = {}, const std::string& contentType = "application/json")
     {
         httplib::Request request;
         request.method = method;
@@ -39,10 +39,11 @@ public:
         if (!result) {
             return {};
         }
-        return {result->status, result->body, result->headers};
+        return { result->status, result->body, result->headers };
     }
 
-    LocalcloudReply postJson(const std::string& path, const nlohmann::ordered_json& body, const httplib::Headers& headers = {})
+    LocalcloudReply postJson(
+        const std::string& path, const nlohmann::ordered_json& body, const httplib::Headers& headers = {})
     {
         return send("POST", path, body.dump(), headers);
     }

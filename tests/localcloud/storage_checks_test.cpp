@@ -19,8 +19,7 @@ std::string base64(const std::string& bytes)
 {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                                        reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                        static_cast<int>(bytes.size()))));
+        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()))));
     return out;
 }
 
@@ -29,13 +28,13 @@ std::string hmacSha1(const std::string& key, const std::string& data)
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-         data.size(), out, &length);
+        data.size(), out, &length);
     return std::string(reinterpret_cast<char*>(out), length);
 }
 
 std::string httpDate(std::time_t when)
 {
-    std::tm tm{};
+    std::tm tm {};
     gmtime_r(&when, &tm);
     char buffer[64];
     std::strftime(buffer, sizeof buffer, "%a, %d %b %Y %H:%M:%S GMT", &tm);
@@ -55,10 +54,11 @@ class StorageChecksTest : public ::testing::Test {
 protected:
     Json stsFor(const QString& email, const std::string& role)
     {
-        const auto reply = m_client.postJson(
-            "/admin/secret/ali/sts/token",
-            {{"token", "LocalCloudToken20ch0"},
-             {"data", {{"organization", "org-localcloud"}, {"role", role}, {"idToken", m_cloud.issueToken(email, "authing").toStdString()}}}});
+        const auto reply = m_client.postJson("/admin/secret/ali/sts/token",
+            { { "token", "LocalCloudToken20ch0" },
+                { "data",
+                    { { "organization", "org-localcloud" }, { "role", role },
+                        { "idToken", m_cloud.issueToken(email, "authing").toStdString() } } } });
         return reply.status == 200 ? reply.json() : Json();
     }
 
@@ -74,23 +74,23 @@ protected:
     LocalcloudReply put(const Json& sts, OssPut put, const std::string& body)
     {
         const Json& credentials = sts["sts"]["Credentials"];
-        const std::string id = put.accessKeyId.empty() ? credentials["AccessKeyId"].get<std::string>() : put.accessKeyId;
+        const std::string id
+            = put.accessKeyId.empty() ? credentials["AccessKeyId"].get<std::string>() : put.accessKeyId;
         const std::string secret = put.secret.empty() ? credentials["AccessKeySecret"].get<std::string>() : put.secret;
-        const std::string token =
-            put.securityToken.empty() ? credentials["SecurityToken"].get<std::string>() : put.securityToken;
+        const std::string token
+            = put.securityToken.empty() ? credentials["SecurityToken"].get<std::string>() : put.securityToken;
         const std::string bucket = sts["ossBucketName"];
         const std::string signedKey = put.signedKey.empty() ? put.key : put.signedKey;
-        const std::string toSign = "PUT\n\nvideo/mp4\n" + put.date + "\nx-oss-security-token:" + token + "\n/" + bucket +
-                                   "/" + signedKey;
+        const std::string toSign
+            = "PUT\n\nvideo/mp4\n" + put.date + "\nx-oss-security-token:" + token + "\n/" + bucket + "/" + signedKey;
         return m_client.send("PUT", "/oss/" + bucket + "/" + put.key, body,
-                             {{"Date", put.date},
-                              {"x-oss-security-token", token},
-                              {"Authorization", "OSS " + id + ":" + base64(hmacSha1(secret, toSign))}},
-                             "video/mp4");
+            { { "Date", put.date }, { "x-oss-security-token", token },
+                { "Authorization", "OSS " + id + ":" + base64(hmacSha1(secret, toSign)) } },
+            "video/mp4");
     }
 
     LocalcloudProcess m_cloud;
-    LocalcloudClient m_client{m_cloud};
+    LocalcloudClient m_client { m_cloud };
 };
 
 TEST_F(StorageChecksTest, OssPutVerifiesSignatureAndTemporaryCredentials)
@@ -112,20 +112,24 @@ TEST_F(StorageChecksTest, OssPutVerifiesSignatureAndTemporaryCredentials)
         const char* code;
     };
     const std::vector<Case> cases = {
-        {"wrong secret", with([](OssPut& p) { p.secret = "not-the-secret"; }), 403, "SignatureDoesNotMatch"},
-        {"signature over another key", with([](OssPut& p) { p.signedKey = "org-localcloud/videos/other.mp4"; }), 403, "SignatureDoesNotMatch"},
-        {"foreign security token", with([](OssPut& p) { p.securityToken = "forged"; }), 403, "InvalidAccessKeyId"},
-        {"unknown access key", with([](OssPut& p) { p.accessKeyId = "STS.unknown"; }), 403, "InvalidAccessKeyId"},
-        {"date an hour old", with([](OssPut& p) { p.date = httpDate(std::time(nullptr) - 3600); }), 403, "RequestTimeTooSkewed"},
-        {"outside the organisation's folder", with([](OssPut& p) { p.key = "other-org/videos/clip.mp4"; }), 403, "AccessDenied"},
-        {"valid", OssPut(), 200, nullptr},
+        { "wrong secret", with([](OssPut& p) { p.secret = "not-the-secret"; }), 403, "SignatureDoesNotMatch" },
+        { "signature over another key", with([](OssPut& p) { p.signedKey = "org-localcloud/videos/other.mp4"; }), 403,
+            "SignatureDoesNotMatch" },
+        { "foreign security token", with([](OssPut& p) { p.securityToken = "forged"; }), 403, "InvalidAccessKeyId" },
+        { "unknown access key", with([](OssPut& p) { p.accessKeyId = "STS.unknown"; }), 403, "InvalidAccessKeyId" },
+        { "date an hour old", with([](OssPut& p) { p.date = httpDate(std::time(nullptr) - 3600); }), 403,
+            "RequestTimeTooSkewed" },
+        { "outside the organisation's folder", with([](OssPut& p) { p.key = "other-org/videos/clip.mp4"; }), 403,
+            "AccessDenied" },
+        { "valid", OssPut(), 200, nullptr },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         const auto reply = put(sts, testCase.put, bytes);
         EXPECT_EQ(reply.status, testCase.status) << reply.body;
         if (testCase.code) {
-            EXPECT_NE(reply.body.find(std::string("<Code>") + testCase.code + "</Code>"), std::string::npos) << reply.body;
+            EXPECT_NE(reply.body.find(std::string("<Code>") + testCase.code + "</Code>"), std::string::npos)
+                << reply.body;
         }
     }
     const Json objects = m_cloud.state()["objects"];
@@ -139,13 +143,14 @@ TEST_F(StorageChecksTest, StsCredentialsFollowTheCallersRoleAndExpire)
 {
     EXPECT_TRUE(stsFor(m_cloud.viewer().email, "viewer").is_null()) << "a viewer gets no upload credentials";
     EXPECT_TRUE(stsFor(m_cloud.editor().email, "viewer").is_null()) << "the role must be the caller's";
-    const auto wrongClient = m_client.postJson(
-        "/admin/secret/ali/sts/token",
-        {{"token", "WrongClientToken0000"},
-         {"data", {{"organization", "org-localcloud"}, {"role", "editor"}, {"idToken", m_cloud.issueToken(m_cloud.editor().email).toStdString()}}}});
+    const auto wrongClient = m_client.postJson("/admin/secret/ali/sts/token",
+        { { "token", "WrongClientToken0000" },
+            { "data",
+                { { "organization", "org-localcloud" }, { "role", "editor" },
+                    { "idToken", m_cloud.issueToken(m_cloud.editor().email).toStdString() } } } });
     EXPECT_EQ(wrongClient.status, 401);
 
-    m_cloud.patchSeed({{"lifetimes", {{"stsSeconds", 0}}}});
+    m_cloud.patchSeed({ { "lifetimes", { { "stsSeconds", 0 } } } });
     const Json expired = stsFor(m_cloud.editor().email, "editor");
     ASSERT_TRUE(expired.is_object());
     const auto reply = put(expired, OssPut(), "bytes");
@@ -160,13 +165,19 @@ TEST_F(StorageChecksTest, PlatformUploadIsByteExactAndLimitedToTheCallersOrganis
     const std::string bytes = videoBytes();
     const auto upload = [&](const std::string& name, const std::string& authorization) {
         return m_client.send("POST", "/v0/b/" + bucket + "/o?name=" + httplib::detail::encode_query_param(name), bytes,
-                             authorization.empty() ? httplib::Headers{} : httplib::Headers{{"Authorization", authorization}},
-                             "video/mp4");
+            authorization.empty() ? httplib::Headers {} : httplib::Headers { { "Authorization", authorization } },
+            "video/mp4");
     };
     EXPECT_EQ(upload("org-localcloud/videos/a.mp4", "").status, 401);
-    EXPECT_EQ(upload("org-localcloud/videos/a.mp4", "Firebase " + m_cloud.issueToken(m_cloud.editor().email, "platform", -1).toStdString()).status, 401);
+    EXPECT_EQ(upload("org-localcloud/videos/a.mp4",
+                  "Firebase " + m_cloud.issueToken(m_cloud.editor().email, "platform", -1).toStdString())
+                  .status,
+        401);
     EXPECT_EQ(upload("other-org/videos/a.mp4", "Firebase " + token).status, 403);
-    EXPECT_EQ(upload("org-localcloud/videos/a.mp4", "Firebase " + m_cloud.issueToken(m_cloud.viewer().email).toStdString()).status, 403);
+    EXPECT_EQ(
+        upload("org-localcloud/videos/a.mp4", "Firebase " + m_cloud.issueToken(m_cloud.viewer().email).toStdString())
+            .status,
+        403);
 
     const auto stored = upload("org-localcloud/videos/a.mp4", "Firebase " + token);
     ASSERT_EQ(stored.status, 200) << stored.body;
@@ -183,21 +194,18 @@ TEST_F(StorageChecksTest, WorkflowIsCreatedOnlyForAnUploadedVideoOfTheCallersOrg
 {
     const std::string token = m_cloud.issueToken(m_cloud.editor().email).toStdString();
     const std::string bucket = m_cloud.seed()["cloudPlatform"]["storageBucket"];
-    const auto uploaded = m_client.send("POST", "/v0/b/" + bucket + "/o?name=org-localcloud%2Fvideos%2Fw.mp4", videoBytes(),
-                                        {{"Authorization", "Firebase " + token}}, "video/mp4");
+    const auto uploaded = m_client.send("POST", "/v0/b/" + bucket + "/o?name=org-localcloud%2Fvideos%2Fw.mp4",
+        videoBytes(), { { "Authorization", "Firebase " + token } }, "video/mp4");
     ASSERT_EQ(uploaded.status, 200);
-    const std::string video = m_cloud.baseUrl().toStdString() + "/v0/b/" + bucket +
-                              "/o/org-localcloud%2Fvideos%2Fw.mp4?alt=media&token=" +
-                              uploaded.json()["downloadTokens"].get<std::string>();
-    const Json valid = {{"workflow",
-                         {{"video", video},
-                          {"videoGsURL", "gs://" + bucket + "/org-localcloud/videos/w.mp4"},
-                          {"title", "Changing a filter"},
-                          {"organization", "org-localcloud"},
-                          {"languageCode", "en-us"},
-                          {"group", "ws-general"},
-                          {"enableAIToolkit", true},
-                          {"uploadDevice", {{"hardware", "PC-1"}, {"source", "camera"}, {"os", "windows 10"}, {"version", "4.31.4"}}}}}};
+    const std::string video = m_cloud.baseUrl().toStdString() + "/v0/b/" + bucket
+        + "/o/org-localcloud%2Fvideos%2Fw.mp4?alt=media&token=" + uploaded.json()["downloadTokens"].get<std::string>();
+    const Json valid = { { "workflow",
+        { { "video", video }, { "videoGsURL", "gs://" + bucket + "/org-localcloud/videos/w.mp4" },
+            { "title", "Changing a filter" }, { "organization", "org-localcloud" }, { "languageCode", "en-us" },
+            { "group", "ws-general" }, { "enableAIToolkit", true },
+            { "uploadDevice",
+                { { "hardware", "PC-1" }, { "source", "camera" }, { "os", "windows 10" },
+                    { "version", "4.31.4" } } } } } };
     const auto changed = [&valid](const std::string& key, const Json& value) {
         Json body = valid;
         if (value.is_null() && key != "videoGsURL") {
@@ -214,21 +222,26 @@ TEST_F(StorageChecksTest, WorkflowIsCreatedOnlyForAnUploadedVideoOfTheCallersOrg
         int status;
     };
     const std::vector<Case> cases = {
-        {"viewer", valid, m_cloud.issueToken(m_cloud.viewer().email).toStdString(), 403},
-        {"no token", valid, "", 401},
-        {"another organisation", changed("organization", "other-org"), token, 403},
-        {"video never uploaded", changed("video", m_cloud.baseUrl().toStdString() + "/v0/b/" + bucket + "/o/org-localcloud%2Fvideos%2Fnone.mp4"), token, 400},
-        {"storage address of another object", changed("videoGsURL", "gs://" + bucket + "/org-localcloud/videos/x.mp4"), token, 400},
-        {"unknown workspace", changed("group", "ws-unknown"), token, 400},
-        {"unknown language", changed("languageCode", "xx-yy"), token, 400},
-        {"flag as text", changed("enableAIToolkit", "true"), token, 400},
-        {"missing title", changed("title", nullptr), token, 400},
-        {"China upload without storage address", changed("videoGsURL", nullptr), token, 200},
-        {"valid", valid, token, 200},
+        { "viewer", valid, m_cloud.issueToken(m_cloud.viewer().email).toStdString(), 403 },
+        { "no token", valid, "", 401 },
+        { "another organisation", changed("organization", "other-org"), token, 403 },
+        { "video never uploaded",
+            changed(
+                "video", m_cloud.baseUrl().toStdString() + "/v0/b/" + bucket + "/o/org-localcloud%2Fvideos%2Fnone.mp4"),
+            token, 400 },
+        { "storage address of another object", changed("videoGsURL", "gs://" + bucket + "/org-localcloud/videos/x.mp4"),
+            token, 400 },
+        { "unknown workspace", changed("group", "ws-unknown"), token, 400 },
+        { "unknown language", changed("languageCode", "xx-yy"), token, 400 },
+        { "flag as text", changed("enableAIToolkit", "true"), token, 400 },
+        { "missing title", changed("title", nullptr), token, 400 },
+        { "China upload without storage address", changed("videoGsURL", nullptr), token, 200 },
+        { "valid", valid, token, 200 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        const auto reply = m_client.postJson("/api/v1/workflows/initialize", testCase.body, {{"x-user-token", testCase.token}});
+        const auto reply
+            = m_client.postJson("/api/v1/workflows/initialize", testCase.body, { { "x-user-token", testCase.token } });
         EXPECT_EQ(reply.status, testCase.status) << reply.body;
     }
     const Json workflows = m_cloud.state()["workflows"];
@@ -247,27 +260,27 @@ TEST_F(StorageChecksTest, BadInputGetsAClientErrorAndLeavesStateAlone)
     };
     const std::string huge(2 * 1024 * 1024, '{');
     const std::vector<Case> cases = {
-        {"/admin/sso/check-idp", "{not json"},
-        {"/admin/sso/check-idp", R"({"token":"LocalCloudToken20ch0","email":7})"},
-        {"/admin/sso/check-idp", R"({"token":"LocalCloudToken20ch0"})"},
-        {"/admin/login-activity", R"({"token":"LocalCloudToken20ch0","type":"usr/pwd"})"},
-        {"/admin/admin/organization/settings", R"(["get"])"},
-        {"/api/v1/workflows/initialize", R"({"workflow":[]})"},
-        {"/api/v1/workflows/initialize", huge},
-        {"/api/v1/logs", R"({"index":"app-logs","body":{"level":1}})"},
-        {"/sign/sign", "null"},
-        {"/identitytoolkit.googleapis.com/v1/accounts:signInWithIdp?key=k", R"({"postBody":5})"},
-        {"/authing/api/v2/login/email", "[]"},
+        { "/admin/sso/check-idp", "{not json" },
+        { "/admin/sso/check-idp", R"({"token":"LocalCloudToken20ch0","email":7})" },
+        { "/admin/sso/check-idp", R"({"token":"LocalCloudToken20ch0"})" },
+        { "/admin/login-activity", R"({"token":"LocalCloudToken20ch0","type":"usr/pwd"})" },
+        { "/admin/admin/organization/settings", R"(["get"])" },
+        { "/api/v1/workflows/initialize", R"({"workflow":[]})" },
+        { "/api/v1/workflows/initialize", huge },
+        { "/api/v1/logs", R"({"index":"app-logs","body":{"level":1}})" },
+        { "/sign/sign", "null" },
+        { "/identitytoolkit.googleapis.com/v1/accounts:signInWithIdp?key=k", R"({"postBody":5})" },
+        { "/authing/api/v2/login/email", "[]" },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(std::string(testCase.path) + " " + testCase.body.substr(0, 60));
         const auto reply = m_client.send("POST", testCase.path, testCase.body,
-                                         {{"x-user-token", token}, {"x-authing-userpool-id", "localcloud-user-pool"}});
+            { { "x-user-token", token }, { "x-authing-userpool-id", "localcloud-user-pool" } });
         EXPECT_GE(reply.status, 400);
         EXPECT_LT(reply.status, 500);
     }
     const Json state = m_cloud.state();
-    for (const char* list : {"workflows", "logs", "loginActivities", "objects"}) {
+    for (const char* list : { "workflows", "logs", "loginActivities", "objects" }) {
         EXPECT_TRUE(state[list].empty()) << list;
     }
     EXPECT_EQ(m_client.send("GET", "/public/vn-settings.json").status, 200) << "still serving";
