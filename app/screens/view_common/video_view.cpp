@@ -144,7 +144,8 @@ void VideoView::initVideo()
         if (player != m_player) {
             return;
         }
-        if (status == QMediaPlayer::LoadedMedia && m_loading) {
+        // This backend may report a file it cannot read as loaded, with an error beside it.
+        if (status == QMediaPlayer::LoadedMedia && m_loading && player->error() == QMediaPlayer::NoError) {
             const QSize resolution = player->metaData().value(QMediaMetaData::Resolution).toSize();
             if (resolution.isValid() && m_videoSize.isEmpty()) {
                 m_videoSize = resolution;
