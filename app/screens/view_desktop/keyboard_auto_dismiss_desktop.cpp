@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QCoroTimer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -41,7 +42,12 @@ QCoro::Task<> KeyboardAutoDismissDesktop::dismiss(QWidget* focusNode)
     if (focusNode != nullptr) {
         focusNode->setFocus(Qt::OtherFocusReason);
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    // A coarse timer may fire up to 5 % early; the wait is a lower bound.
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(std::chrono::milliseconds(100));
+    co_await timer;
 }
 
 QWidget* KeyboardAutoDismissDesktop::focusSink() const
