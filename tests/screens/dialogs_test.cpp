@@ -9,6 +9,7 @@
 #include "platform/engine/navigation/navigator.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
@@ -158,7 +159,7 @@ TEST_F(DialogTest, MessageDialogAnswersByItsButtonsOnly)
         {"confirm alone", std::nullopt, QStringLiteral("OK"), {"message_dialog__ok_button"}, "message_dialog__ok_button", true, true},
         {"confirm with its own title", std::nullopt, QStringLiteral("Update"), {"message_dialog__ok_button"}, "message_dialog__ok_button", true, true},
         {"cancel of two", QStringLiteral("Cancel"), QStringLiteral("OK"), {"message_dialog__cancel_button", "message_dialog__ok_button"}, "message_dialog__cancel_button", false, false},
-        {"confirm of two", QStringLiteral("Cancel"), QStringLiteral("Troubleshoot"), {"message_dialog__cancel_button", "message_dialog__ok_button"}, "message_dialog__ok_button", true, true},
+        {"confirm of two, caption with an ampersand", QStringLiteral("Cancel"), QStringLiteral("Check & retry"), {"message_dialog__cancel_button", "message_dialog__ok_button"}, "message_dialog__ok_button", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +181,9 @@ TEST_F(DialogTest, MessageDialogAnswersByItsButtonsOnly)
         }
         EXPECT_EQ(names, c.expectedButtons);
         auto* confirm = find(QStringLiteral("message_dialog__ok_button"));
-        EXPECT_EQ(confirm->text(), c.confirmTitle);
+        // Shown as written: no character of the caption turns into a keyboard mnemonic.
+        EXPECT_EQ(QString(confirm->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), c.confirmTitle);
+        EXPECT_TRUE(QKeySequence::mnemonic(confirm->text()).isEmpty());
         EXPECT_TRUE(confirm->font().bold());
         if (c.cancelTitle) {
             EXPECT_FALSE(find(QStringLiteral("message_dialog__cancel_button"))->font().bold());

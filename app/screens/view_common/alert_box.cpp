@@ -1,6 +1,7 @@
 #include "app/screens/view_common/alert_box.h"
 
 #include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/button_caption.h"
 #include "app/screens/view_common/semantics.h"
 
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ void AlertBox::addPlaceholder()
 
 QPushButton* AlertBox::addButton(const QString& caption, const QColor& color, bool bold, const QString& semanticsLabel)
 {
-    auto* button = new QPushButton(caption);
+    auto* button = new QPushButton(buttonCaption(caption));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     QFont font = button->font();

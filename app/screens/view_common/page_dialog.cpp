@@ -1,6 +1,7 @@
 #include "app/screens/view_common/page_dialog.h"
 
 #include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/button_caption.h"
 #include "app/screens/view_common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 QPushButton* roundedButton(const QString& caption, bool filled)
 {
-    auto* button = new QPushButton(caption);
+    auto* button = new QPushButton(buttonCaption(caption));
     button->setCursor(Qt::PointingHandCursor);
     QFont font = button->font();
     font.setPixelSize(16);
