@@ -12,13 +12,18 @@
 #include "app/services/api/restful_workspace_group_api.h"
 #include "app/services/api/url_config_api.h"
 #include "app/services/auth/auth_handler.h"
+#include "app/services/auth/authing_authhandler.h"
+#include "app/services/auth/cloud_platform_options.h"
+#include "app/services/auth/firebase_authhandler.h"
 #include "app/services/config/app_config.h"
+#include "app/services/guard/aes_sso_guard.h"
 #include "app/services/locator/service_locator.h"
 #include "app/services/logger/elastic_cloud_logger.h"
 #include "app/services/repository/temporary_config_repository.h"
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/local_storage.h"
+#include "platform/cloud/firebase_app.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -54,6 +59,22 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     locator.registerSingleton<IpRestrictionApi>(std::make_shared<RestfulIpRestrictionApi>(config));
     locator.registerSingleton<ActivityApi>(std::make_shared<RestfulActivityApi>(config));
     locator.registerSingleton<ApiScanner>(std::make_shared<ApiScanner>(config));
+
+    locator.registerSingleton<SsoGuard>(std::make_shared<AesSsoGuard>(config->configuration()));
+    if (locator.isRegistered<LocalStorage>()) {
+        if (config->appCountry() == AppCountry::Global) {
+            // main initialises the cloud platform first; a composition without main (tests) gets it here.
+            auto platformApp = platform::cloud::FirebaseApp::hasDefaultApp()
+                                   ? platform::cloud::FirebaseApp::defaultApp()
+                                   : platform::cloud::FirebaseApp::initializeApp(
+                                         cloudPlatformOptions(config->configuration()));
+            locator.registerSingleton<AuthHandler>(
+                std::make_shared<FirebaseAuthhandler>(locator.get<LocalStorage>(), platformApp));
+        } else {
+            locator.registerSingleton<AuthHandler>(
+                std::make_shared<AuthingAuthhandler>(config, locator.get<LocalStorage>()));
+        }
+    }
 
     // The session and the local store come from their own rows; until both are registered the
     // services built on them cannot be.
