@@ -24,8 +24,8 @@ const Json* CloudContext::userForIdentityToken(const std::string& token) const
 bool CloudContext::adminClientTokenMatches(const Json& body) const
 {
     const auto it = body.find("token");
-    return it != body.end() && it->is_string() &&
-           crypto::constantTimeEquals(it->get<std::string>(), state.seed()["adminClientToken"].get<std::string>());
+    return it != body.end() && it->is_string()
+        && crypto::constantTimeEquals(it->get<std::string>(), state.seed()["adminClientToken"].get<std::string>());
 }
 
 std::string CloudContext::signUrlPath(const std::string& path, const std::string& expires) const

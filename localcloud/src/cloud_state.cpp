@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kRecordLists[] = {"workflows", "logs", "loginActivities", "passwordResets", "lastInteractions"};
+const char* const kRecordLists[] = { "workflows", "logs", "loginActivities", "passwordResets", "lastInteractions" };
 
 Json emptyRecords()
 {
@@ -44,13 +44,12 @@ std::string nowRfc3339()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm {};
     gmtime_r(&seconds, &tm);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
+        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
     return buffer;
 }
 
@@ -63,7 +62,7 @@ std::int64_t epochSeconds()
 std::string rfc3339(std::int64_t epoch)
 {
     const std::time_t seconds = static_cast<std::time_t>(epoch);
-    std::tm tm{};
+    std::tm tm {};
     gmtime_r(&seconds, &tm);
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
@@ -174,9 +173,8 @@ Json CloudState::profileOf(const Json& user) const
     profile["displayName"] = user["displayName"];
     profile["email"] = user["email"];
     profile["organization"] = user["organization"];
-    profile["organizationInfo"] = Json{{"id", org ? (*org)["id"] : user["organization"]},
-                                       {"generation", org ? (*org)["generation"] : Json("1")},
-                                       {"name", org ? (*org)["name"] : Json("")}};
+    profile["organizationInfo"] = Json { { "id", org ? (*org)["id"] : user["organization"] },
+        { "generation", org ? (*org)["generation"] : Json("1") }, { "name", org ? (*org)["name"] : Json("") } };
     profile["avatar"] = user.contains("avatar") ? user["avatar"] : Json(nullptr);
     profile["role"] = user["role"];
     return profile;
@@ -184,12 +182,12 @@ Json CloudState::profileOf(const Json& user) const
 
 const StoredObject* CloudState::object(const std::string& bucket, const std::string& name) const
 {
-    const auto it = m_objects.find({bucket, name});
+    const auto it = m_objects.find({ bucket, name });
     return it == m_objects.end() ? nullptr : &it->second;
 }
 
-const StoredObject& CloudState::putObject(const std::string& bucket, const std::string& name,
-                                          const std::string& contentType, const std::string& bytes)
+const StoredObject& CloudState::putObject(
+    const std::string& bucket, const std::string& name, const std::string& contentType, const std::string& bytes)
 {
     // The object's name never becomes a path: files are named by a digest of bucket and name.
     StoredObject object;
@@ -199,15 +197,15 @@ const StoredObject& CloudState::putObject(const std::string& bucket, const std::
     object.size = bytes.size();
     object.md5Base64 = crypto::base64Encode(crypto::md5(bytes));
     object.downloadToken = crypto::uuid4();
-    object.generation = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    object.generation
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
     object.created = nowRfc3339();
     object.file = crypto::toHex(crypto::sha256(bucket + '\n' + name)) + ".bin";
     writeAtomically(m_dataDir / "objects" / object.file, bytes);
-    m_objects[{bucket, name}] = object;
+    m_objects[{ bucket, name }] = object;
     save();
-    return m_objects[{bucket, name}];
+    return m_objects[{ bucket, name }];
 }
 
 std::string CloudState::readObject(const StoredObject& object) const
@@ -218,8 +216,8 @@ std::string CloudState::readObject(const StoredObject& object) const
     return bytes.str();
 }
 
-const StsCredential& CloudState::issueSts(const std::string& organization, const std::string& userId,
-                                          long lifetimeSeconds)
+const StsCredential& CloudState::issueSts(
+    const std::string& organization, const std::string& userId, long lifetimeSeconds)
 {
     StsCredential credential;
     credential.accessKeyId = "STS." + crypto::base64UrlEncode(crypto::randomBytes(18));
@@ -237,7 +235,10 @@ const StsCredential* CloudState::sts(const std::string& accessKeyId) const
     return it == m_sts.end() ? nullptr : &it->second;
 }
 
-void CloudState::addWorkflow(Json workflow) { addRecord("workflows", std::move(workflow)); }
+void CloudState::addWorkflow(Json workflow)
+{
+    addRecord("workflows", std::move(workflow));
+}
 
 void CloudState::addRecord(const std::string& list, Json record)
 {
@@ -250,13 +251,9 @@ Json CloudState::snapshot() const
     Json state = m_records;
     Json objects = Json::array();
     for (const auto& [key, object] : m_objects) {
-        objects.push_back(Json{{"bucket", object.bucket},
-                               {"name", object.name},
-                               {"contentType", object.contentType},
-                               {"size", object.size},
-                               {"md5Hash", object.md5Base64},
-                               {"file", (m_dataDir / "objects" / object.file).string()},
-                               {"created", object.created}});
+        objects.push_back(Json { { "bucket", object.bucket }, { "name", object.name },
+            { "contentType", object.contentType }, { "size", object.size }, { "md5Hash", object.md5Base64 },
+            { "file", (m_dataDir / "objects" / object.file).string() }, { "created", object.created } });
     }
     state["objects"] = std::move(objects);
     return state;
@@ -267,15 +264,10 @@ void CloudState::save() const
     Json state = m_records;
     Json objects = Json::array();
     for (const auto& [key, object] : m_objects) {
-        objects.push_back(Json{{"bucket", object.bucket},
-                               {"name", object.name},
-                               {"contentType", object.contentType},
-                               {"size", object.size},
-                               {"md5Hash", object.md5Base64},
-                               {"downloadToken", object.downloadToken},
-                               {"generation", object.generation},
-                               {"created", object.created},
-                               {"file", object.file}});
+        objects.push_back(
+            Json { { "bucket", object.bucket }, { "name", object.name }, { "contentType", object.contentType },
+                { "size", object.size }, { "md5Hash", object.md5Base64 }, { "downloadToken", object.downloadToken },
+                { "generation", object.generation }, { "created", object.created }, { "file", object.file } });
     }
     state["objects"] = std::move(objects);
     writeAtomically(m_dataDir / "state.json", state.dump(2));
@@ -301,16 +293,16 @@ void CloudState::load()
         object.bucket = entry.value("bucket", std::string());
         object.name = entry.value("name", std::string());
         object.contentType = entry.value("contentType", std::string());
-        object.size = entry.value("size", std::uint64_t{0});
+        object.size = entry.value("size", std::uint64_t { 0 });
         object.md5Base64 = entry.value("md5Hash", std::string());
         object.downloadToken = entry.value("downloadToken", std::string());
-        object.generation = entry.value("generation", std::int64_t{0});
+        object.generation = entry.value("generation", std::int64_t { 0 });
         object.created = entry.value("created", std::string());
         object.file = entry.value("file", std::string());
         if (object.file.find('/') != std::string::npos || !fs::exists(m_dataDir / "objects" / object.file)) {
             continue;
         }
-        m_objects[{object.bucket, object.name}] = object;
+        m_objects[{ object.bucket, object.name }] = object;
     }
 }
 

@@ -20,7 +20,7 @@ struct StoredObject {
     std::string downloadToken;
     std::int64_t generation = 0;
     std::string created; // RFC 3339
-    std::string file;    // file name inside the objects folder
+    std::string file; // file name inside the objects folder
 };
 
 // Temporary object-storage credentials handed out by the admin host.
@@ -58,8 +58,8 @@ public:
     Json profileOf(const Json& user) const;
 
     const StoredObject* object(const std::string& bucket, const std::string& name) const;
-    const StoredObject& putObject(const std::string& bucket, const std::string& name, const std::string& contentType,
-                                  const std::string& bytes);
+    const StoredObject& putObject(
+        const std::string& bucket, const std::string& name, const std::string& contentType, const std::string& bytes);
     std::string readObject(const StoredObject& object) const;
 
     const StsCredential& issueSts(const std::string& organization, const std::string& userId, long lifetimeSeconds);

@@ -39,7 +39,10 @@ bool isUtf8(const std::string& text)
     return true;
 }
 
-Json controlError(const std::string& message) { return Json{{"error", message}}; }
+Json controlError(const std::string& message)
+{
+    return Json { { "error", message } };
+}
 
 } // namespace
 
@@ -88,7 +91,7 @@ std::uint64_t ControlPlane::record(const httplib::Request& request)
     std::lock_guard lock(m_mutex);
     const std::uint64_t seq = m_nextSeq++;
     entry["seq"] = seq;
-    m_requests.push_back({seq, std::move(entry)});
+    m_requests.push_back({ seq, std::move(entry) });
     while (m_requests.size() > kMaxLoggedRequests) {
         m_requests.pop_front();
     }
@@ -110,8 +113,8 @@ std::optional<ScriptedFault> ControlPlane::takeFault(const std::string& method, 
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
-        const bool methodMatches = it->method.empty() || it->method == method ||
-                                   (it->method == "GET" && method == "HEAD");
+        const bool methodMatches
+            = it->method.empty() || it->method == method || (it->method == "GET" && method == "HEAD");
         const bool pathMatches = it->prefix ? path.rfind(it->path, 0) == 0 : path == it->path;
         if (!methodMatches || !pathMatches) {
             continue;
@@ -129,8 +132,7 @@ bool ControlPlane::stall(int ms)
 {
     std::unique_lock lock(m_mutex);
     const std::uint64_t generation = m_wakeGeneration;
-    m_wake.wait_for(lock, std::chrono::milliseconds(ms),
-                    [&] { return m_stopping || m_wakeGeneration != generation; });
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_stopping || m_wakeGeneration != generation; });
     return !m_stopping && m_wakeGeneration == generation;
 }
 
@@ -169,7 +171,8 @@ std::uint64_t ControlPlane::addFault(const Json& d)
     } catch (const Json::exception& e) {
         throw HttpError(400, controlError(std::string("bad fault: ") + e.what()).dump());
     }
-    if ((fault.status != 0 && (fault.status < 100 || fault.status > 599)) || fault.stallMs < 0 || fault.remaining == 0) {
+    if ((fault.status != 0 && (fault.status < 100 || fault.status > 599)) || fault.stallMs < 0
+        || fault.remaining == 0) {
         throw HttpError(400, controlError("bad fault: status, stallMs or times out of range").dump());
     }
     if (fault.status == 0 && fault.stallMs == 0 && !fault.drop) {
@@ -196,14 +199,9 @@ Json ControlPlane::faults() const
     std::lock_guard lock(m_mutex);
     Json list = Json::array();
     for (const auto& fault : m_faults) {
-        list.push_back(Json{{"id", fault.id},
-                            {"method", fault.method},
-                            {"path", fault.path},
-                            {"match", fault.prefix ? "prefix" : "exact"},
-                            {"status", fault.status},
-                            {"stallMs", fault.stallMs},
-                            {"drop", fault.drop},
-                            {"times", fault.remaining}});
+        list.push_back(Json { { "id", fault.id }, { "method", fault.method }, { "path", fault.path },
+            { "match", fault.prefix ? "prefix" : "exact" }, { "status", fault.status }, { "stallMs", fault.stallMs },
+            { "drop", fault.drop }, { "times", fault.remaining } });
     }
     return list;
 }

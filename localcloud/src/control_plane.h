@@ -17,16 +17,16 @@ namespace localcloud {
 // A fault that a test scripted for a route: the next matching requests are answered with it.
 struct ScriptedFault {
     std::uint64_t id = 0;
-    std::string method;      // empty: any method
-    std::string path;        // exact path, or a prefix when prefix is set
+    std::string method; // empty: any method
+    std::string path; // exact path, or a prefix when prefix is set
     bool prefix = false;
-    int status = 0;          // 0: let the real handler answer
+    int status = 0; // 0: let the real handler answer
     std::optional<std::string> body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
-    int stallMs = 0;         // wait this long before answering
-    bool drop = false;       // close the connection half way through the body
-    int remaining = -1;      // how many requests it still applies to; -1: until removed
+    int stallMs = 0; // wait this long before answering
+    bool drop = false; // close the connection half way through the body
+    int remaining = -1; // how many requests it still applies to; -1: until removed
 };
 
 // What tests steer and observe: scripted faults and the log of received requests.

@@ -29,7 +29,7 @@ std::string hmac(const EVP_MD* md, std::string_view key, std::string_view data)
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!HMAC(md, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-              data.size(), out, &length)) {
+            data.size(), out, &length)) {
         throw std::runtime_error("hmac failed");
     }
     return std::string(reinterpret_cast<char*>(out), length);
@@ -41,7 +41,7 @@ std::string base64Encode(std::string_view data)
 {
     std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
     const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                       reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
     out.resize(static_cast<std::size_t>(length));
     return out;
 }
@@ -54,8 +54,8 @@ bool base64Decode(std::string_view text, std::string& out)
         if (c == '\r' || c == '\n' || c == ' ') {
             continue;
         }
-        const bool valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                           c == '/' || c == '=';
+        const bool valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
+            || c == '/' || c == '=';
         if (!valid) {
             return false;
         }
@@ -66,7 +66,7 @@ bool base64Decode(std::string_view text, std::string& out)
     }
     std::string buffer(clean.size() / 4 * 3 + 1, '\0');
     const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(buffer.data()),
-                                       reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+        reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
     if (length < 0) {
         return false;
     }
@@ -117,10 +117,22 @@ bool base64UrlDecode(std::string_view text, std::string& out)
     return base64Decode(standard, out);
 }
 
-std::string hmacSha1(std::string_view key, std::string_view data) { return hmac(EVP_sha1(), key, data); }
-std::string hmacSha256(std::string_view key, std::string_view data) { return hmac(EVP_sha256(), key, data); }
-std::string md5(std::string_view data) { return digest(EVP_md5(), data); }
-std::string sha256(std::string_view data) { return digest(EVP_sha256(), data); }
+std::string hmacSha1(std::string_view key, std::string_view data)
+{
+    return hmac(EVP_sha1(), key, data);
+}
+std::string hmacSha256(std::string_view key, std::string_view data)
+{
+    return hmac(EVP_sha256(), key, data);
+}
+std::string md5(std::string_view data)
+{
+    return digest(EVP_md5(), data);
+}
+std::string sha256(std::string_view data)
+{
+    return digest(EVP_sha256(), data);
+}
 
 std::string toHex(std::string_view data)
 {
@@ -143,7 +155,10 @@ std::string randomBytes(std::size_t count)
     return out;
 }
 
-std::string randomHex(std::size_t byteCount) { return toHex(randomBytes(byteCount)); }
+std::string randomHex(std::size_t byteCount)
+{
+    return toHex(randomBytes(byteCount));
+}
 
 std::string uuid4()
 {
@@ -151,8 +166,8 @@ std::string uuid4()
     bytes[6] = static_cast<char>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<char>((bytes[8] & 0x3f) | 0x80);
     const std::string hex = toHex(bytes);
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20);
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-"
+        + hex.substr(20);
 }
 
 bool constantTimeEquals(std::string_view a, std::string_view b)
@@ -176,27 +191,36 @@ struct RsaKey::Impl {
 
 RsaKey::RsaKey()
     : m_impl(std::async(std::launch::async, [] {
-                 auto impl = std::make_shared<Impl>();
-                 impl->key = EVP_RSA_gen(2048);
-                 if (!impl->key) {
-                     throw std::runtime_error("cannot generate an RSA key");
-                 }
-                 BIO* bio = BIO_new(BIO_s_mem());
-                 PEM_write_bio_PUBKEY(bio, impl->key);
-                 char* data = nullptr;
-                 const long length = BIO_get_mem_data(bio, &data);
-                 impl->publicPem.assign(data, static_cast<std::size_t>(length));
-                 BIO_free(bio);
-                 return impl;
-             }).share())
+        auto impl = std::make_shared<Impl>();
+        impl->key = EVP_RSA_gen(2048);
+        if (!impl->key) {
+            throw std::runtime_error("cannot generate an RSA key");
+        }
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, impl->key);
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(bio, &data);
+        impl->publicPem.assign(data, static_cast<std::size_t>(length));
+        BIO_free(bio);
+        return impl;
+    }).share())
 {
 }
 
-RsaKey::~RsaKey() { m_impl.wait(); }
+RsaKey::~RsaKey()
+{
+    m_impl.wait();
+}
 
-const RsaKey::Impl& RsaKey::impl() const { return *m_impl.get(); }
+const RsaKey::Impl& RsaKey::impl() const
+{
+    return *m_impl.get();
+}
 
-const std::string& RsaKey::publicPem() const { return impl().publicPem; }
+const std::string& RsaKey::publicPem() const
+{
+    return impl().publicPem;
+}
 
 bool RsaKey::decryptPkcs1(std::string_view ciphertext, std::string& plain) const
 {

@@ -13,19 +13,31 @@ HttpRouter::HttpRouter(httplib::Server& server, ControlPlane& control, std::mute
 {
 }
 
-void HttpRouter::get(const std::string& pattern, Handler handler) { m_server.Get(pattern, wrap(std::move(handler))); }
-void HttpRouter::post(const std::string& pattern, Handler handler) { m_server.Post(pattern, wrap(std::move(handler))); }
-void HttpRouter::put(const std::string& pattern, Handler handler) { m_server.Put(pattern, wrap(std::move(handler))); }
+void HttpRouter::get(const std::string& pattern, Handler handler)
+{
+    m_server.Get(pattern, wrap(std::move(handler)));
+}
+void HttpRouter::post(const std::string& pattern, Handler handler)
+{
+    m_server.Post(pattern, wrap(std::move(handler)));
+}
+void HttpRouter::put(const std::string& pattern, Handler handler)
+{
+    m_server.Put(pattern, wrap(std::move(handler)));
+}
 void HttpRouter::patch(const std::string& pattern, Handler handler)
 {
     m_server.Patch(pattern, wrap(std::move(handler)));
 }
-void HttpRouter::del(const std::string& pattern, Handler handler) { m_server.Delete(pattern, wrap(std::move(handler))); }
+void HttpRouter::del(const std::string& pattern, Handler handler)
+{
+    m_server.Delete(pattern, wrap(std::move(handler)));
+}
 
 void HttpRouter::addFallbacks()
 {
     const Handler notFound = [](const httplib::Request&, httplib::Response&) {
-        throw HttpError(404, Json{{"success", false}, {"message", "not found"}}.dump());
+        throw HttpError(404, Json { { "success", false }, { "message", "not found" } }.dump());
     };
     get(".*", notFound);
     post(".*", notFound);
@@ -87,8 +99,8 @@ void HttpRouter::applyDrop(httplib::Response& response)
     }
     response.body.clear();
     std::string contentType = response.get_header_value("Content-Type").empty()
-                                        ? std::string("application/octet-stream")
-                                        : response.get_header_value("Content-Type");
+        ? std::string("application/octet-stream")
+        : response.get_header_value("Content-Type");
     response.headers.erase("Content-Type");
     const std::size_t total = body.size();
     response.set_content_provider(

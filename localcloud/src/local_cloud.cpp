@@ -4,7 +4,10 @@ namespace localcloud {
 
 namespace {
 
-Json controlError(const std::string& message) { return Json{{"error", message}}; }
+Json controlError(const std::string& message)
+{
+    return Json { { "error", message } };
+}
 
 void replyJson(httplib::Response& response, const Json& body, int status = 200)
 {
@@ -17,7 +20,7 @@ void replyJson(httplib::Response& response, const Json& body, int status = 200)
 LocalCloud::LocalCloud(const std::filesystem::path& dataDir, Json seed)
     : m_state(dataDir, seed)
     , m_tokens(dataDir, seed)
-    , m_context{m_state, m_tokens, m_rsa}
+    , m_context { m_state, m_tokens, m_rsa }
     , m_router(m_server, m_control, m_stateMutex)
 {
     // Large enough for the test videos, small enough that a runaway client cannot fill the disk.
@@ -31,7 +34,8 @@ LocalCloud::LocalCloud(const std::filesystem::path& dataDir, Json seed)
 
 int LocalCloud::bind(int port)
 {
-    const int bound = port == 0 ? m_server.bind_to_any_port("127.0.0.1") : (m_server.bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound
+        = port == 0 ? m_server.bind_to_any_port("127.0.0.1") : (m_server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
         return -1;
     }
@@ -52,7 +56,10 @@ int LocalCloud::bind(int port)
     return bound;
 }
 
-bool LocalCloud::serve() { return m_server.listen_after_bind(); }
+bool LocalCloud::serve()
+{
+    return m_server.listen_after_bind();
+}
 
 void LocalCloud::stop()
 {
@@ -69,25 +76,25 @@ void LocalCloud::registerControlRoutes()
             return replyJson(response, controlError("body is not a JSON object"), 400);
         }
         try {
-            replyJson(response, Json{{"id", m_control.addFault(body)}});
+            replyJson(response, Json { { "id", m_control.addFault(body) } });
         } catch (const HttpError& error) {
             response.status = error.status();
             response.set_content(error.body(), "application/json");
         }
     });
     m_server.Get("/__control/faults", [this](const httplib::Request&, httplib::Response& response) {
-        replyJson(response, Json{{"faults", m_control.faults()}});
+        replyJson(response, Json { { "faults", m_control.faults() } });
     });
     m_server.Delete("/__control/faults", [this](const httplib::Request&, httplib::Response& response) {
         m_control.clearFaults();
-        replyJson(response, Json{{"ok", true}});
+        replyJson(response, Json { { "ok", true } });
     });
     m_server.Get("/__control/requests", [this](const httplib::Request& request, httplib::Response& response) {
-        replyJson(response, Json{{"requests", m_control.requests(request.get_param_value("path"))}});
+        replyJson(response, Json { { "requests", m_control.requests(request.get_param_value("path")) } });
     });
     m_server.Delete("/__control/requests", [this](const httplib::Request&, httplib::Response& response) {
         m_control.clearRequests();
-        replyJson(response, Json{{"ok", true}});
+        replyJson(response, Json { { "ok", true } });
     });
     m_server.Get("/__control/state", [this](const httplib::Request&, httplib::Response& response) {
         std::lock_guard lock(m_stateMutex);
@@ -104,7 +111,7 @@ void LocalCloud::registerControlRoutes()
         }
         std::lock_guard lock(m_stateMutex);
         m_state.patchSeed(patch);
-        replyJson(response, Json{{"ok", true}});
+        replyJson(response, Json { { "ok", true } });
     });
     m_server.Post("/__control/token", [this](const httplib::Request& request, httplib::Response& response) {
         const Json body = Json::parse(request.body, nullptr, false);
@@ -122,9 +129,9 @@ void LocalCloud::registerControlRoutes()
             return replyJson(response, controlError("kind is platform, authing or custom"), 400);
         }
         const TokenKind tokenKind = kind == "authing" ? TokenKind::AuthingUser
-                                    : kind == "custom" ? TokenKind::Custom
-                                                       : TokenKind::PlatformId;
-        replyJson(response, Json{{"token", m_tokens.issue(tokenKind, *user, lifetime)}});
+            : kind == "custom"                        ? TokenKind::Custom
+                                                      : TokenKind::PlatformId;
+        replyJson(response, Json { { "token", m_tokens.issue(tokenKind, *user, lifetime) } });
     });
     m_server.Post("/__control/reset", [this](const httplib::Request&, httplib::Response& response) {
         m_control.clearFaults();
@@ -132,7 +139,7 @@ void LocalCloud::registerControlRoutes()
         std::lock_guard lock(m_stateMutex);
         m_state.reset();
         m_tokens.reset();
-        replyJson(response, Json{{"ok", true}});
+        replyJson(response, Json { { "ok", true } });
     });
 }
 

@@ -17,10 +17,27 @@ namespace {
 
 void usage(std::ostream& out)
 {
-    out << "usage: localcloud [--port N] [--data DIR] [--seed FILE]\n"
+    out << "usage: localcloud [--port N] [--data DIR] [--seed FILE] [--accounts]\n"
            "  --port N     loopback port to listen on; 0 picks a free one (default 47800)\n"
            "  --data DIR   folder for uploaded objects and created records (default: a new temporary folder)\n"
-           "  --seed FILE  seed data (default: " LOCALCLOUD_DEFAULT_SEED ")\n";
+           "  --seed FILE  seed data (default: " LOCALCLOUD_DEFAULT_SEED ")\n"
+           "  --accounts   list the seeded sign-in accounts and exit\n";
+}
+
+// The seeded accounts are test accounts of this local peer; listing them is what they are for.
+void listAccounts(const localcloud::Json& seed)
+{
+    for (const auto& user : seed.value("users", localcloud::Json::array())) {
+        const std::string email = user.value("email", std::string());
+        const std::string role = user.value("role", std::string());
+        if (user.contains("password") && user["password"].is_string()) {
+            std::cout << "  " << role << ": " << email << "  password: " << user["password"].get<std::string>() << "\n";
+        }
+        if (user.contains("idpPassword") && user["idpPassword"].is_string()) {
+            std::cout << "  " << role << " (single sign-on; company domain \"sso\"): " << email
+                      << "  identity-provider password: " << user["idpPassword"].get<std::string>() << "\n";
+        }
+    }
 }
 
 bool parsePort(const std::string& text, int& port)
@@ -45,6 +62,7 @@ int main(int argc, char** argv)
     int port = 47800;
     std::filesystem::path dataDir;
     std::filesystem::path seedFile = LOCALCLOUD_DEFAULT_SEED;
+    bool accountsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -52,7 +70,9 @@ int main(int argc, char** argv)
             usage(std::cout);
             return 0;
         }
-        if (arg == "--port" && hasValue) {
+        if (arg == "--accounts") {
+            accountsOnly = true;
+        } else if (arg == "--port" && hasValue) {
             if (!parsePort(argv[++i], port)) {
                 std::cerr << "localcloud: --port needs a number from 0 to 65535\n";
                 return 2;
@@ -66,6 +86,16 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    std::ifstream seedStream(seedFile);
+    const localcloud::Json seed = localcloud::Json::parse(seedStream, nullptr, false);
+    if (!seedStream || seed.is_discarded() || !seed.is_object()) {
+        std::cerr << "localcloud: cannot read the seed file " << seedFile << "\n";
+        return 1;
+    }
+    if (accountsOnly) {
+        listAccounts(seed);
+        return 0;
+    }
     if (dataDir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "localcloud-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
@@ -73,13 +103,6 @@ int main(int argc, char** argv)
             return 1;
         }
         dataDir = pattern;
-    }
-
-    std::ifstream seedStream(seedFile);
-    const localcloud::Json seed = localcloud::Json::parse(seedStream, nullptr, false);
-    if (!seedStream || seed.is_discarded() || !seed.is_object()) {
-        std::cerr << "localcloud: cannot read the seed file " << seedFile << "\n";
-        return 1;
     }
 
     // Signals are taken by one thread with sigwait, so the server threads never see them.
@@ -97,8 +120,8 @@ int main(int argc, char** argv)
             std::cerr << "localcloud: cannot listen on 127.0.0.1:" << port << "\n";
             return 1;
         }
-        std::atomic<bool> signalled{false};
-        std::atomic<bool> finished{false};
+        std::atomic<bool> signalled { false };
+        std::atomic<bool> finished { false };
         std::thread signalWaiter([&cloud, &signalled, &finished, signals] {
             int received = 0;
             sigwait(&signals, &received);

@@ -54,8 +54,8 @@ const Json* connectionFor(const CloudContext& context, const Json& body)
         label = toLower(hostname->substr(0, hostname->find('.')));
     }
     for (const auto& connection : context.state.seed()["ssoConnections"]) {
-        if ((email && connection.value("emailDomain", std::string()) == domain) ||
-            (!email && !label.empty() && connection.value("subdomain", std::string()) == label)) {
+        if ((email && connection.value("emailDomain", std::string()) == domain)
+            || (!email && !label.empty() && connection.value("subdomain", std::string()) == label)) {
             return &connection;
         }
     }
@@ -65,10 +65,9 @@ const Json* connectionFor(const CloudContext& context, const Json& body)
 std::string implicitLoginUrl(const CloudContext& context, const std::string& clientId)
 {
     const std::string redirect = context.state.baseUrl() + "/__/auth/handler";
-    return context.state.baseUrl() + "/oidc/authorize?client_id=" + input::urlEncode(clientId) +
-           "&response_type=id_token&scope=openid%20email%20profile&redirect_uri=" +
-           input::urlEncode(redirect) + "&response_mode=form_post&state=" + crypto::randomHex(12) +
-           "&nonce=" + crypto::randomHex(12);
+    return context.state.baseUrl() + "/oidc/authorize?client_id=" + input::urlEncode(clientId)
+        + "&response_type=id_token&scope=openid%20email%20profile&redirect_uri=" + input::urlEncode(redirect)
+        + "&response_mode=form_post&state=" + crypto::randomHex(12) + "&nonce=" + crypto::randomHex(12);
 }
 
 void checkIdp(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -116,7 +115,7 @@ void validateOAuth(CloudContext& context, const httplib::Request& request, httpl
             throw HttpError(401, restError("the access token does not belong to the ID token").dump());
         }
     }
-    Json reply{{"success", true}};
+    Json reply { { "success", true } };
     if (context.state.seed().value("validateOAuthReturnsUserToken", true)) {
         reply["userToken"] = context.tokens.issue(TokenKind::Custom, *user, 3600);
     }
@@ -133,12 +132,10 @@ void forgotPassword(CloudContext& context, const httplib::Request& request, http
         throw HttpError(400, restError("invalid email").dump());
     }
     // The same answer for known and unknown addresses, so the call cannot probe for accounts.
-    context.state.addRecord("passwordResets", Json{{"email", email},
-                                                   {"baseUrl", baseUrl},
-                                                   {"languageCode", languageCode},
-                                                   {"known", context.state.userByEmail(email) != nullptr},
-                                                   {"time", nowRfc3339()}});
-    replyJson(response, Json{{"success", true}});
+    context.state.addRecord("passwordResets",
+        Json { { "email", email }, { "baseUrl", baseUrl }, { "languageCode", languageCode },
+            { "known", context.state.userByEmail(email) != nullptr }, { "time", nowRfc3339() } });
+    replyJson(response, Json { { "success", true } });
 }
 
 void loginActivity(CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -149,7 +146,7 @@ void loginActivity(CloudContext& context, const httplib::Request& request, httpl
     const std::string email = input::text(body, "email", restError);
     input::text(body, "product", restError);
     const Json& device = input::object(body, "device", restError);
-    for (const char* key : {"hardware", "os", "version"}) {
+    for (const char* key : { "hardware", "os", "version" }) {
         input::text(device, key, restError);
     }
     const Json* user = context.state.userById(userId);
@@ -160,15 +157,16 @@ void loginActivity(CloudContext& context, const httplib::Request& request, httpl
     record.erase("token");
     record["time"] = nowRfc3339();
     context.state.addRecord("loginActivities", std::move(record));
-    replyJson(response, Json{{"success", true}, {"type", type}});
+    replyJson(response, Json { { "success", true }, { "type", type } });
 }
 
 void lastInteraction(CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
     const Json& user = userFromHeader(context, request);
     const std::string time = nowRfc3339();
-    context.state.addRecord("lastInteractions", Json{{"userId", user["id"]}, {"time", time}});
-    replyJson(response, Json{{"success", true}, {"item", Json{{"userId", user["id"]}, {"lastInteraction", time}}}});
+    context.state.addRecord("lastInteractions", Json { { "userId", user["id"] }, { "time", time } });
+    replyJson(response,
+        Json { { "success", true }, { "item", Json { { "userId", user["id"] }, { "lastInteraction", time } } } });
 }
 
 void checkIpAccess(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -183,8 +181,10 @@ void checkIpAccess(const CloudContext& context, const httplib::Request& request,
             allowed = allowed || (ip.is_string() && ip.get<std::string>() == request.remote_addr);
         }
     }
-    replyJson(response, Json{{"success", allowed}, {"item", Json{{"allowed", allowed}, {"clientIP", request.remote_addr}}}},
-              allowed ? 200 : 403);
+    replyJson(response,
+        Json {
+            { "success", allowed }, { "item", Json { { "allowed", allowed }, { "clientIP", request.remote_addr } } } },
+        allowed ? 200 : 403);
 }
 
 void organizationSettings(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -221,18 +221,18 @@ void stsToken(CloudContext& context, const httplib::Request& request, httplib::R
     if (role == "viewer") {
         throw HttpError(403, restError("a viewer may not upload").dump());
     }
-    const StsCredential& credential =
-        context.state.issueSts(organization, (*user)["id"].get<std::string>(), context.lifetime("stsSeconds", 900));
+    const StsCredential& credential
+        = context.state.issueSts(organization, (*user)["id"].get<std::string>(), context.lifetime("stsSeconds", 900));
     const Json& oss = context.state.seed()["oss"];
-    replyJson(response, Json{{"ossBucketRegion", oss["bucketRegion"]},
-                             {"ossBucketName", oss["bucketName"]},
-                             {"endpoint", oss["endpoint"]},
-                             {"accelerateEndpoint", oss["accelerateEndpoint"]},
-                             {"sts", Json{{"RequestId", crypto::uuid4()},
-                                          {"Credentials", Json{{"SecurityToken", credential.securityToken},
-                                                               {"AccessKeyId", credential.accessKeyId},
-                                                               {"AccessKeySecret", credential.accessKeySecret},
-                                                               {"Expiration", rfc3339(credential.expiresAt)}}}}}});
+    replyJson(response,
+        Json { { "ossBucketRegion", oss["bucketRegion"] }, { "ossBucketName", oss["bucketName"] },
+            { "endpoint", oss["endpoint"] }, { "accelerateEndpoint", oss["accelerateEndpoint"] },
+            { "sts",
+                Json { { "RequestId", crypto::uuid4() },
+                    { "Credentials",
+                        Json { { "SecurityToken", credential.securityToken }, { "AccessKeyId", credential.accessKeyId },
+                            { "AccessKeySecret", credential.accessKeySecret },
+                            { "Expiration", rfc3339(credential.expiresAt) } } } } } });
 }
 
 } // namespace
@@ -244,11 +244,11 @@ void registerMakerAdminRoutes(HttpRouter& router, CloudContext& context)
     router.post("/admin/reset/forgot", [&context](const auto& rq, auto& rs) { forgotPassword(context, rq, rs); });
     router.post("/admin/login-activity", [&context](const auto& rq, auto& rs) { loginActivity(context, rq, rs); });
     router.patch("/admin/v1/admin/user/last-interaction",
-                 [&context](const auto& rq, auto& rs) { lastInteraction(context, rq, rs); });
+        [&context](const auto& rq, auto& rs) { lastInteraction(context, rq, rs); });
     router.post("/admin/v1/permission/check-ip-access",
-                [&context](const auto& rq, auto& rs) { checkIpAccess(context, rq, rs); });
+        [&context](const auto& rq, auto& rs) { checkIpAccess(context, rq, rs); });
     router.post("/admin/admin/organization/settings",
-                [&context](const auto& rq, auto& rs) { organizationSettings(context, rq, rs); });
+        [&context](const auto& rq, auto& rs) { organizationSettings(context, rq, rs); });
     router.post("/admin/secret/ali/sts/token", [&context](const auto& rq, auto& rs) { stsToken(context, rq, rs); });
 }
 

@@ -26,7 +26,7 @@ const Json& userFromHeader(const CloudContext& context, const httplib::Request& 
 void profile(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
     const Json& user = userFromHeader(context, request, "x-user-token");
-    replyJson(response, Json{{"success", true}, {"item", context.state.profileOf(user)}});
+    replyJson(response, Json { { "success", true }, { "item", context.state.profileOf(user) } });
 }
 
 void workspaceGroups(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -44,12 +44,11 @@ void workspaceGroups(const CloudContext& context, const httplib::Request& reques
             if (group["organization"] != user["organization"]) {
                 continue;
             }
-            items.push_back(Json{{"id", group["id"]},
-                                 {"name", group["name"]},
-                                 {"workspaces", withWorkspaces ? group["workspaces"] : Json::array()}});
+            items.push_back(Json { { "id", group["id"] }, { "name", group["name"] },
+                { "workspaces", withWorkspaces ? group["workspaces"] : Json::array() } });
         }
     }
-    replyJson(response, Json{{"success", true}, {"items", std::move(items)}});
+    replyJson(response, Json { { "success", true }, { "items", std::move(items) } });
 }
 
 // The stored object that an upload address names, if it is one of ours.
@@ -116,7 +115,7 @@ void initializeWorkflow(CloudContext& context, const httplib::Request& request, 
         throw HttpError(400, restError("missing or invalid field: enableAIToolkit").dump());
     }
     const Json& device = input::object(workflow, "uploadDevice", restError);
-    for (const char* key : {"hardware", "source", "os", "version"}) {
+    for (const char* key : { "hardware", "source", "os", "version" }) {
         input::text(device, key, restError);
     }
     if (device["source"] != "camera" && device["source"] != "library") {
@@ -133,20 +132,17 @@ void initializeWorkflow(CloudContext& context, const httplib::Request& request, 
         throw HttpError(400, restError("unknown workspace").dump());
     }
     const auto object = objectOfAddress(context, video);
-    if (!object || !context.state.object(object->first, object->second) ||
-        object->second.rfind(organization + "/videos/", 0) != 0) {
+    if (!object || !context.state.object(object->first, object->second)
+        || object->second.rfind(organization + "/videos/", 0) != 0) {
         throw HttpError(400, restError("the video is not an uploaded object of this organisation").dump());
     }
     if (gsUrl && *gsUrl != "gs://" + object->first + "/" + object->second) {
         throw HttpError(400, restError("videoGsURL does not name the uploaded video").dump());
     }
     const std::string id = "wf-" + crypto::randomHex(8);
-    context.state.addWorkflow(Json{{"id", id},
-                                   {"created", nowRfc3339()},
-                                   {"userId", user["id"]},
-                                   {"object", Json{{"bucket", object->first}, {"name", object->second}}},
-                                   {"request", body}});
-    replyJson(response, Json{{"success", true}, {"item", Json{{"id", id}, {"status", "initialized"}}}});
+    context.state.addWorkflow(Json { { "id", id }, { "created", nowRfc3339() }, { "userId", user["id"] },
+        { "object", Json { { "bucket", object->first }, { "name", object->second } } }, { "request", body } });
+    replyJson(response, Json { { "success", true }, { "item", Json { { "id", id }, { "status", "initialized" } } } });
 }
 
 void addLog(CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -158,11 +154,11 @@ void addLog(CloudContext& context, const httplib::Request& request, httplib::Res
     const Json body = input::jsonObject(request, restError);
     input::text(body, "index", restError);
     const Json& entry = input::object(body, "body", restError);
-    for (const char* key : {"level", "message", "device", "location", "type"}) {
+    for (const char* key : { "level", "message", "device", "location", "type" }) {
         input::text(entry, key, restError);
     }
-    context.state.addRecord("logs", Json{{"userId", userId}, {"time", nowRfc3339()}, {"request", body}});
-    replyJson(response, Json{{"success", true}});
+    context.state.addRecord("logs", Json { { "userId", userId }, { "time", nowRfc3339() }, { "request", body } });
+    replyJson(response, Json { { "success", true } });
 }
 
 void signUrl(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -178,8 +174,8 @@ void signUrl(const CloudContext& context, const httplib::Request& request, httpl
     }
     const std::string expires = std::to_string(epochSeconds() + context.lifetime("signedUrlSeconds", 3600));
     const std::string path = url.substr(base.size());
-    response.set_content(url + "?Expires=" + expires + "&Signature=" + context.signUrlPath(path, expires),
-                         "text/plain");
+    response.set_content(
+        url + "?Expires=" + expires + "&Signature=" + context.signUrlPath(path, expires), "text/plain");
 }
 
 } // namespace
@@ -188,8 +184,8 @@ void registerMakerApiRoutes(HttpRouter& router, CloudContext& context)
 {
     router.get("/api/v1/profile/me", [&context](const auto& rq, auto& rs) { profile(context, rq, rs); });
     router.get("/api/v1/workspaces-groups", [&context](const auto& rq, auto& rs) { workspaceGroups(context, rq, rs); });
-    router.post("/api/v1/workflows/initialize",
-                [&context](const auto& rq, auto& rs) { initializeWorkflow(context, rq, rs); });
+    router.post(
+        "/api/v1/workflows/initialize", [&context](const auto& rq, auto& rs) { initializeWorkflow(context, rq, rs); });
     router.post("/api/v1/logs", [&context](const auto& rq, auto& rs) { addLog(context, rq, rs); });
     router.post("/sign/sign", [&context](const auto& rq, auto& rs) { signUrl(context, rq, rs); });
 }

@@ -7,8 +7,8 @@ std::string urlEncode(const std::string& text)
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+            || c == '.' || c == '~') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
@@ -19,7 +19,10 @@ std::string urlEncode(const std::string& text)
     return out;
 }
 
-Json restError(const std::string& message) { return Json{{"success", false}, {"message", message}}; }
+Json restError(const std::string& message)
+{
+    return Json { { "success", false }, { "message", message } };
+}
 
 Json jsonObject(const httplib::Request& request, Json (*errorBody)(const std::string&))
 {

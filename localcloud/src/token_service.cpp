@@ -99,18 +99,15 @@ std::string TokenService::issue(TokenKind kind, const Json& user, long lifetimeS
         claims["user_id"] = userId;
         claims["email"] = user["email"];
         claims["email_verified"] = true;
-        claims["firebase"] = Json{{"identities", Json{{"email", Json::array({user["email"]})}}},
-                                  {"sign_in_provider", "password"}};
+        claims["firebase"] = Json { { "identities", Json { { "email", Json::array({ user["email"] }) } } },
+            { "sign_in_provider", "password" } };
         break;
     case TokenKind::Custom:
         claims["uid"] = userId;
         break;
     case TokenKind::AuthingUser:
-        claims["data"] = Json{{"type", "user"},
-                              {"userPoolId", m_seed["authing"]["userPoolId"]},
-                              {"appId", m_seed["authing"]["appId"]},
-                              {"id", userId},
-                              {"email", user["email"]}};
+        claims["data"] = Json { { "type", "user" }, { "userPoolId", m_seed["authing"]["userPoolId"] },
+            { "appId", m_seed["authing"]["appId"] }, { "id", userId }, { "email", user["email"] } };
         break;
     case TokenKind::OidcId:
         claims["email"] = user["email"];
@@ -146,8 +143,8 @@ std::optional<Json> TokenService::verify(TokenKind kind, const std::string& toke
     }
     std::string headerText;
     std::string payloadText;
-    if (!crypto::base64UrlDecode(token.substr(0, first), headerText) ||
-        !crypto::base64UrlDecode(token.substr(first + 1, second - first - 1), payloadText)) {
+    if (!crypto::base64UrlDecode(token.substr(0, first), headerText)
+        || !crypto::base64UrlDecode(token.substr(first + 1, second - first - 1), payloadText)) {
         return std::nullopt;
     }
     const Json header = Json::parse(headerText, nullptr, false);
@@ -155,7 +152,8 @@ std::optional<Json> TokenService::verify(TokenKind kind, const std::string& toke
     if (!header.is_object() || header.value("alg", std::string()) != "HS256" || !claims.is_object()) {
         return std::nullopt;
     }
-    if (!claims.contains("exp") || !claims["exp"].is_number_integer() || claims["exp"].get<std::int64_t>() <= nowSeconds()) {
+    if (!claims.contains("exp") || !claims["exp"].is_number_integer()
+        || claims["exp"].get<std::int64_t>() <= nowSeconds()) {
         return std::nullopt;
     }
     if (claims.value("iss", std::string()) != issuer(kind) || !claims.contains("sub") || !claims["sub"].is_string()) {
@@ -172,9 +170,15 @@ std::optional<Json> TokenService::verify(TokenKind kind, const std::string& toke
     return claims;
 }
 
-void TokenService::revoke(const Json& claims) { m_revoked.insert(claims.value("jti", std::string())); }
+void TokenService::revoke(const Json& claims)
+{
+    m_revoked.insert(claims.value("jti", std::string()));
+}
 
-std::string TokenService::subject(const Json& claims) { return claims["sub"].get<std::string>(); }
+std::string TokenService::subject(const Json& claims)
+{
+    return claims["sub"].get<std::string>();
+}
 
 std::string TokenService::issueRefreshToken(const std::string& userId)
 {
@@ -192,7 +196,10 @@ std::optional<std::string> TokenService::refreshTokenUser(const std::string& ref
     return it->second;
 }
 
-std::string TokenService::mac(const std::string& data) const { return crypto::hmacSha256(m_key, data); }
+std::string TokenService::mac(const std::string& data) const
+{
+    return crypto::hmacSha256(m_key, data);
+}
 
 void TokenService::reset()
 {

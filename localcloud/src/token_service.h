@@ -13,11 +13,11 @@ namespace localcloud {
 // The kinds of signed tokens localcloud issues; each has its own issuer and audience, so one kind is
 // never accepted where another is expected.
 enum class TokenKind {
-    PlatformId,   // the cloud platform's ID token (Global sign-in)
-    Custom,       // a custom token for the cloud platform, made by the admin host's OAuth validation
-    AuthingUser,  // an Authing user token (China sign-in)
-    OidcId,       // the ID token of the OpenID Connect provider
-    OidcAccess,   // its access token
+    PlatformId, // the cloud platform's ID token (Global sign-in)
+    Custom, // a custom token for the cloud platform, made by the admin host's OAuth validation
+    AuthingUser, // an Authing user token (China sign-in)
+    OidcId, // the ID token of the OpenID Connect provider
+    OidcAccess, // its access token
 };
 
 // Issues and checks HS256 JSON Web Tokens. The key is kept in the data folder, so tokens stay valid

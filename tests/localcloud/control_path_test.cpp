@@ -28,7 +28,8 @@ protected:
 
 TEST_F(ControlPathTest, ScriptedStatusAndBodyReplaceTheAnswerForTheirRouteOnly)
 {
-    m_cloud.scriptFault({{"path", "/public/vn-settings.json"}, {"status", 503}, {"body", "down"}, {"contentType", "text/plain"}});
+    m_cloud.scriptFault({ { "path", "/public/vn-settings.json" }, { "status", 503 }, { "body", "down" },
+        { "contentType", "text/plain" } });
     auto c = client();
     const auto faulted = c.Get("/public/vn-settings.json");
     ASSERT_TRUE(faulted);
@@ -49,12 +50,12 @@ TEST_F(ControlPathTest, FaultMatchingFollowsMethodPrefixAndCount)
         std::vector<int> statuses; // of three requests in a row
     };
     const std::vector<Case> cases = {
-        {"once", {{"path", "/public/vn-settings.json"}, {"status", 500}, {"times", 1}}, "GET", "/public/vn-settings.json",
-         {500, 200, 200}},
-        {"prefix", {{"path", "/public/"}, {"match", "prefix"}, {"status", 502}}, "GET", "/public/vn-dictionary.json",
-         {502, 502, 502}},
-        {"other method untouched", {{"path", "/public/vn-settings.json"}, {"method", "POST"}, {"status", 500}}, "GET",
-         "/public/vn-settings.json", {200, 200, 200}},
+        { "once", { { "path", "/public/vn-settings.json" }, { "status", 500 }, { "times", 1 } }, "GET",
+            "/public/vn-settings.json", { 500, 200, 200 } },
+        { "prefix", { { "path", "/public/" }, { "match", "prefix" }, { "status", 502 } }, "GET",
+            "/public/vn-dictionary.json", { 502, 502, 502 } },
+        { "other method untouched", { { "path", "/public/vn-settings.json" }, { "method", "POST" }, { "status", 500 } },
+            "GET", "/public/vn-settings.json", { 200, 200, 200 } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -71,7 +72,7 @@ TEST_F(ControlPathTest, FaultMatchingFollowsMethodPrefixAndCount)
 
 TEST_F(ControlPathTest, DroppedConnectionEndsInTheMiddleOfTheBody)
 {
-    m_cloud.scriptFault({{"path", "/public/app/VandrelWindowsCapture.zip"}, {"drop", true}});
+    m_cloud.scriptFault({ { "path", "/public/app/VandrelWindowsCapture.zip" }, { "drop", true } });
     auto c = client();
     std::string received;
     const auto result = c.Get("/public/app/VandrelWindowsCapture.zip", [&](const char* data, size_t length) {
@@ -89,7 +90,7 @@ TEST_F(ControlPathTest, DroppedConnectionEndsInTheMiddleOfTheBody)
 
 TEST_F(ControlPathTest, StallDelaysTheAnswerAndClearingFaultsReleasesIt)
 {
-    m_cloud.scriptFault({{"path", "/public/vn-settings.json"}, {"stallMs", 300}, {"times", 1}});
+    m_cloud.scriptFault({ { "path", "/public/vn-settings.json" }, { "stallMs", 300 }, { "times", 1 } });
     auto c = client();
     const auto start = std::chrono::steady_clock::now();
     const auto stalled = c.Get("/public/vn-settings.json");
@@ -98,7 +99,7 @@ TEST_F(ControlPathTest, StallDelaysTheAnswerAndClearingFaultsReleasesIt)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 
     // A client whose time-out is shorter than the stall sees no answer.
-    m_cloud.scriptFault({{"path", "/public/vn-settings.json"}, {"stallMs", 60000}});
+    m_cloud.scriptFault({ { "path", "/public/vn-settings.json" }, { "stallMs", 60000 } });
     httplib::Client impatient("127.0.0.1", m_cloud.port());
     impatient.set_read_timeout(0, 200000);
     EXPECT_FALSE(impatient.Get("/public/vn-settings.json"));
@@ -108,8 +109,8 @@ TEST_F(ControlPathTest, StallDelaysTheAnswerAndClearingFaultsReleasesIt)
 TEST_F(ControlPathTest, RequestLogKeepsHeadersAndBodiesAndResetClearsIt)
 {
     auto c = client();
-    c.Post("/api/v1/logs", httplib::Headers{{"X-User-Token", "not-a-token"}}, R"({"index":"app-logs"})",
-           "application/json");
+    c.Post("/api/v1/logs", httplib::Headers { { "X-User-Token", "not-a-token" } }, R"({"index":"app-logs"})",
+        "application/json");
     const Json requests = m_cloud.receivedRequests("/api/");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["method"], "POST");
@@ -124,11 +125,11 @@ TEST_F(ControlPathTest, MalformedFaultDescriptionsAreRefused)
 {
     const std::vector<Json> bad = {
         Json::object(),
-        {{"path", "no-slash"}, {"status", 500}},
-        {{"path", "/x"}},
-        {{"path", "/x"}, {"status", 42}},
-        {{"path", "/x"}, {"status", "500"}},
-        {{"path", "/x"}, {"stallMs", -1}},
+        { { "path", "no-slash" }, { "status", 500 } },
+        { { "path", "/x" } },
+        { { "path", "/x" }, { "status", 42 } },
+        { { "path", "/x" }, { "status", "500" } },
+        { { "path", "/x" }, { "stallMs", -1 } },
     };
     auto c = client();
     for (const auto& fault : bad) {
@@ -144,7 +145,7 @@ TEST_F(ControlPathTest, MalformedFaultDescriptionsAreRefused)
 
 TEST_F(ControlPathTest, FlavourConfigurationPointsAtThisProcess)
 {
-    for (const char* flavor : {"GlobalDev", "ChinaDev"}) {
+    for (const char* flavor : { "GlobalDev", "ChinaDev" }) {
         QFile file(m_cloud.flavorConfigPath(QString::fromLatin1(flavor)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();

@@ -27,7 +27,7 @@ LocalcloudProcess::LocalcloudProcess(const QString& seedFile)
     if (!m_dataDir.isValid() || !m_configDir.isValid()) {
         throw std::runtime_error("cannot create temporary folders for localcloud");
     }
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dataDir.path()};
+    QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dataDir.path() };
     if (!seedFile.isEmpty()) {
         arguments << QStringLiteral("--seed") << seedFile;
     }
@@ -47,7 +47,8 @@ LocalcloudProcess::LocalcloudProcess(const QString& seedFile)
         }
         output += m_process.readAllStandardOutput();
     }
-    const auto match = QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(output));
+    const auto match
+        = QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(output));
     if (!match.hasMatch()) {
         throw std::runtime_error("unexpected first line from localcloud: " + output.toStdString());
     }
@@ -76,7 +77,10 @@ LocalcloudProcess::~LocalcloudProcess()
     }
 }
 
-QString LocalcloudProcess::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString LocalcloudProcess::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
 QString LocalcloudProcess::flavorConfigPath(const QString& flavor)
 {
@@ -107,61 +111,92 @@ QString LocalcloudProcess::useFlavorConfig(const QString& flavor)
 
 LocalcloudProcess::Account LocalcloudProcess::accountWithRole(const char* role, bool sso) const
 {
-    for (const auto& user : seed()["users"]) {
+    const Json document = seed();
+    for (const auto& user : document["users"]) {
         const bool isSso = user.contains("idpPassword");
         if (user["role"] == role && isSso == sso) {
             const auto& password = sso ? user["idpPassword"] : user["password"];
-            return {QString::fromStdString(user["email"].get<std::string>()),
-                    QString::fromStdString(password.get<std::string>())};
+            return { QString::fromStdString(user["email"].get<std::string>()),
+                QString::fromStdString(password.get<std::string>()) };
         }
     }
     throw std::runtime_error(std::string("the seed has no such user: ") + role);
 }
 
-LocalcloudProcess::Account LocalcloudProcess::editor() const { return accountWithRole("editor", false); }
-LocalcloudProcess::Account LocalcloudProcess::viewer() const { return accountWithRole("viewer", false); }
-LocalcloudProcess::Account LocalcloudProcess::ssoUser() const { return accountWithRole("editor", true); }
+LocalcloudProcess::Account LocalcloudProcess::editor() const
+{
+    return accountWithRole("editor", false);
+}
+LocalcloudProcess::Account LocalcloudProcess::viewer() const
+{
+    return accountWithRole("viewer", false);
+}
+LocalcloudProcess::Account LocalcloudProcess::ssoUser() const
+{
+    return accountWithRole("editor", true);
+}
 
 LocalcloudProcess::Json LocalcloudProcess::call(const char* method, const std::string& path, const Json* body) const
 {
     const std::string text = body ? body->dump() : std::string();
     const std::string verb = method;
-    const httplib::Result result = verb == "GET"     ? m_client->Get(path)
-                                   : verb == "POST"  ? m_client->Post(path, text, "application/json")
-                                   : verb == "PATCH" ? m_client->Patch(path, text, "application/json")
-                                                     : m_client->Delete(path);
+    const httplib::Result result = verb == "GET" ? m_client->Get(path)
+        : verb == "POST"                         ? m_client->Post(path, text, "application/json")
+        : verb == "PATCH"                        ? m_client->Patch(path, text, "application/json")
+                                                 : m_client->Delete(path);
     if (!result || result->status != 200) {
-        throw std::runtime_error("localcloud control call " + verb + " " + path + " failed: " +
-                                 (result ? std::to_string(result->status) + " " + result->body
-                                         : httplib::to_string(result.error())));
+        throw std::runtime_error("localcloud control call " + verb + " " + path + " failed: "
+            + (result ? std::to_string(result->status) + " " + result->body : httplib::to_string(result.error())));
     }
     return Json::parse(result->body);
 }
 
-int LocalcloudProcess::scriptFault(const Json& fault) { return call("POST", "/__control/faults", &fault)["id"].get<int>(); }
-void LocalcloudProcess::clearFaults() { call("DELETE", "/__control/faults"); }
+int LocalcloudProcess::scriptFault(const Json& fault)
+{
+    return call("POST", "/__control/faults", &fault)["id"].get<int>();
+}
+void LocalcloudProcess::clearFaults()
+{
+    call("DELETE", "/__control/faults");
+}
 
 LocalcloudProcess::Json LocalcloudProcess::receivedRequests(const QString& pathPrefix) const
 {
     std::string path = "/__control/requests";
     if (!pathPrefix.isEmpty()) {
-        httplib::Params params{{"path", pathPrefix.toStdString()}};
+        httplib::Params params { { "path", pathPrefix.toStdString() } };
         path = httplib::append_query_params(path, params);
     }
     return call("GET", path)["requests"];
 }
 
-void LocalcloudProcess::clearRequests() { call("DELETE", "/__control/requests"); }
-LocalcloudProcess::Json LocalcloudProcess::state() const { return call("GET", "/__control/state"); }
-LocalcloudProcess::Json LocalcloudProcess::seed() const { return call("GET", "/__control/seed"); }
-void LocalcloudProcess::patchSeed(const Json& patch) { call("PATCH", "/__control/seed", &patch); }
+void LocalcloudProcess::clearRequests()
+{
+    call("DELETE", "/__control/requests");
+}
+LocalcloudProcess::Json LocalcloudProcess::state() const
+{
+    return call("GET", "/__control/state");
+}
+LocalcloudProcess::Json LocalcloudProcess::seed() const
+{
+    return call("GET", "/__control/seed");
+}
+void LocalcloudProcess::patchSeed(const Json& patch)
+{
+    call("PATCH", "/__control/seed", &patch);
+}
 
 QString LocalcloudProcess::issueToken(const QString& email, const QString& kind, long lifetimeSeconds) const
 {
-    const Json body{{"email", email.toStdString()}, {"kind", kind.toStdString()}, {"lifetimeSeconds", lifetimeSeconds}};
+    const Json body { { "email", email.toStdString() }, { "kind", kind.toStdString() },
+        { "lifetimeSeconds", lifetimeSeconds } };
     return QString::fromStdString(call("POST", "/__control/token", &body)["token"].get<std::string>());
 }
 
-void LocalcloudProcess::reset() { call("POST", "/__control/reset"); }
+void LocalcloudProcess::reset()
+{
+    call("POST", "/__control/reset");
+}
 
 } // namespace vandrel::test_support

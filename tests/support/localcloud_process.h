@@ -88,8 +88,8 @@ public:
     void patchSeed(const Json& patch);
     // A signed token for a seeded user: kind "platform" (Global ID token), "authing" (China user
     // token) or "custom"; a negative lifetime gives an already expired token.
-    QString issueToken(const QString& email, const QString& kind = QStringLiteral("platform"),
-                       long lifetimeSeconds = 3600) const;
+    QString issueToken(
+        const QString& email, const QString& kind = QStringLiteral("platform"), long lifetimeSeconds = 3600) const;
 
     // Clears faults, the request log, created records and objects, and restores the seed.
     void reset();
