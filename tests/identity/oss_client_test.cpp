@@ -111,6 +111,9 @@ TEST(OssClientEndpoint, OnlyPlainHostsAndBucketsAreAccepted)
         {QStringLiteral("https://oss-cn-shanghai.aliyuncs.com/"), QStringLiteral("https://oss-cn-shanghai.aliyuncs.com")},
         {QStringLiteral("127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000")},
         {QStringLiteral("http://127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000")},
+        {QStringLiteral("http://127.0.0.1:9000/oss/"), QStringLiteral("http://127.0.0.1:9000/oss")},
+        {QStringLiteral("http://127.0.0.1:9000/../x"), std::nullopt},
+        {QStringLiteral("https://oss-cn-shanghai.aliyuncs.com/prefix"), std::nullopt},
         {QStringLiteral("http://oss-cn-shanghai.aliyuncs.com"), std::nullopt},
         {QStringLiteral("ftp://oss-cn-shanghai.aliyuncs.com"), std::nullopt},
         {QStringLiteral("evil.example/collect"), std::nullopt},
@@ -149,6 +152,10 @@ TEST(OssClientEndpoint, ObjectAddressStyleFollowsTheHost)
                                    QStringLiteral("o/é.mp4"))
                   .toString(QUrl::FullyEncoded),
               QStringLiteral("http://127.0.0.1:9000/b-1/o/%C3%A9.mp4"));
+    EXPECT_EQ(OssClient::objectUrl(QUrl(QStringLiteral("http://127.0.0.1:9000/oss")), QStringLiteral("b-1"),
+                                   QStringLiteral("o/k.mp4"))
+                  .toString(QUrl::FullyEncoded),
+              QStringLiteral("http://127.0.0.1:9000/oss/b-1/o/k.mp4"));
 }
 
 class OssPeerTest : public testing::Test {
