@@ -23,6 +23,8 @@
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/local_storage.h"
+#include "app/services/upload/ali_cloud_filestore.h"
+#include "app/services/upload/firebase_cloud_filestore.h"
 #include "platform/cloud/firebase_app.h"
 
 #include <QLabel>
@@ -92,6 +94,16 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
             locator.get<AuthHandler>(), locator.get<LocalStorage>(), locator.get<WorkspaceGroupApi>()));
         locator.registerSingleton<ConfigRepository>(
             std::make_shared<TemporaryConfigRepository>(locator.get<LocalStorage>(), locator.get<ConfigApi>()));
+    }
+
+    if (haveSession) {
+        if (config->appCountry() == AppCountry::Global) {
+            locator.registerSingleton<CloudFilestore>(
+                std::make_shared<FirebaseCloudFilestore>(platform::cloud::FirebaseApp::defaultApp()));
+        } else {
+            locator.registerSingleton<CloudFilestore>(std::make_shared<AliCloudFilestore>(
+                locator.get<AppConfig>(), locator.get<AuthHandler>(), locator.get<ProfileRepository>()));
+        }
     }
 }
 
