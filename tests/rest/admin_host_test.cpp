@@ -18,6 +18,27 @@ class AdminHostTest : public LocalcloudSuite {};
 
 const QString kLookupPath = QStringLiteral("/admin/sso/check-idp");
 
+// The lookup's outcome with its exception caught inside the coroutine: QCoro's waitFor never
+// returns when the awaited task throws.
+struct LookupOutcome {
+    std::optional<CheckIdpResult> result;
+    std::optional<VandrelApi> failedApi;
+    bool otherError = false;
+};
+
+QCoro::Task<LookupOutcome> lookup(RestfulAuthApi& api, QString email)
+{
+    LookupOutcome outcome;
+    try {
+        outcome.result = co_await api.checkIdpByEmail(std::move(email));
+    } catch (const VandrelApiException& error) {
+        outcome.failedApi = error.api();
+    } catch (...) {
+        outcome.otherError = true;
+    }
+    co_return outcome;
+}
+
 struct LookupCase {
     const char* name;
     const char* flavor;
@@ -76,16 +97,14 @@ TEST_F(AdminHostTest, IdentityProviderLookupInBothRegions)
             fault(description);
         }
         RestfulAuthApi api(config(QString::fromLatin1(c.flavor)));
+        const auto outcome = QCoro::waitFor(lookup(api, QString::fromLatin1(c.email)));
+        EXPECT_FALSE(outcome.otherError);
         if (std::string(c.outcome) == "throws") {
-            try {
-                QCoro::waitFor(api.checkIdpByEmail(QString::fromLatin1(c.email)));
-                ADD_FAILURE() << "no exception";
-            } catch (const VandrelApiException& error) {
-                EXPECT_EQ(error.api(), VandrelApi::admin);
-            }
+            EXPECT_EQ(outcome.failedApi, VandrelApi::admin);
             continue;
         }
-        const auto result = QCoro::waitFor(api.checkIdpByEmail(QString::fromLatin1(c.email)));
+        EXPECT_FALSE(outcome.failedApi);
+        const auto& result = outcome.result;
         if (std::string(c.outcome) == "null") {
             EXPECT_FALSE(result);
             continue;

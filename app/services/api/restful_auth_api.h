@@ -14,7 +14,8 @@ public:
 
     QCoro::Task<std::optional<CheckIdpResult>> checkIdpByDomain(QString hostname) override;
     QCoro::Task<std::optional<CheckIdpResult>> checkIdpByEmail(QString email) override;
-    QCoro::Task<std::optional<QString>> validateOAuth(QString idToken, std::optional<QString> accessToken) override;
+    QCoro::Task<std::optional<QString>> validateOAuth(QString idToken,
+                                                      std::optional<QString> accessToken = std::nullopt) override;
     QCoro::Task<std::optional<bool>> requestPasswordResetEmail(QString email, QString languageCode) override;
 
 private:

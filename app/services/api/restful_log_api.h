@@ -13,7 +13,7 @@ public:
                            std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<bool>> addLog(QString device, QString location, QString level, QString message,
-                                            QString type, std::optional<QString> userToken) override;
+                                            QString type, std::optional<QString> userToken = std::nullopt) override;
 
 private:
     std::shared_ptr<AppConfig> m_config;
