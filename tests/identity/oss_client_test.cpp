@@ -166,11 +166,16 @@ protected:
 
     void SetUp() override
     {
-        m_port = vandrel::identity_tests::freeLoopbackPort();
-        ASSERT_TRUE(m_peer.start(QStringLiteral("oss_peer.js"),
-                                 {QString::number(m_port), QString::fromLatin1(kKeyId), QString::fromLatin1(kSecret),
-                                  QString::fromLatin1(kToken), m_data.path()},
-                                 m_port, 20000));
+        // A picked port may be taken before the peer binds it (tests run in parallel).
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            m_port = vandrel::identity_tests::freeLoopbackPort();
+            started = m_peer.tryStart(QStringLiteral("oss_peer.js"),
+                                      {QString::number(m_port), QString::fromLatin1(kKeyId),
+                                       QString::fromLatin1(kSecret), QString::fromLatin1(kToken), m_data.path()},
+                                      m_port, 20000);
+        }
+        ASSERT_TRUE(started) << m_peer.failure().toStdString();
         m_file = m_data.filePath(QStringLiteral("clip.mp4"));
         QFile file(m_file);
         file.open(QIODevice::WriteOnly);
