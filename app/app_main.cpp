@@ -2,10 +2,12 @@
 
 #include "app/plugins/sso_bridge/sso_bridge_utils.h"
 #include "app/services/api/vandrel_api.h"
+#include "app/services/auth/cloud_platform_options.h"
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"
 #include "app/services/localization/localization.h"
 #include "app/vandrel_app.h"
+#include "platform/cloud/firebase_app.h"
 #include "platform/plugins/keep_awake/dbus_keep_awake.h"
 #include "platform/plugins/package_info/package_info.h"
 #include "platform/plugins/window_manager/host_window.h"
@@ -35,10 +37,7 @@ void initializeCloudPlatform(const AppConfig& config)
     if (config.appCountry() != AppCountry::Global) {
         return;
     }
-    const auto& configuration = config.configuration();
-    for (const char* option : {"apiKey", "appId", "messagingSenderId", "projectId", "databaseURL", "storageBucket"}) {
-        configuration.text(std::string("cloudPlatform.") + option);
-    }
+    platform::cloud::FirebaseApp::initializeApp(services::cloudPlatformOptions(config.configuration()));
 }
 
 } // namespace

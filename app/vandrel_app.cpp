@@ -15,7 +15,11 @@
 #include "app/services/api/restful_workspace_group_api.h"
 #include "app/services/api/url_config_api.h"
 #include "app/services/auth/auth_handler.h"
+#include "app/services/auth/authing_authhandler.h"
+#include "app/services/auth/cloud_platform_options.h"
+#include "app/services/auth/firebase_authhandler.h"
 #include "app/services/config/app_config.h"
+#include "app/services/guard/aes_sso_guard.h"
 #include "app/services/guard/auto_logout_impl.h"
 #include "app/services/guard/ip_restriction_impl.h"
 #include "app/services/locator/service_locator.h"
@@ -26,7 +30,6 @@
 #include "app/services/repository/temporary_config_repository.h"
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
-#include "app/services/storage/cloud_filestore.h"
 #include "app/services/storage/local_storage.h"
 #include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/services/media/ffmpeg_setup.h"
@@ -37,6 +40,10 @@
 #include "platform/plugins/connectivity/qt_connectivity.h"
 #include "platform/plugins/file_dialog/qt_file_open_dialog.h"
 #include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
+
+#include "app/services/upload/ali_cloud_filestore.h"
+#include "app/services/upload/firebase_cloud_filestore.h"
+#include "platform/cloud/firebase_app.h"
 
 #include <QApplication>
 
@@ -108,6 +115,22 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
     locator.registerSingleton<MediaProcessor>(std::make_shared<FFmpegMediaProcessorWindows>());
 
+    locator.registerSingleton<SsoGuard>(std::make_shared<AesSsoGuard>(config->configuration()));
+    if (locator.isRegistered<LocalStorage>()) {
+        if (config->appCountry() == AppCountry::Global) {
+            // main initialises the cloud platform first; a composition without main (tests) gets it here.
+            auto platformApp = platform::cloud::FirebaseApp::hasDefaultApp()
+                                   ? platform::cloud::FirebaseApp::defaultApp()
+                                   : platform::cloud::FirebaseApp::initializeApp(
+                                         cloudPlatformOptions(config->configuration()));
+            locator.registerSingleton<AuthHandler>(
+                std::make_shared<FirebaseAuthhandler>(locator.get<LocalStorage>(), platformApp));
+        } else {
+            locator.registerSingleton<AuthHandler>(
+                std::make_shared<AuthingAuthhandler>(config, locator.get<LocalStorage>()));
+        }
+    }
+
     // The session and the local store come from their own rows; until both are registered the
     // services built on them cannot be.
     const bool haveSession = locator.isRegistered<AuthHandler>() && locator.isRegistered<LocalStorage>();
@@ -135,6 +158,16 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     }
     locator.registerSingleton<TaskRepository>(
         std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
+
+    if (haveSession) {
+        if (config->appCountry() == AppCountry::Global) {
+            locator.registerSingleton<CloudFilestore>(
+                std::make_shared<FirebaseCloudFilestore>(platform::cloud::FirebaseApp::defaultApp()));
+        } else {
+            locator.registerSingleton<CloudFilestore>(std::make_shared<AliCloudFilestore>(
+                locator.get<AppConfig>(), locator.get<AuthHandler>(), locator.get<ProfileRepository>()));
+        }
+    }
 
     if (haveSession && locator.isRegistered<CloudFilestore>() && locator.isRegistered<MediaProcessor>()) {
         locator.registerSingleton<TaskExecutor>(std::make_shared<ManualTaskExecutor>(

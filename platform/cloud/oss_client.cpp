@@ -62,8 +62,7 @@ std::optional<QUrl> OssClient::parseEndpoint(const QString& endpoint)
     const QString text = endpoint.trimmed();
     const bool hasScheme = text.contains(QStringLiteral("://"));
     QUrl url(hasScheme ? text : QStringLiteral("https://") + text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()
-        || !(url.path().isEmpty() || url.path() == QStringLiteral("/"))) {
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
         return std::nullopt;
     }
     static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?"
@@ -78,7 +77,16 @@ std::optional<QUrl> OssClient::parseEndpoint(const QString& endpoint)
     if (url.scheme() != QStringLiteral("https") && !(url.scheme() == QStringLiteral("http") && loopback)) {
         return std::nullopt;
     }
-    url.setPath({});
+    // A real endpoint is a bare host; the local stand-in serves object storage below a path of its own.
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    static const QRegularExpression plainPath(QStringLiteral("^(/[A-Za-z0-9_-]+)*$"));
+    if (!path.isEmpty() && (!loopback || !plainPath.match(path).hasMatch())) {
+        return std::nullopt;
+    }
+    url.setPath(path);
     return url;
 }
 
@@ -96,7 +104,7 @@ QUrl OssClient::objectUrl(const QUrl& endpoint, const QString& bucket, const QSt
         url.setHost(bucket + QLatin1Char('.') + endpoint.host());
         url.setPath(QStringLiteral("/") + QString::fromLatin1(escapedKey), QUrl::StrictMode);
     } else {
-        url.setPath(QStringLiteral("/") + bucket + QStringLiteral("/") + QString::fromLatin1(escapedKey),
+        url.setPath(endpoint.path() + QStringLiteral("/") + bucket + QStringLiteral("/") + QString::fromLatin1(escapedKey),
                     QUrl::StrictMode);
     }
     return url;
@@ -129,7 +137,10 @@ QCoro::Task<QUrl> OssClient::putObject(QString objectKey, QString localPath, std
         throw OssException(QStringLiteral("cannot read the file"));
     }
     const OssCredentials credentials = m_credentials();
-    headers["x-oss-date"] = httpDate();
+    // The same time under both names: OSS signs the Date line, the official SDKs sign x-oss-date.
+    const QByteArray date = httpDate();
+    headers["Date"] = date;
+    headers["x-oss-date"] = date;
     if (!credentials.securityToken.isEmpty()) {
         headers["x-oss-security-token"] = credentials.securityToken.toUtf8();
     }

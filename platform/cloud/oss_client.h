@@ -52,8 +52,9 @@ public:
     static OssClient& shared();
 
     // The endpoint ("host[:port]", optionally with https://) and bucket must be plain names: an
-    // endpoint with a path, user or query, a non-https scheme (http is allowed to a loopback host
-    // only) or a bucket outside OSS's naming rules is refused with OssException.
+    // endpoint with a path, user or query, a non-https scheme or a bucket outside OSS's naming rules
+    // is refused with OssException. A loopback host (the local stand-in) may use http and a plain
+    // path prefix.
     void initialize(const QString& endpoint, const QString& bucket, CredentialsProvider credentials,
                     int connectTimeoutMs);
 
@@ -62,8 +63,8 @@ public:
     QCoro::Task<QUrl> putObject(QString objectKey, QString localPath, std::map<QByteArray, QByteArray> headers,
                                 std::function<void(qint64 sent, qint64 total)> progress, CancelTokenPtr cancel);
 
-    // The address of an object under the endpoint: path style on an IP address, else the bucket as a
-    // sub-domain.
+    // The address of an object under the endpoint: path style on an IP address (below its path
+    // prefix), else the bucket as a sub-domain.
     static QUrl objectUrl(const QUrl& endpoint, const QString& bucket, const QString& objectKey);
     // Null when the text is not an acceptable endpoint (see initialize).
     static std::optional<QUrl> parseEndpoint(const QString& endpoint);

@@ -26,24 +26,32 @@ QString unsignedJwt(const QJsonObject& claims)
 
 bool AuthEmulator::start()
 {
-    m_port = freeLoopbackPort();
-    const quint16 hubPort = freeLoopbackPort();
-    const quint16 loggingPort = freeLoopbackPort();
-    QFile config(m_peer.workDir() + QStringLiteral("/firebase.json"));
-    config.open(QIODevice::WriteOnly);
-    config.write(QStringLiteral(R"({"emulators": {"auth": {"host": "127.0.0.1", "port": %1},
-        "hub": {"host": "127.0.0.1", "port": %2}, "logging": {"host": "127.0.0.1", "port": %3},
-        "ui": {"enabled": false}}})")
-                     .arg(m_port)
-                     .arg(hubPort)
-                     .arg(loggingPort)
-                     .toUtf8());
-    config.close();
-    return m_peer.start(QStringLiteral("node_modules/firebase-tools/lib/bin/firebase.js"),
-                        {QStringLiteral("emulators:start"), QStringLiteral("--only"), QStringLiteral("auth"),
-                         QStringLiteral("--project"), QString::fromLatin1(kProjectId), QStringLiteral("--config"),
-                         config.fileName()},
-                        m_port);
+    // The ports are free when picked but may be taken before the emulator binds them (tests run in
+    // parallel): a few attempts with fresh ports.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_port = freeLoopbackPort();
+        const quint16 hubPort = freeLoopbackPort();
+        const quint16 loggingPort = freeLoopbackPort();
+        QFile config(m_peer.workDir() + QStringLiteral("/firebase.json"));
+        config.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        config.write(QStringLiteral(R"({"emulators": {"auth": {"host": "127.0.0.1", "port": %1},
+            "hub": {"host": "127.0.0.1", "port": %2}, "logging": {"host": "127.0.0.1", "port": %3},
+            "ui": {"enabled": false}}})")
+                         .arg(m_port)
+                         .arg(hubPort)
+                         .arg(loggingPort)
+                         .toUtf8());
+        config.close();
+        if (m_peer.tryStart(QStringLiteral("node_modules/firebase-tools/lib/bin/firebase.js"),
+                            {QStringLiteral("emulators:start"), QStringLiteral("--only"), QStringLiteral("auth"),
+                             QStringLiteral("--project"), QString::fromLatin1(kProjectId), QStringLiteral("--config"),
+                             config.fileName()},
+                            m_port, 90000)) {
+            return true;
+        }
+    }
+    ADD_FAILURE() << m_peer.failure().toStdString();
+    return false;
 }
 
 QJsonObject AuthEmulator::post(const QString& path, const QByteArray& body)

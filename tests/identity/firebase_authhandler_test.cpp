@@ -5,7 +5,9 @@
 #include "platform/cloud/jwt_payload.h"
 #include "tests/identity/auth_emulator.h"
 #include "tests/identity/message_capture.h"
+#include "tests/identity/openid_login.h"
 #include "tests/support/fake_local_storage.h"
+#include "tests/support/localcloud_process.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
@@ -21,37 +23,100 @@ using test_support::FakeLocalStorage;
 
 namespace {
 
-constexpr auto kPassword = "correct horse 7";
+struct Account {
+    QString email;
+    QString password;
+    QString uid;
+};
 
 // One peer that speaks the authentication protocol, with the test-side calls that prepare accounts.
 class IdentityPeer {
 public:
     virtual ~IdentityPeer() = default;
+    virtual bool start() = 0;
     virtual QString host() const = 0;
-    virtual QString createUser(const QString& email, const QString& password) = 0;
     virtual void reset() = 0;
-    virtual QString customToken(const QString& uid) = 0;
-    virtual QString openIdToken(const QString& subject, const QString& email) = 0;
+    // Two password accounts.
+    virtual Account editor() = 0;
+    virtual Account viewer() = 0;
+    // A custom token and the user id it signs in.
+    virtual std::pair<QString, QString> customToken() = 0;
+    // An OpenID credential's provider id and ID token.
+    virtual std::pair<QString, QString> openIdCredential() = 0;
 };
 
+// The vendor's authentication emulator (npm firebase-tools).
 class EmulatorPeer : public IdentityPeer {
 public:
-    bool start() { return m_emulator.start(); }
+    bool start() override { return m_emulator.start(); }
     QString host() const override { return m_emulator.host(); }
-    QString createUser(const QString& email, const QString& password) override
+    void reset() override
     {
-        return m_emulator.createUser(email, password);
+        m_emulator.deleteAllUsers();
+        m_editor = {QStringLiteral("editor@vandrel.test"), QStringLiteral("correct horse 7"), {}};
+        m_editor.uid = m_emulator.createUser(m_editor.email, m_editor.password);
+        m_viewer = {QStringLiteral("viewer@vandrel.test"), QStringLiteral("battery staple 9"), {}};
+        m_viewer.uid = m_emulator.createUser(m_viewer.email, m_viewer.password);
     }
-    void reset() override { m_emulator.deleteAllUsers(); }
-    QString customToken(const QString& uid) override { return identity_tests::AuthEmulator::customToken(uid); }
-    QString openIdToken(const QString& subject, const QString& email) override
+    Account editor() override { return m_editor; }
+    Account viewer() override { return m_viewer; }
+    std::pair<QString, QString> customToken() override
     {
-        return identity_tests::AuthEmulator::openIdToken(subject, email);
+        return {identity_tests::AuthEmulator::customToken(QStringLiteral("custom-user-1")),
+                QStringLiteral("custom-user-1")};
+    }
+    std::pair<QString, QString> openIdCredential() override
+    {
+        return {QStringLiteral("oidc.vandrel-test"),
+                identity_tests::AuthEmulator::openIdToken(QStringLiteral("sso-subject-9"), QStringLiteral("sso@idp.test"))};
     }
 
 private:
     identity_tests::AuthEmulator m_emulator;
+    Account m_editor;
+    Account m_viewer;
 };
+
+// localcloud, the project's own stand-in, with its seeded users.
+class LocalcloudPeer : public IdentityPeer {
+public:
+    bool start() override
+    {
+        m_cloud = std::make_unique<test_support::LocalcloudProcess>();
+        return true;
+    }
+    QString host() const override { return QStringLiteral("127.0.0.1:%1").arg(m_cloud->port()); }
+    void reset() override { m_cloud->reset(); }
+    Account editor() override { return account(m_cloud->editor()); }
+    Account viewer() override { return account(m_cloud->viewer()); }
+    std::pair<QString, QString> customToken() override
+    {
+        return {m_cloud->issueToken(m_cloud->editor().email, QStringLiteral("custom")), editor().uid};
+    }
+    std::pair<QString, QString> openIdCredential() override
+    {
+        return {QStringLiteral("oidc.localcloud-implicit"),
+                identity_tests::implicitIdToken(m_cloud->baseUrl(), QStringLiteral("localcloud-implicit-client"),
+                                                m_cloud->ssoUser().email, m_cloud->ssoUser().password)};
+    }
+
+private:
+    Account account(const test_support::LocalcloudProcess::Account& seeded) const
+    {
+        const auto seed = m_cloud->seed();
+        for (const auto& user : seed["users"]) {
+            if (QString::fromStdString(user["email"].get<std::string>()) == seeded.email) {
+                return {seeded.email, seeded.password, QString::fromStdString(user["id"].get<std::string>())};
+            }
+        }
+        ADD_FAILURE() << "no seeded user " << seeded.email.toStdString();
+        return {};
+    }
+
+    std::unique_ptr<test_support::LocalcloudProcess> m_cloud;
+};
+
+enum class PeerKind { emulator, localcloud };
 
 platform::cloud::FirebaseOptions optionsFor(const QString& emulatorHost)
 {
@@ -74,39 +139,50 @@ struct AppRun {
         QCoro::waitFor(handler->initialize());
     }
 
+    QCoro::Task<AuthHandlerSignInResult> signIn(const Account& account)
+    {
+        return handler->signInWithEmailAndPassword(account.email, account.password);
+    }
+
     std::shared_ptr<FakeLocalStorage> store;
     std::shared_ptr<platform::cloud::FirebaseApp> app;
     std::shared_ptr<FirebaseAuthhandler> handler;
     std::vector<bool> heard;
 };
 
-class FirebaseAuthhandlerTest : public testing::Test {
+class FirebaseAuthhandlerTest : public testing::TestWithParam<PeerKind> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_emulator = std::make_unique<EmulatorPeer>();
-        s_started = s_emulator->start();
-    }
-    static void TearDownTestSuite() { s_emulator.reset(); }
+    static void TearDownTestSuite() { s_peers.clear(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_started) << "the authentication emulator did not start";
-        peer().reset();
-        m_uid = peer().createUser(QStringLiteral("editor@vandrel.test"), QString::fromLatin1(kPassword));
+        auto& peer = s_peers[GetParam()];
+        if (!peer) {
+            if (GetParam() == PeerKind::emulator) {
+                peer = std::make_unique<EmulatorPeer>();
+            } else {
+                peer = std::make_unique<LocalcloudPeer>();
+            }
+            m_started[GetParam()] = peer->start();
+        }
+        ASSERT_TRUE(m_started[GetParam()]) << "the peer did not start";
+        peer->reset();
+        m_editor = peer->editor();
+        m_uid = m_editor.uid;
     }
 
-    IdentityPeer& peer() { return *s_emulator; }
+    IdentityPeer& peer() { return *s_peers[GetParam()]; }
 
-    static std::unique_ptr<EmulatorPeer> s_emulator;
-    static bool s_started;
+    static std::map<PeerKind, std::unique_ptr<IdentityPeer>> s_peers;
+    static std::map<PeerKind, bool> m_started;
+    Account m_editor;
     QString m_uid;
 };
 
-std::unique_ptr<EmulatorPeer> FirebaseAuthhandlerTest::s_emulator;
-bool FirebaseAuthhandlerTest::s_started = false;
+std::map<PeerKind, std::unique_ptr<IdentityPeer>> FirebaseAuthhandlerTest::s_peers;
+std::map<PeerKind, bool> FirebaseAuthhandlerTest::m_started;
 
-TEST_F(FirebaseAuthhandlerTest, PasswordSignInMapsEveryAnswer)
+TEST_P(FirebaseAuthhandlerTest, PasswordSignInMapsEveryAnswer)
 {
     struct Case {
         const char* name;
@@ -115,11 +191,11 @@ TEST_F(FirebaseAuthhandlerTest, PasswordSignInMapsEveryAnswer)
         AuthHandlerSignInResult expected;
     };
     const std::vector<Case> cases = {
-        {"right password", QStringLiteral("editor@vandrel.test"), QString::fromLatin1(kPassword),
+        {"right password", m_editor.email, m_editor.password,
          AuthHandlerSignInResult::success},
-        {"wrong password", QStringLiteral("editor@vandrel.test"), QStringLiteral("not it"),
+        {"wrong password", m_editor.email, QStringLiteral("not it"),
          AuthHandlerSignInResult::userOrPasswordWrong},
-        {"unknown user", QStringLiteral("nobody@vandrel.test"), QString::fromLatin1(kPassword),
+        {"unknown user", QStringLiteral("nobody@vandrel.test"), m_editor.password,
          AuthHandlerSignInResult::userOrPasswordWrong},
     };
     for (const auto& c : cases) {
@@ -151,7 +227,7 @@ TEST_F(FirebaseAuthhandlerTest, PasswordSignInMapsEveryAnswer)
     }
 }
 
-TEST_F(FirebaseAuthhandlerTest, CustomTokenAndOpenIdCredentialSignIn)
+TEST_P(FirebaseAuthhandlerTest, CustomTokenAndOpenIdCredentialSignIn)
 {
     struct Case {
         const char* name;
@@ -159,19 +235,18 @@ TEST_F(FirebaseAuthhandlerTest, CustomTokenAndOpenIdCredentialSignIn)
         AuthHandlerSignInResult expected;
         QString expectedId;
     };
-    const QString customToken = peer().customToken(QStringLiteral("custom-user-1"));
-    const QString openIdToken = peer().openIdToken(QStringLiteral("sso-subject-9"), QStringLiteral("sso@idp.test"));
+    const auto [customToken, customUid] = peer().customToken();
+    const auto [providerId, openIdToken] = peer().openIdCredential();
     const std::vector<Case> cases = {
         {"custom token",
          [&](FirebaseAuthhandler& h) { return h.signInWithCustomToken(customToken); },
-         AuthHandlerSignInResult::success, QStringLiteral("custom-user-1")},
+         AuthHandlerSignInResult::success, customUid},
         {"custom token that is no token",
          [](FirebaseAuthhandler& h) { return h.signInWithCustomToken(QStringLiteral("garbage")); },
          AuthHandlerSignInResult::fail, {}},
         {"OpenID credential",
          [&](FirebaseAuthhandler& h) {
-             return h.signInWithOAuthCridential(QStringLiteral("access-1"), openIdToken,
-                                                QStringLiteral("oidc.vandrel-test"));
+             return h.signInWithOAuthCridential(QStringLiteral("access-1"), openIdToken, providerId);
          },
          AuthHandlerSignInResult::success, {}},
         {"identity-service user token (China only)",
@@ -196,14 +271,13 @@ TEST_F(FirebaseAuthhandlerTest, CustomTokenAndOpenIdCredentialSignIn)
     }
 }
 
-TEST_F(FirebaseAuthhandlerTest, RestoredSessionRefreshesAfterRestart)
+TEST_P(FirebaseAuthhandlerTest, RestoredSessionRefreshesAfterRestart)
 {
     auto store = std::make_shared<FakeLocalStorage>();
     QString firstToken;
     {
         AppRun first(peer().host(), store);
-        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(QStringLiteral("editor@vandrel.test"),
-                                                                           QString::fromLatin1(kPassword))),
+        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
                   AuthHandlerSignInResult::success);
         EXPECT_TRUE(QCoro::waitFor(first.handler->refreshAuth()));
         firstToken = *first.handler->getIdToken();
@@ -224,14 +298,13 @@ TEST_F(FirebaseAuthhandlerTest, RestoredSessionRefreshesAfterRestart)
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kTokenKey), *second.handler->getIdToken());
 }
 
-TEST_F(FirebaseAuthhandlerTest, SignOutKeepsTheLastIdAndTokenButRestoresSignedOut)
+TEST_P(FirebaseAuthhandlerTest, SignOutKeepsTheLastIdAndTokenButRestoresSignedOut)
 {
     auto store = std::make_shared<FakeLocalStorage>();
     QString token;
     {
         AppRun first(peer().host(), store);
-        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(QStringLiteral("editor@vandrel.test"),
-                                                                           QString::fromLatin1(kPassword))),
+        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
                   AuthHandlerSignInResult::success);
         token = *first.handler->getIdToken();
         QCoro::waitFor(first.handler->signOut());
@@ -251,14 +324,14 @@ TEST_F(FirebaseAuthhandlerTest, SignOutKeepsTheLastIdAndTokenButRestoresSignedOu
     EXPECT_TRUE(second.heard.empty());
 }
 
-TEST_F(FirebaseAuthhandlerTest, RefreshInFlightAcrossSignOutAndNewSignInKeepsTheNewUsersToken)
+TEST_P(FirebaseAuthhandlerTest, RefreshInFlightAcrossSignOutAndNewSignInKeepsTheNewUsersToken)
 {
-    const QString otherUid = peer().createUser(QStringLiteral("viewer@vandrel.test"), QString::fromLatin1(kPassword));
+    const Account viewer = peer().viewer();
+    const QString otherUid = viewer.uid;
     auto store = std::make_shared<FakeLocalStorage>();
     {
         AppRun first(peer().host(), store);
-        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(QStringLiteral("editor@vandrel.test"),
-                                                                           QString::fromLatin1(kPassword))),
+        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
                   AuthHandlerSignInResult::success);
     }
     // After a restart the refresh has to ask the token service, so it is still under way when the
@@ -266,8 +339,7 @@ TEST_F(FirebaseAuthhandlerTest, RefreshInFlightAcrossSignOutAndNewSignInKeepsThe
     AppRun run(peer().host(), store);
     auto refresh = run.handler->refreshAuth();
     QCoro::waitFor(run.handler->signOut());
-    ASSERT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(QStringLiteral("viewer@vandrel.test"),
-                                                                     QString::fromLatin1(kPassword))),
+    ASSERT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(viewer.email, viewer.password)),
               AuthHandlerSignInResult::success);
     EXPECT_FALSE(QCoro::waitFor(std::move(refresh)));
     EXPECT_EQ(run.handler->getId(), otherUid);
@@ -276,20 +348,25 @@ TEST_F(FirebaseAuthhandlerTest, RefreshInFlightAcrossSignOutAndNewSignInKeepsThe
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kTokenKey), *run.handler->getIdToken());
 }
 
-TEST_F(FirebaseAuthhandlerTest, NoCredentialReachesAnyMessage)
+TEST_P(FirebaseAuthhandlerTest, NoCredentialReachesAnyMessage)
 {
     identity_tests::MessageCapture capture;
     AppRun run(peer().host());
-    QCoro::waitFor(run.handler->signInWithEmailAndPassword(QStringLiteral("editor@vandrel.test"), QStringLiteral("wrong")));
+    QCoro::waitFor(run.handler->signInWithEmailAndPassword(m_editor.email, QStringLiteral("wrong")));
     QCoro::waitFor(
-        run.handler->signInWithEmailAndPassword(QStringLiteral("editor@vandrel.test"), QString::fromLatin1(kPassword)));
+        run.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password));
     QCoro::waitFor(run.handler->refreshAuth());
     const QString token = *run.handler->getIdToken();
     QCoro::waitFor(run.handler->signOut());
-    for (const auto& secret : {QString::fromLatin1(kPassword), QStringLiteral("wrong"), token}) {
+    for (const auto& secret : {m_editor.password, QStringLiteral("wrong"), token}) {
         EXPECT_FALSE(capture.contains(secret));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, FirebaseAuthhandlerTest, testing::Values(PeerKind::emulator, PeerKind::localcloud),
+                         [](const testing::TestParamInfo<PeerKind>& info) {
+                             return info.param == PeerKind::emulator ? std::string("Emulator") : std::string("Localcloud");
+                         });
 
 // No peer: nothing listens on the port.
 TEST(FirebaseAuthhandlerOffline, UnreachableServiceIsANetworkFailure)

@@ -24,9 +24,19 @@ QString NodePeer::peersDir()
 
 bool NodePeer::start(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs)
 {
+    if (!tryStart(script, arguments, port, startTimeoutMs)) {
+        ADD_FAILURE() << m_failure.toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool NodePeer::tryStart(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs)
+{
+    stop();
     const QString program = QDir(peersDir()).filePath(script);
     if (!QFile::exists(program)) {
-        ADD_FAILURE() << "test peer missing: " << program.toStdString() << " (run scripts/install-peers.sh)";
+        m_failure = QStringLiteral("test peer missing: %1 (run scripts/install-peers.sh)").arg(program);
         return false;
     }
     auto environment = QProcessEnvironment::systemEnvironment();
@@ -40,13 +50,13 @@ bool NodePeer::start(const QString& script, const QStringList& arguments, quint1
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("node"), QStringList{program} + arguments);
     if (!m_process.waitForStarted(10000)) {
-        ADD_FAILURE() << "node did not start: " << m_process.errorString().toStdString();
+        m_failure = QStringLiteral("node did not start: ") + m_process.errorString();
         return false;
     }
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!deadline.hasExpired()) {
         if (m_process.state() != QProcess::Running) {
-            ADD_FAILURE() << "test peer exited early:\n" << m_process.readAll().toStdString();
+            m_failure = QStringLiteral("test peer exited early:\n") + QString::fromUtf8(m_process.readAll());
             return false;
         }
         QTcpSocket probe;
@@ -56,7 +66,8 @@ bool NodePeer::start(const QString& script, const QStringList& arguments, quint1
         }
         QTest::qWait(100);
     }
-    ADD_FAILURE() << "test peer did not open port " << port << ":\n" << m_process.readAll().toStdString();
+    m_failure = QStringLiteral("test peer did not open port %1:\n").arg(port) + QString::fromUtf8(m_process.readAll());
+    stop();
     return false;
 }
 

@@ -21,6 +21,9 @@ public:
 
     // script: path below tests/peers; waits until the port accepts connections.
     bool start(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = 60000);
+    // The same without failing the test: the reason is in failure().
+    bool tryStart(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = 60000);
+    const QString& failure() const { return m_failure; }
     void stop();
 
     QString workDir() const { return m_dir.path(); }
@@ -29,6 +32,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    QString m_failure;
 };
 
 } // namespace vandrel::identity_tests

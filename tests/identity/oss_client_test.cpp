@@ -111,6 +111,9 @@ TEST(OssClientEndpoint, OnlyPlainHostsAndBucketsAreAccepted)
         {QStringLiteral("https://oss-cn-shanghai.aliyuncs.com/"), QStringLiteral("https://oss-cn-shanghai.aliyuncs.com")},
         {QStringLiteral("127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000")},
         {QStringLiteral("http://127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000")},
+        {QStringLiteral("http://127.0.0.1:9000/oss/"), QStringLiteral("http://127.0.0.1:9000/oss")},
+        {QStringLiteral("http://127.0.0.1:9000/../x"), std::nullopt},
+        {QStringLiteral("https://oss-cn-shanghai.aliyuncs.com/prefix"), std::nullopt},
         {QStringLiteral("http://oss-cn-shanghai.aliyuncs.com"), std::nullopt},
         {QStringLiteral("ftp://oss-cn-shanghai.aliyuncs.com"), std::nullopt},
         {QStringLiteral("evil.example/collect"), std::nullopt},
@@ -149,6 +152,10 @@ TEST(OssClientEndpoint, ObjectAddressStyleFollowsTheHost)
                                    QStringLiteral("o/é.mp4"))
                   .toString(QUrl::FullyEncoded),
               QStringLiteral("http://127.0.0.1:9000/b-1/o/%C3%A9.mp4"));
+    EXPECT_EQ(OssClient::objectUrl(QUrl(QStringLiteral("http://127.0.0.1:9000/oss")), QStringLiteral("b-1"),
+                                   QStringLiteral("o/k.mp4"))
+                  .toString(QUrl::FullyEncoded),
+              QStringLiteral("http://127.0.0.1:9000/oss/b-1/o/k.mp4"));
 }
 
 class OssPeerTest : public testing::Test {
@@ -159,11 +166,16 @@ protected:
 
     void SetUp() override
     {
-        m_port = vandrel::identity_tests::freeLoopbackPort();
-        ASSERT_TRUE(m_peer.start(QStringLiteral("oss_peer.js"),
-                                 {QString::number(m_port), QString::fromLatin1(kKeyId), QString::fromLatin1(kSecret),
-                                  QString::fromLatin1(kToken), m_data.path()},
-                                 m_port, 20000));
+        // A picked port may be taken before the peer binds it (tests run in parallel).
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            m_port = vandrel::identity_tests::freeLoopbackPort();
+            started = m_peer.tryStart(QStringLiteral("oss_peer.js"),
+                                      {QString::number(m_port), QString::fromLatin1(kKeyId),
+                                       QString::fromLatin1(kSecret), QString::fromLatin1(kToken), m_data.path()},
+                                      m_port, 20000);
+        }
+        ASSERT_TRUE(started) << m_peer.failure().toStdString();
         m_file = m_data.filePath(QStringLiteral("clip.mp4"));
         QFile file(m_file);
         file.open(QIODevice::WriteOnly);

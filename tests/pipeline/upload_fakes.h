@@ -95,7 +95,7 @@ public:
 
 #include "app/services/api/workflow_api.h"
 #include "app/services/repository/profile_repository.h"
-#include "app/services/storage/cloud_filestore.h"
+#include "app/services/upload/cloud_filestore.h"
 #include "app/services/utility/completion.h"
 #include "tests/support/fake_auth_handler.h"
 
@@ -107,13 +107,13 @@ public:
     struct Call {
         QString organization;
         QString path;
-        SuccessCallback onSuccess;
-        FailureCallback onFailure;
-        ProgressCallback onProgress;
+        Success onSuccess;
+        Failure onFailure;
+        Progress onProgress;
         std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
     };
-    services::CancelAction uploadVideo(QString organizationId, QString filePath, SuccessCallback onSuccess,
-                                       FailureCallback onFailure, ProgressCallback onProgress) override
+    Cancel uploadVideo(QString organizationId, QString filePath, Success onSuccess, Failure onFailure,
+                       Progress onProgress) override
     {
         calls.push_back({organizationId, filePath, std::move(onSuccess), std::move(onFailure), std::move(onProgress)});
         return [cancelled = calls.back().cancelled] { *cancelled = true; };

@@ -4,7 +4,7 @@
 #include "app/services/auth/auth_handler.h"
 #include "app/services/logger/cloud_logger.h"
 #include "app/services/repository/profile_repository.h"
-#include "app/services/storage/cloud_filestore.h"
+#include "app/services/upload/cloud_filestore.h"
 #include "app/services/upload/task_repository.h"
 #include "app/services/utility/device_info.h"
 
