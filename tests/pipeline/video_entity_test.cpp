@@ -142,6 +142,21 @@ TEST_F(VideoEntityTest, CopyWithSharesTheInfoAndChangesOnlyTheName)
     EXPECT_EQ(&named->info(), &entity->info());
 }
 
+TEST_F(VideoEntityTest, TheQueuesCleanUpLeavesTheThumbnailsOfALiveEntityAlone)
+{
+    auto entity = std::make_shared<VideoEntity>(false, video);
+    entity->createThumbnails();
+    media->probes[0].succeedProbe(3.0);
+    const QString thumbnail = thumbnails->emitThumbnail(1);
+    auto copy = entity->copyWith("named");
+    entity.reset();
+    TempFileHolds::removeFolderExceptHeld(PathUtils::getTempDirectory());
+    EXPECT_TRUE(QFile::exists(thumbnail));
+    copy.reset();
+    TempFileHolds::removeFolderExceptHeld(PathUtils::getTempDirectory());
+    EXPECT_FALSE(QFile::exists(thumbnail));
+}
+
 struct DeleteCase {
     const char* name;
     bool deleteVideo;

@@ -34,7 +34,9 @@ VideoEntity::VideoEntity(bool deleteVideo, QString file)
     : m_file(std::move(file))
     , m_deleteVideo(deleteVideo)
     , m_info(std::make_shared<InfoHolder>(VideoEntityInfo()))
+    , m_holds(std::make_shared<std::vector<TempFileHold>>())
 {
+    m_holds->push_back(TempFileHolds::hold(m_file));
 }
 
 VideoEntity::~VideoEntity() = default;
@@ -44,6 +46,7 @@ std::shared_ptr<VideoEntity> VideoEntity::copyWith(QString workflowName) const
     auto copy = std::make_shared<VideoEntity>(m_deleteVideo, m_file);
     copy->m_workflowName = std::move(workflowName);
     copy->m_info = m_info;
+    copy->m_holds = m_holds;
     return copy;
 }
 
@@ -88,6 +91,7 @@ void VideoEntity::appendThumbnail(const QString& path)
     if (m_info->isDisposed()) {
         return;
     }
+    m_holds->push_back(TempFileHolds::hold(path));
     auto thumbnails = m_info->value().thumbnails().value_or(QStringList());
     thumbnails << path;
     m_info->setValue(m_info->value().copyWith(std::nullopt, thumbnails));
@@ -158,6 +162,7 @@ QCoro::Task<void> VideoEntity::delete_()
     if (m_deleteVideo) {
         files << m_file;
     }
+    m_holds->clear();
     deleteFiles(files);
     co_return;
 }

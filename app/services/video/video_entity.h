@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/logger/cloud_logger_error_type.h"
+#include "app/services/utility/temp_file_holds.h"
 #include "app/services/utility/value_notifier.h"
 #include "app/services/video/video_entity_info.h"
 #include "app/services/video/video_thumbnail.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vandrel::services {
 
@@ -56,6 +58,9 @@ private:
     bool m_deleteVideo = false;
     QString m_workflowName;
     std::shared_ptr<InfoHolder> m_info;
+    // Claims on the video and the thumbnails, so that the queue's clean-up of the temporary folder
+    // leaves them alone while the entity (or a copy sharing its info) shows them.
+    std::shared_ptr<std::vector<TempFileHold>> m_holds;
 
     bool m_started = false;
     bool m_deleted = false;
