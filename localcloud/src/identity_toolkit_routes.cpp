@@ -64,7 +64,7 @@ Json signedIn(CloudContext& context, const Json& user, const char* kind)
     reply["displayName"] = user["displayName"];
     reply["idToken"] = context.tokens.issue(TokenKind::PlatformId, user, lifetime);
     reply["registered"] = true;
-    reply["refreshToken"] = context.tokens.issueRefreshToken(user["id"].get<std::string>());
+    reply["refreshToken"] = context.tokens.issueRefreshToken(user);
     reply["expiresIn"] = std::to_string(lifetime);
     return reply;
 }
