@@ -39,14 +39,6 @@ Json payloadOf(const std::string& jwt)
     return Json::parse(decoded, nullptr, false);
 }
 
-std::string base64(const std::string& bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()))));
-    return out;
-}
-
 std::string rsaEncrypt(const std::string& publicPem, const std::string& plain)
 {
     BIO* bio = BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size()));
