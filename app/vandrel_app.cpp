@@ -20,8 +20,10 @@
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/local_storage.h"
 
+#include "platform/engine/navigation/navigator.h"
+
 #include <QLabel>
-#include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace vandrel::app {
 
@@ -78,12 +80,16 @@ QWidget* VandrelApp::build()
 {
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("vandrel_app"));
-    auto* stack = new QStackedLayout(root);
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new engine::Navigator(root);
+    layout->addWidget(navigator);
+    engine::Navigator::setRoot(navigator);
     // The first page until the splash page lands.
     auto* first = new QLabel(QStringLiteral("Vandrel Capture"));
     first->setObjectName(QStringLiteral("splash_page"));
     first->setAlignment(Qt::AlignCenter);
-    stack->addWidget(first);
+    navigator->pushRoute(first);
     m_root = root;
     return root;
 }
