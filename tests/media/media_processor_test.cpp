@@ -227,7 +227,7 @@ TEST_F(MediaProcessorTest, CancelDuringATranscodeKillsFFmpegAndCallsNothingMore)
     CancelAction cancel;
     cancel = transcode(processor, fixture("long.mp4"), 40.0, outcome, [&] { cancel(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.progress.empty(); }, 60000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 1000))
         << "ffmpeg still runs";
     QTest::qWait(500);
     EXPECT_EQ(outcome.callbacks(), 0);

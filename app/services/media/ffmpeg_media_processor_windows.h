@@ -28,7 +28,7 @@ public:
     CancelAction transcodeVideo(QString videoPath, double durationSeconds, std::function<void(double fraction)> onProgress,
                                 std::function<void(QString outputPath)> onSuccess, FailureCallback onFailure) override;
 
-    const FFmpegSetup& setup() const { return *m_setup; }
+    FFmpegSetup& setup() const { return *m_setup; }
 
 private:
     std::unique_ptr<FFmpegSetup> m_setup;
