@@ -52,19 +52,30 @@ std::optional<double> durationOf(const QByteArray& output)
     return seconds;
 }
 
+// Waits for the set-up; false when the operation ends here, after reporting a missing FFmpeg
+// unless it was cancelled meanwhile.
+QCoro::Task<bool> proceedAfterSetup(QPointer<FFmpegSetup> setup, const MediaProcessor::FailureCallback& onFailure,
+                                    std::shared_ptr<Operation> operation)
+{
+    if (!setup || operation->cancelled) {
+        co_return false;
+    }
+    const auto ready = co_await setup->wait();
+    if (operation->cancelled) {
+        co_return false;
+    }
+    if (!ready) {
+        onFailure(QString::fromLatin1(FFmpegMediaProcessorWindows::kMissingFFmpeg));
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<void> runProbe(QPointer<FFmpegSetup> setup, QString videoPath, std::function<void(double)> onSuccess,
                            MediaProcessor::FailureCallback onFailure, std::shared_ptr<Operation> operation)
 {
     try {
-        if (!setup || operation->cancelled) {
-            co_return;
-        }
-        const auto ready = co_await setup->wait();
-        if (operation->cancelled) {
-            co_return;
-        }
-        if (!ready) {
-            onFailure(QString::fromLatin1(FFmpegMediaProcessorWindows::kMissingFFmpeg));
+        if (!co_await proceedAfterSetup(setup, onFailure, operation)) {
             co_return;
         }
         const QStringList arguments{"-v",          "quiet",          "-print_format", "json", "-show_format",
@@ -93,15 +104,7 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
                                MediaProcessor::FailureCallback onFailure, std::shared_ptr<Operation> operation)
 {
     try {
-        if (!setup || operation->cancelled) {
-            co_return;
-        }
-        const auto ready = co_await setup->wait();
-        if (operation->cancelled) {
-            co_return;
-        }
-        if (!ready) {
-            onFailure(QString::fromLatin1(FFmpegMediaProcessorWindows::kMissingFFmpeg));
+        if (!co_await proceedAfterSetup(setup, onFailure, operation)) {
             co_return;
         }
         QString output;
