@@ -77,8 +77,7 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
         locator.registerSingleton<ConfigRepository>(
             std::make_shared<TemporaryConfigRepository>(locator.get<LocalStorage>(), locator.get<ConfigApi>()));
     }
-    locator.registerSingleton<TaskRepository>(
-        std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
+    locator.registerSingleton<TaskRepository>(std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
 }
 
 QWidget* VandrelApp::build()

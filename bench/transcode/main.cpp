@@ -78,14 +78,14 @@ std::optional<Timing> measureBare(const FFmpegLocation& location, const QString&
     Timing timing;
     QElapsedTimer clock;
     clock.start();
-    if (!runBare(location.ffprobePath(), {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams",
-                                          "-show_chapters", clip})) {
+    if (!runBare(location.ffprobePath(),
+            { "-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", clip })) {
         return std::nullopt;
     }
     timing.probeMs = clock.nsecsElapsed() / 1e6;
     clock.restart();
-    if (!runBare(location.ffmpegPath(), {"-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast",
-                                         "-crf", "23", output})) {
+    if (!runBare(location.ffmpegPath(),
+            { "-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23", output })) {
         return std::nullopt;
     }
     timing.transcodeMs = clock.nsecsElapsed() / 1e6;
@@ -116,9 +116,10 @@ int main(int argc, char** argv)
 
     const auto clip = QDir(home.path()).filePath("clip.mp4");
     const auto duration = QString::number(seconds);
-    if (!runBare("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30:duration=" + duration,
-                            "-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-c:v", "libx264", "-preset",
-                            "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
+    if (!runBare("ffmpeg",
+            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30:duration=" + duration, "-f",
+                "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-c:v", "libx264", "-preset", "veryfast",
+                "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip })) {
         std::fprintf(stderr, "cannot generate the clip (is ffmpeg installed?)\n");
         return 1;
     }
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("clip: %s s, %s; FFmpeg set-up from the archive: %.1f ms\n", qPrintable(duration), qPrintable(size),
-                setupClock.nsecsElapsed() / 1e6);
+        setupClock.nsecsElapsed() / 1e6);
     std::printf("%-4s %14s %14s %14s %14s %8s\n", "run", "processor ms", "(probe)", "bare ms", "(probe)", "ratio");
 
     std::vector<double> ratios;
@@ -157,7 +158,7 @@ int main(int argc, char** argv)
         const double ratio = ours->total() / bare->total();
         ratios.push_back(ratio);
         std::printf("%-4d %14.1f %14.1f %14.1f %14.1f %8.3f\n", run, ours->total(), ours->probeMs, bare->total(),
-                    bare->probeMs, ratio);
+            bare->probeMs, ratio);
     }
     std::printf("median ratio (processor / bare): %.3f\n", median(ratios));
     return 0;
