@@ -237,15 +237,18 @@ TEST_F(MediaProcessorTest, CancelledProbeDropsItsResult)
     FFmpegMediaProcessorWindows processor(installed());
     Outcome outcome;
     const auto cancel = probe(processor, fixture("long.mp4"), outcome);
-    // Cancel from the event loop once ffprobe has been started.
+    // Cancel from the event loop as soon as ffprobe is seen running.
     bool probing = false;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
-            probing = !processesMentioning(fixture("long.mp4")).isEmpty();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!processesMentioning(fixture("long.mp4")).isEmpty()) {
+            probing = true;
+            watch.stop();
             cancel();
-        });
+        }
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probing; }, 2000));
+    watch.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probing; }, 5000));
     // ffprobe is left to finish; its result goes nowhere.
     EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 10000));
     QTest::qWait(200);
