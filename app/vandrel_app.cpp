@@ -23,8 +23,10 @@
 #include "app/services/storage/secure_local_storage.h"
 #include "app/services/upload/permanent_task_repository.h"
 
+#include "platform/engine/navigation/navigator.h"
+
 #include <QLabel>
-#include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace vandrel::app {
 
@@ -84,12 +86,16 @@ QWidget* VandrelApp::build()
 {
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("vandrel_app"));
-    auto* stack = new QStackedLayout(root);
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new engine::Navigator(root);
+    layout->addWidget(navigator);
+    engine::Navigator::setRoot(navigator);
     // The first page until the splash page lands.
     auto* first = new QLabel(QStringLiteral("Vandrel Capture"));
     first->setObjectName(QStringLiteral("splash_page"));
     first->setAlignment(Qt::AlignCenter);
-    stack->addWidget(first);
+    navigator->pushRoute(first);
     m_root = root;
     return root;
 }
