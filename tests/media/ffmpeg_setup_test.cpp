@@ -63,16 +63,15 @@ TEST(FFmpegSetup, UnpacksTheArchiveOnAWorkerAndKeepsTheProgramsRunnable)
     EXPECT_TRUE(QCoro::waitFor(setup.wait()));
     EXPECT_EQ(setup.result(), true);
 
-    EXPECT_EQ(location.ffmpegPath(),
-              root.filePath("cache/ffmpeg/ffmpeg-master-latest-linux64-gpl/bin/ffmpeg"));
-    for (const auto& program : {location.ffmpegPath(), location.ffprobePath()}) {
+    EXPECT_EQ(location.ffmpegPath(), root.filePath("cache/ffmpeg/ffmpeg-master-latest-linux64-gpl/bin/ffmpeg"));
+    for (const auto& program : { location.ffmpegPath(), location.ffprobePath() }) {
         EXPECT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
-        EXPECT_FALSE(runToEnd(program, {"-version"}).isEmpty());
+        EXPECT_FALSE(runToEnd(program, { "-version" }).isEmpty());
     }
     EXPECT_EQ(contentOf(location.stagingPath), contentOf(location.archivePath));
     EXPECT_EQ(QFile::permissions(QFileInfo(location.stagingPath).absolutePath())
-                  & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+            & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 }
 
 TEST(FFmpegSetup, SourcesInOrderOfPreference)
@@ -86,8 +85,8 @@ TEST(FFmpegSetup, SourcesInOrderOfPreference)
         FFmpegLocation location;
         bool expected;
     } cases[] = {
-        {"unpacked, archive gone", locationUnder(installed.path(), empty.filePath("none.zip")), true},
-        {"neither", locationUnder(empty.path(), empty.filePath("none.zip")), false},
+        { "unpacked, archive gone", locationUnder(installed.path(), empty.filePath("none.zip")), true },
+        { "neither", locationUnder(empty.path(), empty.filePath("none.zip")), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,16 +118,16 @@ TEST(ZipExtractor, RefusesEntriesThatLeaveTheTarget)
         const char* name;
         Entry bad;
     } cases[] = {
-        {"parent", {"../escape.txt", "x"}},
-        {"deep parent", {"top/bin/../../../escape.txt", "x"}},
-        {"absolute", {root.filePath("escape.txt"), "x"}},
-        {"backslash", {"..\\escape.txt", "x"}},
-        {"symbolic link", {"top/bin/ffmpeg-link", "/bin/sh", true}},
+        { "parent", { "../escape.txt", "x" } },
+        { "deep parent", { "top/bin/../../../escape.txt", "x" } },
+        { "absolute", { root.filePath("escape.txt"), "x" } },
+        { "backslash", { "..\\escape.txt", "x" } },
+        { "symbolic link", { "top/bin/ffmpeg-link", "/bin/sh", true } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto archive = root.filePath("bad.zip");
-        writeZip(archive, {{"top/bin/ffmpeg", "#!/bin/sh\n"}, c.bad});
+        writeZip(archive, { { "top/bin/ffmpeg", "#!/bin/sh\n" }, c.bad });
         QString error;
         EXPECT_FALSE(ZipExtractor::extractAll(archive, target, &error));
         EXPECT_FALSE(error.isEmpty());
@@ -138,7 +137,7 @@ TEST(ZipExtractor, RefusesEntriesThatLeaveTheTarget)
     }
 
     const auto good = root.filePath("good.zip");
-    writeZip(good, {{"top/bin/ffmpeg", "#!/bin/sh\n"}, {"top/readme..txt", "dots are fine"}});
+    writeZip(good, { { "top/bin/ffmpeg", "#!/bin/sh\n" }, { "top/readme..txt", "dots are fine" } });
     EXPECT_TRUE(ZipExtractor::extractAll(good, target));
     EXPECT_TRUE(QFileInfo(target + "/top/bin/ffmpeg").isExecutable());
     EXPECT_EQ(contentOf(target + "/top/readme..txt"), QByteArray("dots are fine"));

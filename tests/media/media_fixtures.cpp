@@ -23,24 +23,27 @@ QByteArray runToEnd(const QString& program, const QStringList& arguments)
 void makeClip(const QString& path, double seconds, const QString& size)
 {
     const auto duration = QString::number(seconds);
-    runToEnd("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + duration,
-                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v",
-                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
+    runToEnd("ffmpeg",
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + duration, "-f",
+            "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "libx264", "-preset",
+            "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path });
 }
 
 void makeRawStream(const QString& path, double seconds)
 {
-    runToEnd("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                        "testsrc2=size=320x240:rate=25:duration=" + QString::number(seconds), "-c:v", "libx264",
-                        "-preset", "ultrafast", "-f", "h264", path});
+    runToEnd("ffmpeg",
+        { "-v", "error", "-y", "-f", "lavfi", "-i",
+            "testsrc2=size=320x240:rate=25:duration=" + QString::number(seconds), "-c:v", "libx264", "-preset",
+            "ultrafast", "-f", "h264", path });
 }
 
 QStringList streamsOf(const QString& path)
 {
-    const auto output = runToEnd("ffprobe", {"-v", "quiet", "-print_format", "json", "-show_streams", path});
+    const auto output = runToEnd("ffprobe", { "-v", "quiet", "-print_format", "json", "-show_streams", path });
     QStringList streams;
     for (const auto& stream : QJsonDocument::fromJson(output).object().value("streams").toArray()) {
-        streams << stream.toObject().value("codec_type").toString() + ":" + stream.toObject().value("codec_name").toString();
+        streams << stream.toObject().value("codec_type").toString() + ":"
+                + stream.toObject().value("codec_name").toString();
     }
     return streams;
 }

@@ -69,7 +69,7 @@ protected:
     }
 
     CancelAction transcode(MediaProcessor& processor, const QString& path, double duration, Outcome& outcome,
-                           std::function<void()> onFirstProgress = {})
+        std::function<void()> onFirstProgress = {})
     {
         return processor.transcodeVideo(
             path, duration,
@@ -94,10 +94,7 @@ protected:
         return QTest::qWaitFor([&] { return outcome.callbacks() > 0; }, timeout);
     }
 
-    QStringList videosInTemp() const
-    {
-        return QDir(PathUtils::getTempDirectory()).entryList({"*.mp4"}, QDir::Files);
-    }
+    QStringList videosInTemp() const { return QDir(PathUtils::getTempDirectory()).entryList({ "*.mp4" }, QDir::Files); }
 
     static QTemporaryDir* s_root;
     TempHome m_home;
@@ -113,11 +110,11 @@ TEST_F(MediaProcessorTest, ProbeReadsTheContainerDurationOnly)
         QString path;
         std::optional<double> seconds;
     } cases[] = {
-        {"clip", fixture("clip.mp4"), 3.0},
-        {"blanks, quotes and letters beyond ASCII", fixture(QString::fromUtf8("it's a \"clip\" – ünï.mp4")), 3.0},
-        {"text file named .mp4", fixture("notes.mp4"), std::nullopt},
-        {"raw stream without container duration", fixture("raw.h264"), std::nullopt},
-        {"missing file", fixture("missing.mp4"), std::nullopt},
+        { "clip", fixture("clip.mp4"), 3.0 },
+        { "blanks, quotes and letters beyond ASCII", fixture(QString::fromUtf8("it's a \"clip\" – ünï.mp4")), 3.0 },
+        { "text file named .mp4", fixture("notes.mp4"), std::nullopt },
+        { "raw stream without container duration", fixture("raw.h264"), std::nullopt },
+        { "missing file", fixture("missing.mp4"), std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,9 +140,9 @@ TEST_F(MediaProcessorTest, TranscodeMakesH264AndAacWithProgressUpToOne)
         const char* name;
         double duration;
     } cases[] = {
-        {"probed duration", 3.0},
+        { "probed duration", 3.0 },
         // A duration shorter than the video: the fraction is capped, never above 1.
-        {"shorter duration", 1.5},
+        { "shorter duration", 1.5 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +154,7 @@ TEST_F(MediaProcessorTest, TranscodeMakesH264AndAacWithProgressUpToOne)
         EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.mp4$")
                         .match(QFileInfo(outcome.path).fileName())
                         .hasMatch());
-        EXPECT_EQ(streamsOf(outcome.path), QStringList({"video:h264", "audio:aac"}));
+        EXPECT_EQ(streamsOf(outcome.path), QStringList({ "video:h264", "audio:aac" }));
         ASSERT_FALSE(outcome.progress.empty());
         for (const auto fraction : outcome.progress) {
             EXPECT_GE(fraction, 0.0);
@@ -227,7 +224,7 @@ TEST_F(MediaProcessorTest, CancelDuringATranscodeKillsFFmpegAndCallsNothingMore)
     CancelAction cancel;
     cancel = transcode(processor, fixture("long.mp4"), 40.0, outcome, [&] { cancel(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.progress.empty(); }, 60000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 1000))
         << "ffmpeg still runs";
     QTest::qWait(500);
     EXPECT_EQ(outcome.callbacks(), 0);
@@ -240,15 +237,18 @@ TEST_F(MediaProcessorTest, CancelledProbeDropsItsResult)
     FFmpegMediaProcessorWindows processor(installed());
     Outcome outcome;
     const auto cancel = probe(processor, fixture("long.mp4"), outcome);
-    // Cancel from the event loop once ffprobe has been started.
+    // Cancel from the event loop as soon as ffprobe is seen running.
     bool probing = false;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
-            probing = !processesMentioning(fixture("long.mp4")).isEmpty();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!processesMentioning(fixture("long.mp4")).isEmpty()) {
+            probing = true;
+            watch.stop();
             cancel();
-        });
+        }
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probing; }, 2000));
+    watch.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probing; }, 5000));
     // ffprobe is left to finish; its result goes nowhere.
     EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 10000));
     QTest::qWait(200);

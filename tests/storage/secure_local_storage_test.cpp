@@ -26,8 +26,8 @@ const QByteArray kIv = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 // What OpenSSL's command-line tool makes of the input: an implementation independent of ours.
 QByteArray openssl(const QByteArray& input, bool decrypt)
 {
-    QStringList arguments{"enc", "-aes-256-cbc", "-K", QString::fromLatin1(kKey.toHex()), "-iv",
-                          QString::fromLatin1(kIv.toHex()), "-a", "-A"};
+    QStringList arguments { "enc", "-aes-256-cbc", "-K", QString::fromLatin1(kKey.toHex()), "-iv",
+        QString::fromLatin1(kIv.toHex()), "-a", "-A" };
     if (decrypt) {
         arguments << "-d";
     }
@@ -50,12 +50,12 @@ struct Sample {
 const std::vector<Sample>& samples()
 {
     static const std::vector<Sample> list = {
-        {"empty", QString()},
-        {"one letter", "a"},
-        {"exactly one block", "0123456789abcdef"},
-        {"multi-byte", QString::fromUtf8("Grüße, 你好 🎬 — ünïcödé")},
-        {"long", QString("workflow ").repeated(300)},
-        {"json", R"({"id":"3f1c","name":"Quote \" and \\ slash","video":"/tmp/a b/c.mp4"})"},
+        { "empty", QString() },
+        { "one letter", "a" },
+        { "exactly one block", "0123456789abcdef" },
+        { "multi-byte", QString::fromUtf8("Grüße, 你好 🎬 — ünïcödé") },
+        { "long", QString("workflow ").repeated(300) },
+        { "json", R"({"id":"3f1c","name":"Quote \" and \\ slash","video":"/tmp/a b/c.mp4"})" },
     };
     return list;
 }
@@ -106,12 +106,12 @@ TEST(AesCipher, RefusesWhatDoesNotDecipher)
         const char* name;
         QString value;
     } cases[] = {
-        {"not base64", "%%%not base64%%%"},
-        {"empty", ""},
-        {"not whole blocks", QString::fromLatin1(QByteArray(20, 'x').toBase64())},
-        {"truncated", good.left(good.size() - 4)},
-        {"other key", otherKey.encrypt("secret text")},
-        {"not UTF-8", QString::fromLatin1(openssl(QByteArray("\xff\xfe\xfd", 3), false))},
+        { "not base64", "%%%not base64%%%" },
+        { "empty", "" },
+        { "not whole blocks", QString::fromLatin1(QByteArray(20, 'x').toBase64()) },
+        { "truncated", good.left(good.size() - 4) },
+        { "other key", otherKey.encrypt("secret text") },
+        { "not UTF-8", QString::fromLatin1(openssl(QByteArray("\xff\xfe\xfd", 3), false)) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,10 +121,10 @@ TEST(AesCipher, RefusesWhatDoesNotDecipher)
 
 TEST(AesCipher, ReadsKeyAndVectorFromEveryFlavour)
 {
-    for (const char* flavor : {"GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd"}) {
+    for (const char* flavor : { "GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd" }) {
         SCOPED_TRACE(flavor);
-        const auto configuration = FlavorConfiguration::load(qEnvironmentVariable("VANDREL_SOURCE_DIR")
-                                                             + "/config/" + flavor + ".json");
+        const auto configuration
+            = FlavorConfiguration::load(qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/config/" + flavor + ".json");
         const auto cipher = AesCipher::fromConfiguration(*configuration);
         EXPECT_EQ(cipher.decrypt(cipher.encrypt("x")), QString("x"));
     }
@@ -132,10 +132,11 @@ TEST(AesCipher, ReadsKeyAndVectorFromEveryFlavour)
         const char* name;
         const char* json;
     } broken[] = {
-        {"short key", R"({"localStorage":{"cipherKey":"short","cipherIv":"AAECAwQFBgcICQoLDA0ODw=="}})"},
-        {"vector not base64", R"({"localStorage":{"cipherKey":"0123456789abcdef0123456789ABCDEF","cipherIv":"**"}})"},
-        {"vector of 8 bytes", R"({"localStorage":{"cipherKey":"0123456789abcdef0123456789ABCDEF","cipherIv":"AAECAwQFBgc="}})"},
-        {"missing", R"({})"},
+        { "short key", R"({"localStorage":{"cipherKey":"short","cipherIv":"AAECAwQFBgcICQoLDA0ODw=="}})" },
+        { "vector not base64", R"({"localStorage":{"cipherKey":"0123456789abcdef0123456789ABCDEF","cipherIv":"**"}})" },
+        { "vector of 8 bytes",
+            R"({"localStorage":{"cipherKey":"0123456789abcdef0123456789ABCDEF","cipherIv":"AAECAwQFBgc="}})" },
+        { "missing", R"({})" },
     };
     for (const auto& c : broken) {
         SCOPED_TRACE(c.name);
@@ -167,18 +168,18 @@ TEST_F(SecureLocalStorageTest, StoredFormIsPrefixedEncipheredAndTyped)
     EXPECT_EQ(readFile(filePath())["SecureLocalStorage_k"], first);
 
     ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
-    ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", {"one", "", "three"})));
+    ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", { "one", "", "three" })));
     const auto file = readFile(filePath());
     EXPECT_EQ(file["SecureLocalStorage_flag"], true);
     const AesCipher cipher(kKey, kIv);
-    const auto expected = nlohmann::json::array({cipher.encrypt("one").toStdString(), cipher.encrypt("").toStdString(),
-                                                 cipher.encrypt("three").toStdString()});
+    const auto expected = nlohmann::json::array({ cipher.encrypt("one").toStdString(), cipher.encrypt("").toStdString(),
+        cipher.encrypt("three").toStdString() });
     EXPECT_EQ(file["SecureLocalStorage_list"], expected);
     EXPECT_EQ(file.size(), 3u);
 
     const auto reread = open();
     EXPECT_EQ(QCoro::waitFor(reread->getBool("flag")), std::optional<bool>(true));
-    EXPECT_EQ(QCoro::waitFor(reread->getStringList("list")), std::optional<QStringList>({"one", "", "three"}));
+    EXPECT_EQ(QCoro::waitFor(reread->getStringList("list")), std::optional<QStringList>({ "one", "", "three" }));
 }
 
 TEST_F(SecureLocalStorageTest, AbsentKeysAreNullAndRemoveTakesAnyKind)
@@ -191,8 +192,8 @@ TEST_F(SecureLocalStorageTest, AbsentKeysAreNullAndRemoveTakesAnyKind)
 
     ASSERT_TRUE(QCoro::waitFor(store->setString("text", "t")));
     ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", false)));
-    ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", {"x"})));
-    for (const char* key : {"text", "flag", "list", "never"}) {
+    ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", { "x" })));
+    for (const char* key : { "text", "flag", "list", "never" }) {
         EXPECT_TRUE(QCoro::waitFor(store->remove(key))) << key;
     }
     EXPECT_TRUE(readFile(filePath()).empty());
@@ -224,13 +225,13 @@ TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
     file["SecureLocalStorage_otherKey"] = otherKey.encrypt("written elsewhere").toStdString();
     const AesCipher cipher(kKey, kIv);
     file["SecureLocalStorage_list"] = nlohmann::json::array(
-        {cipher.encrypt("first").toStdString(), "@@@", 7, cipher.encrypt("last").toStdString()});
+        { cipher.encrypt("first").toStdString(), "@@@", 7, cipher.encrypt("last").toStdString() });
     writeFile(filePath(), QByteArray::fromStdString(file.dump()));
 
     auto store = open();
     EXPECT_EQ(QCoro::waitFor(store->getString("notBase64")), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(store->getString("otherKey")), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store->getStringList("list")), std::optional<QStringList>({"first", "last"}));
+    EXPECT_EQ(QCoro::waitFor(store->getStringList("list")), std::optional<QStringList>({ "first", "last" }));
     EXPECT_EQ(QCoro::waitFor(store->getString("good")), QString("kept"));
 
     const auto after = readFile(filePath());
@@ -256,14 +257,14 @@ TEST_F(SecureLocalStorageTest, FileIsOwnerOnlyAndWrittenWhole)
     ASSERT_TRUE(QCoro::waitFor(store->setString("token", "secret")));
     const auto permissions = QFile::permissions(filePath());
     EXPECT_EQ(permissions & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
-              QFile::Permissions());
+        QFile::Permissions());
     // A wider mode left by someone else is narrowed again by the next write.
     QFile::setPermissions(filePath(), permissions | QFile::ReadOther | QFile::ReadGroup);
     ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
     EXPECT_FALSE(QFile::permissions(filePath()) & (QFile::ReadOther | QFile::ReadGroup));
     // Nothing but the file itself is left in its folder.
     EXPECT_EQ(QDir(QFileInfo(filePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"local_storage.json"});
+        QStringList { "local_storage.json" });
     // The secret is not readable in the file.
     QFile file(filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -283,12 +284,12 @@ TEST(SecureLocalStorageDefault, LivesInTheApplicationDataFolder)
 {
     vandrel::test_support::TempHome home;
     AppConfig config("GlobalDev");
-    config.setConfiguration(FlavorConfiguration::load(qEnvironmentVariable("VANDREL_SOURCE_DIR")
-                                                      + "/config/GlobalDev.json"));
+    config.setConfiguration(
+        FlavorConfiguration::load(qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/config/GlobalDev.json"));
     auto store = SecureLocalStorage::create(config);
     ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
-    const auto expected = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                              .filePath("local_storage.json");
+    const auto expected
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("local_storage.json");
     EXPECT_TRUE(expected.startsWith(home.path()));
     EXPECT_TRUE(QFile::exists(expected));
 }

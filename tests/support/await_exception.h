@@ -13,23 +13,21 @@ struct AwaitOutcome {
     std::exception_ptr error;
 };
 
-template <typename T>
-std::exception_ptr awaitException(QCoro::Task<T> task)
+template <typename T> std::exception_ptr awaitException(QCoro::Task<T> task)
 {
     auto guarded = [](QCoro::Task<T> inner) -> QCoro::Task<AwaitOutcome> {
         try {
             co_await std::move(inner);
         } catch (...) {
-            co_return AwaitOutcome{std::current_exception()};
+            co_return AwaitOutcome { std::current_exception() };
         }
-        co_return AwaitOutcome{};
+        co_return AwaitOutcome {};
     };
     return QCoro::waitFor(guarded(std::move(task))).error;
 }
 
 // True when the task threw an exception of type E.
-template <typename E, typename T>
-bool throwsOf(QCoro::Task<T> task)
+template <typename E, typename T> bool throwsOf(QCoro::Task<T> task)
 {
     const auto error = awaitException(std::move(task));
     if (!error) {

@@ -53,8 +53,8 @@ protected:
     std::shared_ptr<SecureLocalStorage> store()
     {
         if (!m_store) {
-            m_store = std::make_shared<SecureLocalStorage>(AesCipher(QByteArray(32, 'k'), QByteArray(16, 'v')),
-                                                           QDir(m_home.path()).filePath("store.json"));
+            m_store = std::make_shared<SecureLocalStorage>(
+                AesCipher(QByteArray(32, 'k'), QByteArray(16, 'v')), QDir(m_home.path()).filePath("store.json"));
         }
         return m_store;
     }
@@ -72,16 +72,16 @@ protected:
     // A task whose video and thumbnail exist.
     UploadTask task(const QString& id, bool deleteVideo = false)
     {
-        UploadTask task{.id = id,
-                        .name = "Task " + id,
-                        .languageId = "en-us",
-                        .workspaceId = "ws",
-                        .workspaceIsPrivate = false,
-                        .video = videoPath(id),
-                        .image = tempPath(id + ".jpg"),
-                        .isCamera = deleteVideo,
-                        .deleteVideo = deleteVideo,
-                        .enableAIToolkit = false};
+        UploadTask task { .id = id,
+            .name = "Task " + id,
+            .languageId = "en-us",
+            .workspaceId = "ws",
+            .workspaceIsPrivate = false,
+            .video = videoPath(id),
+            .image = tempPath(id + ".jpg"),
+            .isCamera = deleteVideo,
+            .deleteVideo = deleteVideo,
+            .enableAIToolkit = false };
         touch(task.video);
         touch(task.image);
         return task;
@@ -115,14 +115,14 @@ TEST_F(PermanentTaskRepositoryTest, QueueSurvivesARestartWithEveryField)
         auto repository = openRepository();
         auto first = task("a");
         first.enableAIToolkit = true;
-        QCoro::waitFor(repository->addTasks({first, task("b")}));
+        QCoro::waitFor(repository->addTasks({ first, task("b") }));
         QCoro::waitFor(repository->updateVideoDuration("a", 4.25));
         QCoro::waitFor(repository->updateVideoTranscoded("a", tempPath("a-t.mp4")));
         QCoro::waitFor(repository->updateVideoUploaded("a", "https://storage/a", std::nullopt));
         QCoro::waitFor(repository->updateToFailed("b", 332, "TranscodeVideo Error"));
     }
     auto reloaded = openRepository();
-    ASSERT_EQ(idsOf(*reloaded), QStringList({"a", "b"}));
+    ASSERT_EQ(idsOf(*reloaded), QStringList({ "a", "b" }));
     const auto& a = *reloaded->tasks().at(0);
     EXPECT_TRUE(a.enableAIToolkit);
     EXPECT_EQ(a.videoDuration, 4.25);
@@ -140,8 +140,8 @@ TEST_F(PermanentTaskRepositoryTest, StartDropsTasksWhoseFilesAreGoneWithoutDelet
 {
     {
         auto repository = openRepository();
-        QCoro::waitFor(repository->addTasks({task("kept"), task("noVideo"), task("noImage"), task("succeededKeptVideo"),
-                                             task("succeededDeletedVideo", true)}));
+        QCoro::waitFor(repository->addTasks({ task("kept"), task("noVideo"), task("noImage"),
+            task("succeededKeptVideo"), task("succeededDeletedVideo", true) }));
         QCoro::waitFor(repository->updateToSucceed("succeededKeptVideo", "wf-1"));
         QCoro::waitFor(repository->updateToSucceed("succeededDeletedVideo", "wf-2"));
         settle();
@@ -150,14 +150,14 @@ TEST_F(PermanentTaskRepositoryTest, StartDropsTasksWhoseFilesAreGoneWithoutDelet
     QFile::remove(tempPath("noImage.jpg"));
 
     auto reloaded = openRepository();
-    EXPECT_EQ(idsOf(*reloaded), QStringList({"kept", "succeededKeptVideo"}));
+    EXPECT_EQ(idsOf(*reloaded), QStringList({ "kept", "succeededKeptVideo" }));
     settle();
     EXPECT_TRUE(QFile::exists(tempPath("noVideo.jpg")));
     EXPECT_TRUE(QFile::exists(videoPath("noImage")));
     // The pruned list reaches the store only with the next change.
     EXPECT_EQ(storedIds().size(), 5);
     QCoro::waitFor(reloaded->updateVideoDuration("kept", 1.0));
-    EXPECT_EQ(storedIds(), QStringList({"kept", "succeededKeptVideo"}));
+    EXPECT_EQ(storedIds(), QStringList({ "kept", "succeededKeptVideo" }));
 }
 
 TEST_F(PermanentTaskRepositoryTest, DamagedElementIsSkippedAndTheRestKept)
@@ -165,11 +165,11 @@ TEST_F(PermanentTaskRepositoryTest, DamagedElementIsSkippedAndTheRestKept)
     const auto good = [&](const QString& id) { return QString::fromStdString(task(id).toJson().dump()); };
     auto missingId = task("x").toJson();
     missingId.erase("id");
-    QCoro::waitFor(store()->setStringList(kKey, {good("first"), "{not json", QString::fromStdString(missingId.dump()),
-                                                 "[1,2]", good("last")}));
+    QCoro::waitFor(store()->setStringList(
+        kKey, { good("first"), "{not json", QString::fromStdString(missingId.dump()), "[1,2]", good("last") }));
     auto repository = openRepository();
     EXPECT_TRUE(repository->isInitialized());
-    EXPECT_EQ(idsOf(*repository), QStringList({"first", "last"}));
+    EXPECT_EQ(idsOf(*repository), QStringList({ "first", "last" }));
 }
 
 TEST_F(PermanentTaskRepositoryTest, UnreadableStoreStartsEmptyAndInitialised)
@@ -184,7 +184,7 @@ TEST_F(PermanentTaskRepositoryTest, FirstUnfinishedTaskInQueueOrder)
 {
     auto repository = openRepository();
     EXPECT_EQ(repository->getFirstUnfinishTask(), nullptr);
-    QCoro::waitFor(repository->addTasks({task("a"), task("b"), task("c")}));
+    QCoro::waitFor(repository->addTasks({ task("a"), task("b"), task("c") }));
     QCoro::waitFor(repository->updateToSucceed("a", "wf"));
     EXPECT_EQ(repository->getFirstUnfinishTask()->id, "b");
     QCoro::waitFor(repository->updateToFailed("b", 331, "ProbeDuration Error"));
@@ -198,20 +198,20 @@ TEST_F(PermanentTaskRepositoryTest, FirstUnfinishedTaskInQueueOrder)
 TEST_F(PermanentTaskRepositoryTest, UnknownIdChangesSavesAndNotifiesNothing)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({task("a")}));
+    QCoro::waitFor(repository->addTasks({ task("a") }));
     const auto before = repository->tasks().at(0)->toJson();
     const auto storedBefore = QCoro::waitFor(store()->getStringList(kKey));
     int notified = 0;
     repository->addListener([&] { ++notified; });
 
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> operations = {
-        {"duration", [&] { return repository->updateVideoDuration("zz", 1); }},
-        {"transcoded", [&] { return repository->updateVideoTranscoded("zz", "p"); }},
-        {"uploaded", [&] { return repository->updateVideoUploaded("zz", "u", "gs://u"); }},
-        {"succeed", [&] { return repository->updateToSucceed("zz", "wf"); }},
-        {"failed", [&] { return repository->updateToFailed("zz", 331, "m"); }},
-        {"resume", [&] { return repository->updateToResume("zz"); }},
-        {"remove", [&] { return repository->removeTask("zz"); }},
+        { "duration", [&] { return repository->updateVideoDuration("zz", 1); } },
+        { "transcoded", [&] { return repository->updateVideoTranscoded("zz", "p"); } },
+        { "uploaded", [&] { return repository->updateVideoUploaded("zz", "u", "gs://u"); } },
+        { "succeed", [&] { return repository->updateToSucceed("zz", "wf"); } },
+        { "failed", [&] { return repository->updateToFailed("zz", 331, "m"); } },
+        { "resume", [&] { return repository->updateToResume("zz"); } },
+        { "remove", [&] { return repository->removeTask("zz"); } },
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
@@ -229,12 +229,12 @@ TEST_F(PermanentTaskRepositoryTest, SuccessDeletesTheCopiesButKeepsTheThumbnail)
     const struct {
         const char* name;
         bool deleteVideo;
-    } cases[] = {{"recorded video", true}, {"picked video", false}};
+    } cases[] = { { "recorded video", true }, { "picked video", false } };
     auto repository = openRepository();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto t = task(c.name, c.deleteVideo);
-        QCoro::waitFor(repository->addTasks({t}));
+        QCoro::waitFor(repository->addTasks({ t }));
         const auto transcoded = tempPath(QString(c.name) + "-t.mp4");
         touch(transcoded);
         QCoro::waitFor(repository->updateVideoTranscoded(t.id, transcoded));
@@ -253,23 +253,23 @@ TEST_F(PermanentTaskRepositoryTest, SuccessDeletesTheCopiesButKeepsTheThumbnail)
 TEST_F(PermanentTaskRepositoryTest, ResumeClearsAMissingCopyOrDropsATaskWithoutFiles)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({task("copyGone"), task("copyThere"), task("thumbGone", true)}));
-    for (const auto& id : {"copyGone", "copyThere"}) {
+    QCoro::waitFor(repository->addTasks({ task("copyGone"), task("copyThere"), task("thumbGone", true) }));
+    for (const auto& id : { "copyGone", "copyThere" }) {
         const auto copy = tempPath(QString(id) + "-t.mp4");
         touch(copy);
         QCoro::waitFor(repository->updateVideoTranscoded(id, copy));
     }
-    for (const auto& id : {"copyGone", "copyThere", "thumbGone"}) {
+    for (const auto& id : { "copyGone", "copyThere", "thumbGone" }) {
         QCoro::waitFor(repository->updateToFailed(id, 333, "UploadVideo Error"));
     }
     QFile::remove(tempPath("copyGone-t.mp4"));
     QFile::remove(tempPath("thumbGone.jpg"));
 
-    for (const auto& id : {"copyGone", "copyThere", "thumbGone"}) {
+    for (const auto& id : { "copyGone", "copyThere", "thumbGone" }) {
         QCoro::waitFor(repository->updateToResume(id));
     }
     settle();
-    ASSERT_EQ(idsOf(*repository), QStringList({"copyGone", "copyThere"}));
+    ASSERT_EQ(idsOf(*repository), QStringList({ "copyGone", "copyThere" }));
     const auto& gone = *repository->tasks().at(0);
     EXPECT_FALSE(gone.videoTranscoded.has_value());
     EXPECT_FALSE(gone.failed);
@@ -277,13 +277,13 @@ TEST_F(PermanentTaskRepositoryTest, ResumeClearsAMissingCopyOrDropsATaskWithoutF
     EXPECT_EQ(repository->tasks().at(1)->videoTranscoded, tempPath("copyThere-t.mp4"));
     // The dropped task's video stays although it was marked for deletion.
     EXPECT_TRUE(QFile::exists(videoPath("thumbGone")));
-    EXPECT_EQ(storedIds(), QStringList({"copyGone", "copyThere"}));
+    EXPECT_EQ(storedIds(), QStringList({ "copyGone", "copyThere" }));
 }
 
 TEST_F(PermanentTaskRepositoryTest, RemovingTheLastTaskRemovesTheTemporaryFolder)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({task("a", true), task("b")}));
+    QCoro::waitFor(repository->addTasks({ task("a", true), task("b") }));
     const auto copy = tempPath("a-t.mp4");
     touch(copy);
     QCoro::waitFor(repository->updateVideoTranscoded("a", copy));
@@ -313,7 +313,7 @@ TEST_F(PermanentTaskRepositoryTest, RemovingTheLastTaskRemovesTheTemporaryFolder
 TEST_F(PermanentTaskRepositoryTest, ClearingSkipsFilesThatOwnersHold)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({task("a")}));
+    QCoro::waitFor(repository->addTasks({ task("a") }));
     const auto edited = tempPath("edited/clip.mp4");
     const auto thumbnail = tempPath("entity-thumb.jpg");
     touch(edited);
@@ -338,7 +338,7 @@ TEST_F(PermanentTaskRepositoryTest, ClearingSkipsFilesThatOwnersHold)
 TEST_F(PermanentTaskRepositoryTest, RemoveAllAndDisposeLeaveNothingBehind)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({task("cam", true), task("lib")}));
+    QCoro::waitFor(repository->addTasks({ task("cam", true), task("lib") }));
     const auto copy = tempPath("cam-t.mp4");
     touch(copy);
     QCoro::waitFor(repository->updateVideoTranscoded("cam", copy));
@@ -367,8 +367,8 @@ TEST_F(PermanentTaskRepositoryTest, FailedSaveKeepsTheChangeAndStillNotifies)
         const char* name;
         std::shared_ptr<FakeLocalStorage> storage;
     } cases[] = {
-        {"store says no", std::make_shared<FakeLocalStorage>()},
-        {"store throws", std::make_shared<ThrowingLocalStorage>()},
+        { "store says no", std::make_shared<FakeLocalStorage>() },
+        { "store throws", std::make_shared<ThrowingLocalStorage>() },
     };
     cases[0].storage->failWrites = true;
     for (const auto& c : cases) {
@@ -377,7 +377,7 @@ TEST_F(PermanentTaskRepositoryTest, FailedSaveKeepsTheChangeAndStillNotifies)
         QCoro::waitFor(repository.initialize());
         int notified = 0;
         repository.addListener([&] { ++notified; });
-        QCoro::waitFor(repository.addTasks({task("a")}));
+        QCoro::waitFor(repository.addTasks({ task("a") }));
         QCoro::waitFor(repository.updateVideoDuration("a", 3.0));
         QCoro::waitFor(repository.updateToFailed("a", 331, "ProbeDuration Error"));
         EXPECT_EQ(notified, 3);
@@ -399,9 +399,9 @@ TEST_F(PermanentTaskRepositoryTest, ListenersRunInOrderAndMayRemoveThemselves)
         repository->removeListener(once);
     });
     repository->addListener([&] { calls << "last"; });
-    QCoro::waitFor(repository->addTasks({task("a")}));
+    QCoro::waitFor(repository->addTasks({ task("a") }));
     QCoro::waitFor(repository->updateVideoDuration("a", 2));
-    EXPECT_EQ(calls, QStringList({"first", "once", "last", "first", "last"}));
+    EXPECT_EQ(calls, QStringList({ "first", "once", "last", "first", "last" }));
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST(TempFileHolds, FolderRemovalSparesHeldPathsOnly)
     const auto folder = dir.filePath("temp");
     const auto outside = dir.filePath("outside/keep.mp4");
     touch(outside);
-    for (const auto* name : {"loose.jpg", "held.mp4", "editor/held-dir/w1.mp4", "editor/other.mp4", "deep/x/y.mp4"}) {
+    for (const auto* name : { "loose.jpg", "held.mp4", "editor/held-dir/w1.mp4", "editor/other.mp4", "deep/x/y.mp4" }) {
         touch(QDir(folder).filePath(name));
     }
     // A link into another folder is removed as a link; what it points at is not touched.

@@ -17,16 +17,16 @@ std::vector<std::string> keysOf(const Json& json)
 
 UploadTask freshTask()
 {
-    return UploadTask{.id = "0b6a2c1e-5c1f-4a53-9a0e-2f1b7c1d9e10",
-                      .name = "Assembly step 1",
-                      .languageId = "en-us",
-                      .workspaceId = "ws-1",
-                      .workspaceIsPrivate = true,
-                      .video = "/videos/a.mp4",
-                      .image = "/temp/a.jpg",
-                      .isCamera = true,
-                      .deleteVideo = true,
-                      .enableAIToolkit = false};
+    return UploadTask { .id = "0b6a2c1e-5c1f-4a53-9a0e-2f1b7c1d9e10",
+        .name = "Assembly step 1",
+        .languageId = "en-us",
+        .workspaceId = "ws-1",
+        .workspaceIsPrivate = true,
+        .video = "/videos/a.mp4",
+        .image = "/temp/a.jpg",
+        .isCamera = true,
+        .deleteVideo = true,
+        .enableAIToolkit = false };
 }
 
 TEST(UploadTask, KeysFollowTheDeclaredOrderWithoutNulls)
@@ -47,13 +47,13 @@ TEST(UploadTask, KeysFollowTheDeclaredOrderWithoutNulls)
         UploadTask task;
         std::vector<std::string> keys;
     } cases[] = {
-        {"fresh", freshTask(),
-         {"id", "name", "languageId", "workspaceId", "workspaceIsPrivate", "video", "image", "isCamera",
-          "deleteVideo", "enableAIToolkit", "succeed", "failed"}},
-        {"every step done", full,
-         {"id", "name", "languageId", "workspaceId", "workspaceIsPrivate", "video", "image", "isCamera",
-          "deleteVideo", "enableAIToolkit", "videoDuration", "videoTranscoded", "videoUpload", "videoUploadGs",
-          "succeed", "workflowId", "failed", "errorCode", "errorMessage"}},
+        { "fresh", freshTask(),
+            { "id", "name", "languageId", "workspaceId", "workspaceIsPrivate", "video", "image", "isCamera",
+                "deleteVideo", "enableAIToolkit", "succeed", "failed" } },
+        { "every step done", full,
+            { "id", "name", "languageId", "workspaceId", "workspaceIsPrivate", "video", "image", "isCamera",
+                "deleteVideo", "enableAIToolkit", "videoDuration", "videoTranscoded", "videoUpload", "videoUploadGs",
+                "succeed", "workflowId", "failed", "errorCode", "errorMessage" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,19 +74,19 @@ TEST(UploadTask, DefaultsForFieldsOlderEntriesLack)
         bool deleteVideo;
         bool enableAIToolkit;
     } cases[] = {
-        {"camera without deleteVideo", R"("isCamera":true)", true, false},
-        {"library without deleteVideo", R"("isCamera":false)", false, false},
-        {"null deleteVideo follows isCamera", R"("isCamera":true,"deleteVideo":null)", true, false},
-        {"explicit deleteVideo wins", R"("isCamera":true,"deleteVideo":false)", false, false},
-        {"null AI toolkit", R"("isCamera":false,"enableAIToolkit":null)", false, false},
-        {"AI toolkit kept", R"("isCamera":false,"enableAIToolkit":true)", false, true},
+        { "camera without deleteVideo", R"("isCamera":true)", true, false },
+        { "library without deleteVideo", R"("isCamera":false)", false, false },
+        { "null deleteVideo follows isCamera", R"("isCamera":true,"deleteVideo":null)", true, false },
+        { "explicit deleteVideo wins", R"("isCamera":true,"deleteVideo":false)", false, false },
+        { "null AI toolkit", R"("isCamera":false,"enableAIToolkit":null)", false, false },
+        { "AI toolkit kept", R"("isCamera":false,"enableAIToolkit":true)", false, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto text = std::string(R"({"id":"1","name":"n","languageId":"en","workspaceId":"w",)"
                                       R"("workspaceIsPrivate":false,"video":"v","image":"i","succeed":false,)"
                                       R"("failed":false,)")
-                        + c.extra + "}";
+            + c.extra + "}";
         const auto task = UploadTask::fromJson(Json::parse(text));
         EXPECT_EQ(task.deleteVideo, c.deleteVideo);
         EXPECT_EQ(task.enableAIToolkit, c.enableAIToolkit);
@@ -103,12 +103,12 @@ TEST(UploadTask, RefusesMissingOrMistypedFields)
         const char* key;
         Json value;
     } cases[] = {
-        {"no id", "id", nullptr},
-        {"image not a text", "image", 5},
-        {"isCamera not a bool", "isCamera", "yes"},
-        {"duration not a number", "videoDuration", "12"},
-        {"error code not whole", "errorCode", 331.5},
-        {"no failed flag", "failed", nullptr},
+        { "no id", "id", nullptr },
+        { "image not a text", "image", 5 },
+        { "isCamera not a bool", "isCamera", "yes" },
+        { "duration not a number", "videoDuration", "12" },
+        { "error code not whole", "errorCode", 331.5 },
+        { "no failed flag", "failed", nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

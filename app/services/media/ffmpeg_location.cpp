@@ -36,8 +36,8 @@ FFmpegLocation FFmpegLocation::standard()
     FFmpegLocation location;
     location.archivePath = QDir(QCoreApplication::applicationDirPath()).filePath(archiveName());
     location.stagingPath = QDir(QDir::tempPath()).filePath(QStringLiteral("ffmpeg/ffmpeg.zip"));
-    location.installFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-                                 .filePath(QStringLiteral("ffmpeg"));
+    location.installFolder
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ffmpeg"));
     return location;
 }
 

@@ -52,23 +52,34 @@ std::optional<double> durationOf(const QByteArray& output)
     return seconds;
 }
 
+// Waits for the set-up; false when the operation ends here, after reporting a missing FFmpeg
+// unless it was cancelled meanwhile.
+QCoro::Task<bool> proceedAfterSetup(
+    QPointer<FFmpegSetup> setup, const MediaProcessor::FailureCallback& onFailure, std::shared_ptr<Operation> operation)
+{
+    if (!setup || operation->cancelled) {
+        co_return false;
+    }
+    const auto ready = co_await setup->wait();
+    if (operation->cancelled) {
+        co_return false;
+    }
+    if (!ready) {
+        onFailure(QString::fromLatin1(FFmpegMediaProcessorWindows::kMissingFFmpeg));
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<void> runProbe(QPointer<FFmpegSetup> setup, QString videoPath, std::function<void(double)> onSuccess,
-                           MediaProcessor::FailureCallback onFailure, std::shared_ptr<Operation> operation)
+    MediaProcessor::FailureCallback onFailure, std::shared_ptr<Operation> operation)
 {
     try {
-        if (!setup || operation->cancelled) {
+        if (!co_await proceedAfterSetup(setup, onFailure, operation)) {
             co_return;
         }
-        const auto ready = co_await setup->wait();
-        if (operation->cancelled) {
-            co_return;
-        }
-        if (!ready) {
-            onFailure(QString::fromLatin1(FFmpegMediaProcessorWindows::kMissingFFmpeg));
-            co_return;
-        }
-        const QStringList arguments{"-v",          "quiet",          "-print_format", "json", "-show_format",
-                                    "-show_streams", "-show_chapters", inputPath(videoPath)};
+        const QStringList arguments { "-v", "quiet", "-print_format", "json", "-show_format", "-show_streams",
+            "-show_chapters", inputPath(videoPath) };
         FFmpegRunner runner(setup->location().ffprobePath(), arguments);
         // Cancelling a probe only drops its result: ffprobe is short and is left to finish.
         const auto result = co_await runner.run();
@@ -76,8 +87,8 @@ QCoro::Task<void> runProbe(QPointer<FFmpegSetup> setup, QString videoPath, std::
             co_return;
         }
         const auto seconds = result.succeeded() && !result.standardOutput.trimmed().isEmpty()
-                                 ? durationOf(result.standardOutput)
-                                 : std::nullopt;
+            ? durationOf(result.standardOutput)
+            : std::nullopt;
         if (seconds) {
             onSuccess(*seconds);
         } else {
@@ -89,19 +100,11 @@ QCoro::Task<void> runProbe(QPointer<FFmpegSetup> setup, QString videoPath, std::
 }
 
 QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, double duration,
-                               std::function<void(double)> onProgress, std::function<void(QString)> onSuccess,
-                               MediaProcessor::FailureCallback onFailure, std::shared_ptr<Operation> operation)
+    std::function<void(double)> onProgress, std::function<void(QString)> onSuccess,
+    MediaProcessor::FailureCallback onFailure, std::shared_ptr<Operation> operation)
 {
     try {
-        if (!setup || operation->cancelled) {
-            co_return;
-        }
-        const auto ready = co_await setup->wait();
-        if (operation->cancelled) {
-            co_return;
-        }
-        if (!ready) {
-            onFailure(QString::fromLatin1(FFmpegMediaProcessorWindows::kMissingFFmpeg));
+        if (!co_await proceedAfterSetup(setup, onFailure, operation)) {
             co_return;
         }
         QString output;
@@ -113,8 +116,8 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
             onFailure(std::nullopt);
             co_return;
         }
-        const QStringList arguments{"-i",   inputPath(videoPath), "-y",     "-c:v", "libx264", "-c:a", "aac",
-                                    "-preset", "ultrafast",       "-crf", "23",   output};
+        const QStringList arguments { "-i", inputPath(videoPath), "-y", "-c:v", "libx264", "-c:a", "aac", "-preset",
+            "ultrafast", "-crf", "23", output };
         FFmpegRunner runner(setup->location().ffmpegPath(), arguments);
         runner.setStatisticsCallback([operation, duration, onProgress](qint64 milliseconds) {
             if (operation->cancelled) {
@@ -162,8 +165,8 @@ FFmpegMediaProcessorWindows::FFmpegMediaProcessorWindows(FFmpegLocation location
 
 FFmpegMediaProcessorWindows::~FFmpegMediaProcessorWindows() = default;
 
-CancelAction FFmpegMediaProcessorWindows::probeDuration(QString videoPath, std::function<void(double)> onSuccess,
-                                                        FailureCallback onFailure)
+CancelAction FFmpegMediaProcessorWindows::probeDuration(
+    QString videoPath, std::function<void(double)> onSuccess, FailureCallback onFailure)
 {
     auto operation = std::make_shared<Operation>();
     QPointer<FFmpegSetup> setup = m_setup.get();
@@ -173,15 +176,12 @@ CancelAction FFmpegMediaProcessorWindows::probeDuration(QString videoPath, std::
 }
 
 CancelAction FFmpegMediaProcessorWindows::transcodeVideo(QString videoPath, double durationSeconds,
-                                                         std::function<void(double)> onProgress,
-                                                         std::function<void(QString)> onSuccess,
-                                                         FailureCallback onFailure)
+    std::function<void(double)> onProgress, std::function<void(QString)> onSuccess, FailureCallback onFailure)
 {
     auto operation = std::make_shared<Operation>();
     QPointer<FFmpegSetup> setup = m_setup.get();
-    QTimer::singleShot(0, m_setup.get(), [=] {
-        runTranscode(setup, videoPath, durationSeconds, onProgress, onSuccess, onFailure, operation);
-    });
+    QTimer::singleShot(0, m_setup.get(),
+        [=] { runTranscode(setup, videoPath, durationSeconds, onProgress, onSuccess, onFailure, operation); });
     return cancelActionFor(operation);
 }
 

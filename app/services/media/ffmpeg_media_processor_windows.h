@@ -22,13 +22,14 @@ public:
     explicit FFmpegMediaProcessorWindows(FFmpegLocation location = FFmpegLocation::standard());
     ~FFmpegMediaProcessorWindows() override;
 
-    CancelAction probeDuration(QString videoPath, std::function<void(double seconds)> onSuccess,
-                               FailureCallback onFailure) override;
+    CancelAction probeDuration(
+        QString videoPath, std::function<void(double seconds)> onSuccess, FailureCallback onFailure) override;
     // Cancelling kills a running ffmpeg; a partly written output file is left for the queue's clean-up.
-    CancelAction transcodeVideo(QString videoPath, double durationSeconds, std::function<void(double fraction)> onProgress,
-                                std::function<void(QString outputPath)> onSuccess, FailureCallback onFailure) override;
+    CancelAction transcodeVideo(QString videoPath, double durationSeconds,
+        std::function<void(double fraction)> onProgress, std::function<void(QString outputPath)> onSuccess,
+        FailureCallback onFailure) override;
 
-    const FFmpegSetup& setup() const { return *m_setup; }
+    FFmpegSetup& setup() const { return *m_setup; }
 
 private:
     std::unique_ptr<FFmpegSetup> m_setup;

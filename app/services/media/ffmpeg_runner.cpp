@@ -21,7 +21,7 @@ FFmpegRunner::FFmpegRunner(QString program, QStringList arguments, QObject* pare
     // FFmpeg reads key presses from its input; it gets none.
     m_process.setStandardInputFile(QProcess::nullDevice());
     connect(&m_process, &QProcess::readyReadStandardOutput, this,
-            [this] { m_result.standardOutput += m_process.readAllStandardOutput(); });
+        [this] { m_result.standardOutput += m_process.readAllStandardOutput(); });
     connect(&m_process, &QProcess::readyReadStandardError, this, [this] { readStandardError(false); });
     connect(&m_process, &QProcess::started, this, [this] { m_result.started = true; });
     connect(&m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
@@ -100,8 +100,8 @@ void FFmpegRunner::readStandardError(bool flush)
     m_errorLine.remove(0, start);
     if (flush || m_errorLine.size() > kMaxLine) {
         if (flush) {
-            if (const auto time = statisticsTime(QString::fromUtf8(m_errorLine)); time && m_statistics
-                                                                                  && !m_result.cancelled) {
+            if (const auto time = statisticsTime(QString::fromUtf8(m_errorLine));
+                time && m_statistics && !m_result.cancelled) {
                 m_statistics(*time);
             }
         }

@@ -92,9 +92,8 @@ FFmpegSetup::FFmpegSetup(FFmpegLocation location, QObject* parent)
         return;
     }
     auto outcome = std::make_shared<std::pair<bool, QString>>(false, QString());
-    auto* worker = QThread::create([location = m_location, outcome] {
-        outcome->first = installFromArchive(location, &outcome->second);
-    });
+    auto* worker = QThread::create(
+        [location = m_location, outcome] { outcome->first = installFromArchive(location, &outcome->second); });
     // The worker is not a child: it must outlive this object if the object goes first.
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &QThread::finished, this, [this, outcome] {

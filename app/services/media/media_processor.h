@@ -22,14 +22,13 @@ public:
     virtual ~MediaProcessor() = default;
 
     // The container's duration in seconds.
-    virtual CancelAction probeDuration(QString videoPath, std::function<void(double seconds)> onSuccess,
-                                       FailureCallback onFailure)
+    virtual CancelAction probeDuration(
+        QString videoPath, std::function<void(double seconds)> onSuccess, FailureCallback onFailure)
         = 0;
     // An H.264/AAC copy in the application's temporary folder; progress is a fraction from 0 to 1.
     virtual CancelAction transcodeVideo(QString videoPath, double durationSeconds,
-                                        std::function<void(double fraction)> onProgress,
-                                        std::function<void(QString outputPath)> onSuccess,
-                                        FailureCallback onFailure)
+        std::function<void(double fraction)> onProgress, std::function<void(QString outputPath)> onSuccess,
+        FailureCallback onFailure)
         = 0;
 };
 

@@ -31,7 +31,7 @@ QFileDevice::Permissions permissionsOf(zip_t* archive, zip_uint64_t index)
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                         | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX) {
         return permissions;
     }
@@ -66,7 +66,8 @@ bool ZipExtractor::extractAll(const QString& archivePath, const QString& targetF
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError));
     if (!archive) {
-        return fail(error, QStringLiteral("cannot open the archive %1 (libzip error %2)").arg(archivePath).arg(openError));
+        return fail(
+            error, QStringLiteral("cannot open the archive %1 (libzip error %2)").arg(archivePath).arg(openError));
     }
     const auto target = QDir::cleanPath(QDir(targetFolder).absolutePath());
     const auto count = zip_get_num_entries(archive.get(), 0);

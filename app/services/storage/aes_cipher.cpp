@@ -20,8 +20,7 @@ using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
 
 // Runs the whole input through one cipher direction; null when OpenSSL refuses it (for a decrypt,
 // a wrong key or a damaged value shows up as bad padding here).
-std::optional<QByteArray> runCipher(const QByteArray& key, const QByteArray& iv, const QByteArray& input,
-                                    bool encrypt)
+std::optional<QByteArray> runCipher(const QByteArray& key, const QByteArray& iv, const QByteArray& input, bool encrypt)
 {
     Context context(EVP_CIPHER_CTX_new());
     if (!context) {
@@ -36,7 +35,7 @@ std::optional<QByteArray> runCipher(const QByteArray& key, const QByteArray& iv,
     auto* out = reinterpret_cast<unsigned char*>(output.data());
     int written = 0;
     if (EVP_CipherUpdate(context.get(), out, &written, reinterpret_cast<const unsigned char*>(input.constData()),
-                         static_cast<int>(input.size()))
+            static_cast<int>(input.size()))
         != 1) {
         return std::nullopt;
     }
@@ -65,8 +64,8 @@ AesCipher::AesCipher(QByteArray key, QByteArray iv)
 AesCipher AesCipher::fromConfiguration(const FlavorConfiguration& configuration)
 {
     const auto key = configuration.text("localStorage.cipherKey").toUtf8();
-    const auto iv = QByteArray::fromBase64Encoding(configuration.text("localStorage.cipherIv").toLatin1(),
-                                                   QByteArray::AbortOnBase64DecodingErrors);
+    const auto iv = QByteArray::fromBase64Encoding(
+        configuration.text("localStorage.cipherIv").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!iv) {
         throw ConfigurationError("configuration value 'localStorage.cipherIv' is not base64");
     }

@@ -28,8 +28,8 @@ SecureLocalStorage::SecureLocalStorage(AesCipher cipher, QString filePath)
 
 std::shared_ptr<SecureLocalStorage> SecureLocalStorage::create(const AppConfig& config)
 {
-    return std::make_shared<SecureLocalStorage>(AesCipher::fromConfiguration(config.configuration()),
-                                                defaultFilePath());
+    return std::make_shared<SecureLocalStorage>(
+        AesCipher::fromConfiguration(config.configuration()), defaultFilePath());
 }
 
 QString SecureLocalStorage::defaultFilePath()
@@ -124,8 +124,7 @@ QCoro::Task<std::optional<QStringList>> SecureLocalStorage::getStringList(QStrin
     }
     if (dropped > 0) {
         // One damaged element must not cost the others.
-        qCWarning(lcSecureStorage) << dropped << "element(s) of" << name
-                                   << "cannot be deciphered and were removed";
+        qCWarning(lcSecureStorage) << dropped << "element(s) of" << name << "cannot be deciphered and were removed";
         store.setValue(name, std::move(kept));
     }
     co_return list;

@@ -50,8 +50,8 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
             loaded.append(std::make_shared<UploadTask>(UploadTask::fromJson(json)));
         } catch (const DecodeError& error) {
             // One damaged element must not cost the user the rest of the queue.
-            qCWarning(lcTaskRepository) << "upload queue element" << index << "is damaged and was skipped:"
-                                        << error.what();
+            qCWarning(lcTaskRepository) << "upload queue element" << index
+                                        << "is damaged and was skipped:" << error.what();
         }
         ++index;
     }
@@ -104,8 +104,8 @@ QCoro::Task<void> PermanentTaskRepository::updateVideoTranscoded(QString id, QSt
     co_await saveAndNotify();
 }
 
-QCoro::Task<void> PermanentTaskRepository::updateVideoUploaded(QString id, QString address,
-                                                               std::optional<QString> storageUri)
+QCoro::Task<void> PermanentTaskRepository::updateVideoUploaded(
+    QString id, QString address, std::optional<QString> storageUri)
 {
     const auto task = find(id);
     if (!task) {
@@ -168,7 +168,7 @@ QCoro::Task<void> PermanentTaskRepository::updateToResume(QString id)
 QCoro::Task<void> PermanentTaskRepository::removeTask(QString id)
 {
     if (const auto task = find(id)) {
-        QStringList obsolete{task->image};
+        QStringList obsolete { task->image };
         if (task->deleteVideo) {
             obsolete << task->video;
         }
@@ -228,8 +228,8 @@ TaskRepository::ListenerId PermanentTaskRepository::addListener(Listener listene
 
 void PermanentTaskRepository::removeListener(ListenerId id)
 {
-    const auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
-                                 [id](const auto& entry) { return entry.first == id; });
+    const auto it
+        = std::find_if(m_listeners.begin(), m_listeners.end(), [id](const auto& entry) { return entry.first == id; });
     if (it != m_listeners.end()) {
         m_listeners.erase(it);
     }

@@ -44,8 +44,8 @@ void removeEntry(const QFileInfo& entry)
             QDir(path).removeRecursively();
             return;
         }
-        const auto children = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                       | QDir::NoDotAndDotDot);
+        const auto children
+            = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const auto& child : children) {
             removeEntry(child);
         }
