@@ -22,7 +22,7 @@ public:
     };
 
     AllRepository(TaskQueue taskQueue, std::shared_ptr<ProfileRepository> profile,
-                  std::shared_ptr<ConfigRepository> config, std::shared_ptr<WorkspaceGroupRepository> workspaceGroups);
+        std::shared_ptr<ConfigRepository> config, std::shared_ptr<WorkspaceGroupRepository> workspaceGroups);
 
     // Task queue, profile, config, workspace groups, each awaited; the first false stops the rest.
     QCoro::Task<bool> initialize();
