@@ -19,12 +19,15 @@
 #include "app/services/guard/aes_sso_guard.h"
 #include "app/services/locator/service_locator.h"
 #include "app/services/logger/elastic_cloud_logger.h"
+#include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/services/repository/temporary_config_repository.h"
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/local_storage.h"
+#include "app/services/storage/secure_local_storage.h"
 #include "app/services/upload/ali_cloud_filestore.h"
 #include "app/services/upload/firebase_cloud_filestore.h"
+#include "app/services/upload/permanent_task_repository.h"
 #include "platform/cloud/firebase_app.h"
 
 #include "platform/engine/navigation/navigator.h"
@@ -63,6 +66,8 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     locator.registerSingleton<IpRestrictionApi>(std::make_shared<RestfulIpRestrictionApi>(config));
     locator.registerSingleton<ActivityApi>(std::make_shared<RestfulActivityApi>(config));
     locator.registerSingleton<ApiScanner>(std::make_shared<ApiScanner>(config));
+    locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
+    locator.registerSingleton<MediaProcessor>(std::make_shared<FFmpegMediaProcessorWindows>());
 
     locator.registerSingleton<SsoGuard>(std::make_shared<AesSsoGuard>(config->configuration()));
     if (locator.isRegistered<LocalStorage>()) {
@@ -97,6 +102,7 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
         locator.registerSingleton<ConfigRepository>(
             std::make_shared<TemporaryConfigRepository>(locator.get<LocalStorage>(), locator.get<ConfigApi>()));
     }
+    locator.registerSingleton<TaskRepository>(std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
 
     if (haveSession) {
         if (config->appCountry() == AppCountry::Global) {
