@@ -14,7 +14,7 @@ namespace {
 using namespace services;
 using namespace std::chrono_literals;
 
-class AdminHostTest : public LocalcloudSuite {};
+class AdminHostTest : public LocalcloudSuite { };
 
 const QString kLookupPath = QStringLiteral("/admin/sso/check-idp");
 
@@ -55,38 +55,44 @@ struct LookupCase {
 TEST_F(AdminHostTest, IdentityProviderLookupInBothRegions)
 {
     const std::vector<LookupCase> cases = {
-        {"code flow", "GlobalDev", "a@sso.localcloud.test", std::nullopt, "OAuthCodeFlow", "oidc.localcloud-code",
-         false, true},
-        {"implicit flow", "GlobalDev", "a@implicit.localcloud.test", std::nullopt, "OAuthImplicit",
-         "oidc.localcloud-implicit", true, false},
-        {"authing", "ChinaDev", "a@sso.localcloud.test", std::nullopt, "Authing", "localcloud-federation", true, true},
-        {"no single sign-on", "GlobalDev", "a@nosso.test", std::nullopt, "null"},
-        {"no single sign-on (China)", "ChinaDev", "a@nosso.test", std::nullopt, "null"},
-        {"code flow without login URL", "GlobalDev", "a@x.test",
-         Json{{"status", 200}, {"body", Json{{"gcpIdp", "oidc.x"}, {"grantType", "code"}}}}, "OAuthCodeFlow", "oidc.x"},
-        {"implicit without login URL", "GlobalDev", "a@x.test",
-         Json{{"status", 200}, {"body", Json{{"gcpIdp", "oidc.x"}}}}, "throws"},
-        {"provider that is no OpenID one", "GlobalDev", "a@x.test",
-         Json{{"status", 200}, {"body", Json{{"gcpIdp", "saml.x"}}}}, "null"},
-        {"mistyped flag", "GlobalDev", "a@x.test",
-         Json{{"status", 200}, {"body", Json{{"gcpIdp", "oidc.x"}, {"grantType", "code"}, {"ssoLoginOnly", "yes"}}}},
-         "throws"},
-        {"China without login URL", "ChinaDev", "a@x.test",
-         Json{{"status", 200}, {"body", Json{{"identifier", "fed"}}}}, "throws"},
-        {"404 with more words", "ChinaDev", "a@x.test",
-         Json{{"status", 404}, {"body", "SSO not supported, ask your administrator"}, {"contentType", "text/plain"}},
-         "null"},
-        {"404 empty", "GlobalDev", "a@x.test", Json{{"status", 404}, {"body", ""}, {"contentType", "text/plain"}},
-         "throws"},
-        {"404 empty (China)", "ChinaDev", "a@x.test", Json{{"status", 404}, {"body", ""}, {"contentType", "text/plain"}},
-         "throws"},
-        {"201", "GlobalDev", "a@x.test",
-         Json{{"status", 201}, {"body", Json{{"gcpIdp", "oidc.x"}, {"grantType", "code"}}}}, "throws"},
-        {"201 (China)", "ChinaDev", "a@x.test",
-         Json{{"status", 201}, {"body", Json{{"identifier", "fed"}, {"loginUrl", "https://l"}}}}, "throws"},
-        {"server error", "GlobalDev", "a@x.test", Json{{"status", 500}, {"body", "{}"}}, "throws"},
-        {"not JSON", "GlobalDev", "a@x.test", Json{{"status", 200}, {"body", "<html>"}, {"contentType", "text/html"}},
-         "throws"},
+        { "code flow", "GlobalDev", "a@sso.localcloud.test", std::nullopt, "OAuthCodeFlow", "oidc.localcloud-code",
+            false, true },
+        { "implicit flow", "GlobalDev", "a@implicit.localcloud.test", std::nullopt, "OAuthImplicit",
+            "oidc.localcloud-implicit", true, false },
+        { "authing", "ChinaDev", "a@sso.localcloud.test", std::nullopt, "Authing", "localcloud-federation", true,
+            true },
+        { "no single sign-on", "GlobalDev", "a@nosso.test", std::nullopt, "null" },
+        { "no single sign-on (China)", "ChinaDev", "a@nosso.test", std::nullopt, "null" },
+        { "code flow without login URL", "GlobalDev", "a@x.test",
+            Json { { "status", 200 }, { "body", Json { { "gcpIdp", "oidc.x" }, { "grantType", "code" } } } },
+            "OAuthCodeFlow", "oidc.x" },
+        { "implicit without login URL", "GlobalDev", "a@x.test",
+            Json { { "status", 200 }, { "body", Json { { "gcpIdp", "oidc.x" } } } }, "throws" },
+        { "provider that is no OpenID one", "GlobalDev", "a@x.test",
+            Json { { "status", 200 }, { "body", Json { { "gcpIdp", "saml.x" } } } }, "null" },
+        { "mistyped flag", "GlobalDev", "a@x.test",
+            Json { { "status", 200 },
+                { "body", Json { { "gcpIdp", "oidc.x" }, { "grantType", "code" }, { "ssoLoginOnly", "yes" } } } },
+            "throws" },
+        { "China without login URL", "ChinaDev", "a@x.test",
+            Json { { "status", 200 }, { "body", Json { { "identifier", "fed" } } } }, "throws" },
+        { "404 with more words", "ChinaDev", "a@x.test",
+            Json { { "status", 404 }, { "body", "SSO not supported, ask your administrator" },
+                { "contentType", "text/plain" } },
+            "null" },
+        { "404 empty", "GlobalDev", "a@x.test",
+            Json { { "status", 404 }, { "body", "" }, { "contentType", "text/plain" } }, "throws" },
+        { "404 empty (China)", "ChinaDev", "a@x.test",
+            Json { { "status", 404 }, { "body", "" }, { "contentType", "text/plain" } }, "throws" },
+        { "201", "GlobalDev", "a@x.test",
+            Json { { "status", 201 }, { "body", Json { { "gcpIdp", "oidc.x" }, { "grantType", "code" } } } },
+            "throws" },
+        { "201 (China)", "ChinaDev", "a@x.test",
+            Json { { "status", 201 }, { "body", Json { { "identifier", "fed" }, { "loginUrl", "https://l" } } } },
+            "throws" },
+        { "server error", "GlobalDev", "a@x.test", Json { { "status", 500 }, { "body", "{}" } }, "throws" },
+        { "not JSON", "GlobalDev", "a@x.test",
+            Json { { "status", 200 }, { "body", "<html>" }, { "contentType", "text/html" } }, "throws" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +135,7 @@ TEST_F(AdminHostTest, LookupSendsTheClientTokenFirstThenTheOneKey)
     EXPECT_EQ(header(request, "content-type"), "application/json");
     EXPECT_FALSE(header(request, "x-user-token"));
     const auto body = bodyOf(request);
-    EXPECT_EQ(keysOf(body), (std::vector<std::string>{"token", "hostname"}));
+    EXPECT_EQ(keysOf(body), (std::vector<std::string> { "token", "hostname" }));
     EXPECT_EQ(body["token"], cloud().seed()["adminClientToken"]);
 }
 
@@ -141,12 +147,14 @@ TEST_F(AdminHostTest, ValidateOAuthAnswers)
         std::optional<QString> expected;
     };
     const std::vector<Case> cases = {
-        {"custom token", Json{{"status", 200}, {"body", Json{{"userToken", "custom-1"}}}}, QStringLiteral("custom-1")},
-        {"no user token", Json{{"status", 200}, {"body", Json{{"success", true}}}}, QString()},
-        {"null user token", Json{{"status", 200}, {"body", Json{{"userToken", nullptr}}}}, QString()},
-        {"other accepted status", Json{{"status", 202}, {"body", Json{{"userToken", "custom-1"}}}}, std::nullopt},
-        {"refused", Json{{"status", 401}, {"body", Json{{"error", "no"}}}}, std::nullopt},
-        {"not JSON", Json{{"status", 200}, {"body", "ok"}, {"contentType", "text/plain"}}, std::nullopt},
+        { "custom token", Json { { "status", 200 }, { "body", Json { { "userToken", "custom-1" } } } },
+            QStringLiteral("custom-1") },
+        { "no user token", Json { { "status", 200 }, { "body", Json { { "success", true } } } }, QString() },
+        { "null user token", Json { { "status", 200 }, { "body", Json { { "userToken", nullptr } } } }, QString() },
+        { "other accepted status", Json { { "status", 202 }, { "body", Json { { "userToken", "custom-1" } } } },
+            std::nullopt },
+        { "refused", Json { { "status", 401 }, { "body", Json { { "error", "no" } } } }, std::nullopt },
+        { "not JSON", Json { { "status", 200 }, { "body", "ok" }, { "contentType", "text/plain" } }, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +167,7 @@ TEST_F(AdminHostTest, ValidateOAuthAnswers)
         EXPECT_EQ(result, c.expected);
         // Without an access token the key is still sent, as null.
         const auto body = bodyOf(onlyRequest(QStringLiteral("/admin/sso/validate-oauth")));
-        EXPECT_EQ(keysOf(body), (std::vector<std::string>{"token", "idToken", "accessToken"}));
+        EXPECT_EQ(keysOf(body), (std::vector<std::string> { "token", "idToken", "accessToken" }));
         EXPECT_TRUE(body["accessToken"].is_null());
     }
 }
@@ -173,18 +181,17 @@ TEST_F(AdminHostTest, PasswordResetAndLoginActivity)
 
     EXPECT_EQ(QCoro::waitFor(auth.requestPasswordResetEmail(editor.email, QStringLiteral("zh-CN"))), true);
     EXPECT_EQ(QCoro::waitFor(activity.loginActivity(editor.email, QStringLiteral("DESK-7"),
-                                                    QStringLiteral("windows 10.0.22631"), userId,
-                                                    QStringLiteral("4.31.4"))),
-              true);
+                  QStringLiteral("windows 10.0.22631"), userId, QStringLiteral("4.31.4"))),
+        true);
 
     const auto reset = bodyOf(onlyRequest(QStringLiteral("/admin/reset/forgot")));
-    EXPECT_EQ(keysOf(reset), (std::vector<std::string>{"token", "email", "baseUrl", "languageCode"}));
+    EXPECT_EQ(keysOf(reset), (std::vector<std::string> { "token", "email", "baseUrl", "languageCode" }));
     EXPECT_EQ(reset["baseUrl"], (cloud().baseUrl() + QStringLiteral("/web")).toStdString());
     const auto login = bodyOf(onlyRequest(QStringLiteral("/admin/login-activity")));
-    EXPECT_EQ(keysOf(login), (std::vector<std::string>{"token", "type", "userId", "email", "product", "device"}));
+    EXPECT_EQ(keysOf(login), (std::vector<std::string> { "token", "type", "userId", "email", "product", "device" }));
     EXPECT_EQ(login["type"], "usr/pwd");
     EXPECT_EQ(login["product"], "Windows");
-    EXPECT_EQ(keysOf(login["device"]), (std::vector<std::string>{"hardware", "os", "version"}));
+    EXPECT_EQ(keysOf(login["device"]), (std::vector<std::string> { "hardware", "os", "version" }));
 
     struct Case {
         const char* name;
@@ -193,22 +200,22 @@ TEST_F(AdminHostTest, PasswordResetAndLoginActivity)
         std::optional<bool> activity;
     };
     const std::vector<Case> cases = {
-        {"204 without body", Json{{"status", 204}}, false, false},
-        {"200 without body", Json{{"status", 200}, {"body", ""}}, true, false},
-        {"server error", Json{{"status", 500}, {"body", "{}"}}, std::nullopt, std::nullopt},
+        { "204 without body", Json { { "status", 204 } }, false, false },
+        { "200 without body", Json { { "status", 200 }, { "body", "" } }, true, false },
+        { "server error", Json { { "status", 500 }, { "body", "{}" } }, std::nullopt, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cloud().reset();
-        for (const char* path : {"/admin/reset/forgot", "/admin/login-activity"}) {
+        for (const char* path : { "/admin/reset/forgot", "/admin/login-activity" }) {
             Json description = c.scripted;
             description["path"] = path;
             fault(description);
         }
         EXPECT_EQ(QCoro::waitFor(auth.requestPasswordResetEmail(editor.email, QStringLiteral("en"))), c.reset);
-        EXPECT_EQ(QCoro::waitFor(activity.loginActivity(editor.email, QStringLiteral("h"), QStringLiteral("o"), userId,
-                                                        QStringLiteral("v"))),
-                  c.activity);
+        EXPECT_EQ(QCoro::waitFor(activity.loginActivity(
+                      editor.email, QStringLiteral("h"), QStringLiteral("o"), userId, QStringLiteral("v"))),
+            c.activity);
     }
 }
 
@@ -223,7 +230,7 @@ TEST_F(AdminHostTest, LastInteractionCarriesTheUserTokenInItsHeader)
     EXPECT_EQ(request["bodySize"], 0);
 
     EXPECT_EQ(QCoro::waitFor(activity.lastInteraction(QStringLiteral("forged"))), std::nullopt);
-    fault(Json{{"path", "/admin/v1/admin/user/last-interaction"}, {"status", 204}});
+    fault(Json { { "path", "/admin/v1/admin/user/last-interaction" }, { "status", 204 } });
     EXPECT_EQ(QCoro::waitFor(activity.lastInteraction(token)), false);
 }
 
@@ -243,8 +250,8 @@ TEST_F(AdminHostTest, IpCheckPublishesAllowedAndRefusedAnswers)
 
     // The organisation allows another address only: the service answers 403 with an item.
     auto organizations = cloud().seed()["organizations"];
-    organizations[0]["allowedIps"] = Json::array({"10.0.0.1"});
-    cloud().patchSeed(Json{{"organizations", organizations}});
+    organizations[0]["allowedIps"] = Json::array({ "10.0.0.1" });
+    cloud().patchSeed(Json { { "organizations", organizations } });
     const auto refused = QCoro::waitFor(api.checkIpAccess(token));
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->allowed);
@@ -254,9 +261,9 @@ TEST_F(AdminHostTest, IpCheckPublishesAllowedAndRefusedAnswers)
     EXPECT_FALSE(published[1].allowed);
 
     // A refusal without an item, or an item that does not decode, is no answer and is not published.
-    for (const auto& body : {Json{{"success", false}}, Json{{"item", Json{{"allowed", "no"}}}}}) {
+    for (const auto& body : { Json { { "success", false } }, Json { { "item", Json { { "allowed", "no" } } } } }) {
         cloud().reset();
-        fault(Json{{"path", "/admin/v1/permission/check-ip-access"}, {"status", 403}, {"body", body}});
+        fault(Json { { "path", "/admin/v1/permission/check-ip-access" }, { "status", 403 }, { "body", body } });
         EXPECT_FALSE(QCoro::waitFor(api.checkIpAccess(token)));
     }
     EXPECT_EQ(published.size(), 2u);
@@ -266,7 +273,7 @@ TEST_F(AdminHostTest, ConcurrentIpChecksSendOneRequest)
 {
     RestfulIpRestrictionApi api(config());
     const auto token = editorToken();
-    fault(Json{{"path", "/admin/v1/permission/check-ip-access"}, {"stallMs", 300}, {"times", 1}});
+    fault(Json { { "path", "/admin/v1/permission/check-ip-access" }, { "stallMs", 300 }, { "times", 1 } });
 
     auto first = api.checkIpAccess(token);
     auto second = api.checkIpAccess(token);
@@ -283,7 +290,7 @@ TEST_F(AdminHostTest, StalledIpCheckTimesOutAndClearsTheFlag)
 {
     RestfulIpRestrictionApi api(config(), 400ms);
     const auto token = editorToken();
-    fault(Json{{"path", "/admin/v1/permission/check-ip-access"}, {"stallMs", 30000}, {"times", 1}});
+    fault(Json { { "path", "/admin/v1/permission/check-ip-access" }, { "stallMs", 30000 }, { "times", 1 } });
 
     QElapsedTimer clock;
     clock.start();
@@ -312,14 +319,13 @@ TEST_F(AdminHostTest, OrganisationSettingsCarryBothTokensInTheBody)
     const auto request = onlyRequest(QStringLiteral("/admin/admin/organization/settings"));
     EXPECT_FALSE(header(request, "x-user-token"));
     const auto body = bodyOf(request);
-    EXPECT_EQ(keysOf(body), (std::vector<std::string>{"token", "action", "organization", "userToken"}));
+    EXPECT_EQ(keysOf(body), (std::vector<std::string> { "token", "action", "organization", "userToken" }));
     EXPECT_EQ(body["action"], "get");
     EXPECT_EQ(body["userToken"], token.toStdString());
 
     EXPECT_FALSE(QCoro::waitFor(api.getOrganizationSettingWithUserToken(QStringLiteral("other-org"), token)));
-    fault(Json{{"path", "/admin/admin/organization/settings"},
-               {"status", 200},
-               {"body", Json{{"customizedPermissions", Json{{"autoLogoutTimeout", 15}}}}}});
+    fault(Json { { "path", "/admin/admin/organization/settings" }, { "status", 200 },
+        { "body", Json { { "customizedPermissions", Json { { "autoLogoutTimeout", 15 } } } } } });
     EXPECT_FALSE(QCoro::waitFor(api.getOrganizationSettingWithUserToken(organization, token)));
 }
 

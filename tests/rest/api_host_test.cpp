@@ -16,7 +16,7 @@ namespace {
 using namespace services;
 using namespace std::chrono_literals;
 
-class ApiHostTest : public LocalcloudSuite {};
+class ApiHostTest : public LocalcloudSuite { };
 
 TEST_F(ApiHostTest, ProfileOfTheSignedInUser)
 {
@@ -30,21 +30,23 @@ TEST_F(ApiHostTest, ProfileOfTheSignedInUser)
     EXPECT_EQ(request["method"], "GET");
     EXPECT_EQ(header(request, "x-user-token"), token.toStdString());
 
-    const Json item = Json{{"id", "u"}, {"displayName", "d"}, {"email", "e"}, {"organization", "o"},
-                           {"organizationInfo", Json{{"id", "o"}, {"generation", "1"}, {"name", "n"}}},
-                           {"role", "editor"}};
+    const Json item = Json { { "id", "u" }, { "displayName", "d" }, { "email", "e" }, { "organization", "o" },
+        { "organizationInfo", Json { { "id", "o" }, { "generation", "1" }, { "name", "n" } } }, { "role", "editor" } };
     struct Case {
         const char* name;
         Json scripted;
         bool present;
     };
     const std::vector<Case> cases = {
-        {"success", Json{{"status", 200}, {"body", Json{{"success", true}, {"item", item}}}}, true},
-        {"success false with item", Json{{"status", 200}, {"body", Json{{"success", false}, {"item", item}}}}, false},
-        {"success as text", Json{{"status", 200}, {"body", Json{{"success", "true"}, {"item", item}}}}, false},
-        {"item without role", Json{{"status", 200}, {"body", Json{{"success", true}, {"item", Json{{"id", "u"}}}}}},
-         false},
-        {"refused", Json{{"status", 401}, {"body", Json{{"success", true}, {"item", item}}}}, false},
+        { "success", Json { { "status", 200 }, { "body", Json { { "success", true }, { "item", item } } } }, true },
+        { "success false with item",
+            Json { { "status", 200 }, { "body", Json { { "success", false }, { "item", item } } } }, false },
+        { "success as text", Json { { "status", 200 }, { "body", Json { { "success", "true" }, { "item", item } } } },
+            false },
+        { "item without role",
+            Json { { "status", 200 }, { "body", Json { { "success", true }, { "item", Json { { "id", "u" } } } } } },
+            false },
+        { "refused", Json { { "status", 401 }, { "body", Json { { "success", true }, { "item", item } } } }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +64,7 @@ TEST_F(ApiHostTest, ProfileOfTheSignedInUser)
 TEST_F(ApiHostTest, StalledProfileEndsInNullWithinTheTimeOut)
 {
     RestfulProfileApi api(config(), 300ms);
-    fault(Json{{"path", "/api/v1/profile/me"}, {"stallMs", 30000}});
+    fault(Json { { "path", "/api/v1/profile/me" }, { "stallMs", 30000 } });
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(QCoro::waitFor(api.getProfile(editorToken())));
@@ -88,31 +90,31 @@ TEST_F(ApiHostTest, WorkspaceGroupsSortedByCodeUnit)
     const auto token = editorToken();
     const auto groups = QCoro::waitFor(api.getWorkspaceGroupList(token, QStringLiteral("edit")));
     ASSERT_TRUE(groups);
-    EXPECT_EQ(namesOf(*groups), (QStringList{QStringLiteral("Empty Group: "),
-                                             QStringLiteral("Global: General, Private Space"),
-                                             QStringLiteral("training: Assembly, assembly notes, b-team")}));
+    EXPECT_EQ(namesOf(*groups),
+        (QStringList { QStringLiteral("Empty Group: "), QStringLiteral("Global: General, Private Space"),
+            QStringLiteral("training: Assembly, assembly notes, b-team") }));
     const auto request = onlyRequest(QStringLiteral("/api/v1/workspaces-groups"));
-    EXPECT_EQ(request["query"], (Json{{"needWorkspaces", "true"}, {"workspacesType", "edit"}}));
+    EXPECT_EQ(request["query"], (Json { { "needWorkspaces", "true" }, { "workspacesType", "edit" } }));
     EXPECT_EQ(header(request, "x-user-token"), token.toStdString());
 
     const auto scripted = [](Json items) {
-        return Json{{"path", "/api/v1/workspaces-groups"},
-                    {"status", 200},
-                    {"body", Json{{"success", true}, {"items", std::move(items)}}}};
+        return Json { { "path", "/api/v1/workspaces-groups" }, { "status", 200 },
+            { "body", Json { { "success", true }, { "items", std::move(items) } } } };
     };
     const auto groupJson = [](const char* id, const char* name, Json workspaces) {
-        return Json{{"id", id}, {"name", name}, {"workspaces", std::move(workspaces)}};
+        return Json { { "id", id }, { "name", name }, { "workspaces", std::move(workspaces) } };
     };
     const auto ws = [](const char* id, const char* name) {
-        return Json{{"id", id}, {"name", name}, {"private", false}};
+        return Json { { "id", id }, { "name", name }, { "private", false } };
     };
 
     cloud().reset();
-    fault(scripted(Json::array({groupJson("1", "b", Json::array({ws("x", "b"), ws("y", "A"), ws("z", "a")})),
-                                groupJson("2", "A", Json::array()), groupJson("3", "a", Json::array())})));
+    fault(scripted(Json::array({ groupJson("1", "b", Json::array({ ws("x", "b"), ws("y", "A"), ws("z", "a") })),
+        groupJson("2", "A", Json::array()), groupJson("3", "a", Json::array()) })));
     const auto sorted = QCoro::waitFor(api.getWorkspaceGroupList(token, QStringLiteral("edit")));
     ASSERT_TRUE(sorted);
-    EXPECT_EQ(namesOf(*sorted), (QStringList{QStringLiteral("A: "), QStringLiteral("a: "), QStringLiteral("b: A, a, b")}));
+    EXPECT_EQ(
+        namesOf(*sorted), (QStringList { QStringLiteral("A: "), QStringLiteral("a: "), QStringLiteral("b: A, a, b") }));
 
     cloud().reset();
     fault(scripted(Json::array()));
@@ -122,7 +124,7 @@ TEST_F(ApiHostTest, WorkspaceGroupsSortedByCodeUnit)
 
     // One workspace without its "private" flag spoils the whole list.
     cloud().reset();
-    fault(scripted(Json::array({groupJson("1", "g", Json::array({Json{{"id", "w"}, {"name", "n"}}}))})));
+    fault(scripted(Json::array({ groupJson("1", "g", Json::array({ Json { { "id", "w" }, { "name", "n" } } })) })));
     EXPECT_FALSE(QCoro::waitFor(api.getWorkspaceGroupList(token, QStringLiteral("edit"))));
 }
 
@@ -154,13 +156,14 @@ TEST_F(ApiHostTest, WorkflowCreationBodyAndAnswers)
     const auto request = onlyRequest(QStringLiteral("/api/v1/workflows/initialize"));
     EXPECT_EQ(header(request, "x-user-token"), token.toStdString());
     const auto body = bodyOf(request);
-    EXPECT_EQ(keysOf(body), std::vector<std::string>{"workflow"});
-    EXPECT_EQ(keysOf(body["workflow"]), (std::vector<std::string>{"video", "videoGsURL", "title", "organization",
-                                                                   "languageCode", "group", "enableAIToolkit",
-                                                                   "uploadDevice"}));
+    EXPECT_EQ(keysOf(body), std::vector<std::string> { "workflow" });
+    EXPECT_EQ(keysOf(body["workflow"]),
+        (std::vector<std::string> { "video", "videoGsURL", "title", "organization", "languageCode", "group",
+            "enableAIToolkit", "uploadDevice" }));
     EXPECT_EQ(body["workflow"]["enableAIToolkit"], true);
     EXPECT_EQ(body["workflow"]["uploadDevice"],
-              (Json{{"hardware", "DESK-7"}, {"source", "camera"}, {"os", "windows 10.0.22631"}, {"version", "4.31.4"}}));
+        (Json { { "hardware", "DESK-7" }, { "source", "camera" }, { "os", "windows 10.0.22631" },
+            { "version", "4.31.4" } }));
 
     struct Case {
         const char* name;
@@ -168,14 +171,14 @@ TEST_F(ApiHostTest, WorkflowCreationBodyAndAnswers)
         std::optional<QString> id;
     };
     const std::vector<Case> cases = {
-        {"created", Json{{"success", true}, {"item", Json{{"id", "wf-1"}}}}, QStringLiteral("wf-1")},
-        {"not a success", Json{{"success", false}, {"item", Json{{"id", "wf-1"}}}}, std::nullopt},
-        {"id not a text", Json{{"success", true}, {"item", Json{{"id", 7}}}}, std::nullopt},
+        { "created", Json { { "success", true }, { "item", Json { { "id", "wf-1" } } } }, QStringLiteral("wf-1") },
+        { "not a success", Json { { "success", false }, { "item", Json { { "id", "wf-1" } } } }, std::nullopt },
+        { "id not a text", Json { { "success", true }, { "item", Json { { "id", 7 } } } }, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cloud().reset();
-        fault(Json{{"path", "/api/v1/workflows/initialize"}, {"status", 200}, {"body", c.body}});
+        fault(Json { { "path", "/api/v1/workflows/initialize" }, { "status", 200 }, { "body", c.body } });
         EXPECT_EQ(QCoro::waitFor(api.initializeWorkflow(workflowParams(token))), c.id);
     }
 }
@@ -187,8 +190,8 @@ TEST_F(ApiHostTest, LogCallCarriesTheTokenHeaderOnlyWhenSignedIn)
     auto auth = std::make_shared<test_support::FakeAuthHandler>();
     ElasticCloudLogger logger(auth, logApi, config, 4000);
 
-    EXPECT_EQ(QCoro::waitFor(logger.addErrorLog(QStringLiteral("probe failed"), CloudLoggerErrorType::probeDuration)),
-              true);
+    EXPECT_EQ(
+        QCoro::waitFor(logger.addErrorLog(QStringLiteral("probe failed"), CloudLoggerErrorType::probeDuration)), true);
     auth->signedIn = true;
     auth->token = editorToken();
     EXPECT_EQ(QCoro::waitFor(logger.addErrorLog(std::nullopt, CloudLoggerErrorType::recordVideo)), true);
@@ -199,9 +202,10 @@ TEST_F(ApiHostTest, LogCallCarriesTheTokenHeaderOnlyWhenSignedIn)
     EXPECT_EQ(header(requests[1], "X-User-Token"), auth->token.toStdString());
     for (const auto& request : requests) {
         const auto body = bodyOf(request);
-        EXPECT_EQ(keysOf(body), (std::vector<std::string>{"index", "body"}));
+        EXPECT_EQ(keysOf(body), (std::vector<std::string> { "index", "body" }));
         EXPECT_EQ(body["index"], "app-logs");
-        EXPECT_EQ(keysOf(body["body"]), (std::vector<std::string>{"level", "message", "device", "location", "type"}));
+        EXPECT_EQ(
+            keysOf(body["body"]), (std::vector<std::string> { "level", "message", "device", "location", "type" }));
         EXPECT_EQ(body["body"]["level"], "error");
         EXPECT_EQ(body["body"]["device"], "windows");
         EXPECT_EQ(body["body"]["location"], "Capture");
@@ -215,12 +219,13 @@ TEST_F(ApiHostTest, LogCallCarriesTheTokenHeaderOnlyWhenSignedIn)
     EXPECT_TRUE(logs[0]["userId"].is_null());
     EXPECT_EQ(logs[1]["userId"], "user-editor");
 
-    for (const auto& [status, expected] : std::vector<std::pair<int, std::optional<bool>>>{{201, false}, {500, std::nullopt}}) {
+    for (const auto& [status, expected] :
+        std::vector<std::pair<int, std::optional<bool>>> { { 201, false }, { 500, std::nullopt } }) {
         cloud().reset();
-        fault(Json{{"path", "/api/v1/logs"}, {"status", status}, {"body", "{}"}});
+        fault(Json { { "path", "/api/v1/logs" }, { "status", status }, { "body", "{}" } });
         EXPECT_EQ(QCoro::waitFor(logApi->addLog(QStringLiteral("windows"), QStringLiteral("Capture"),
-                                                QStringLiteral("error"), QStringLiteral("m"), QStringLiteral("t"))),
-                  expected);
+                      QStringLiteral("error"), QStringLiteral("m"), QStringLiteral("t"))),
+            expected);
     }
 }
 
@@ -233,7 +238,7 @@ TEST_F(ApiHostTest, SignedAvatarAddress)
     ASSERT_TRUE(signedUrl);
     EXPECT_TRUE(signedUrl->startsWith(avatar + QStringLiteral("?Expires="))) << signedUrl->toStdString();
     const auto body = bodyOf(onlyRequest(QStringLiteral("/sign/sign")));
-    EXPECT_EQ(keysOf(body), (std::vector<std::string>{"token", "url"}));
+    EXPECT_EQ(keysOf(body), (std::vector<std::string> { "token", "url" }));
     EXPECT_EQ(body["token"], token.toStdString());
 
     struct Case {
@@ -242,18 +247,23 @@ TEST_F(ApiHostTest, SignedAvatarAddress)
         std::optional<QString> expected;
     };
     const std::vector<Case> cases = {
-        {"https with query", Json{{"status", 200}, {"body", "https://cdn.example.test/a.png?sig=1&e=2"}, {"contentType", "text/plain"}},
-         QStringLiteral("https://cdn.example.test/a.png?sig=1&e=2")},
-        {"relative reference", Json{{"status", 200}, {"body", "/avatars/a.png"}, {"contentType", "text/plain"}},
-         std::nullopt},
-        {"plain http elsewhere", Json{{"status", 200}, {"body", "http://cdn.example.test/a.png"}, {"contentType", "text/plain"}},
-         std::nullopt},
-        {"file address", Json{{"status", 200}, {"body", "file:///etc/passwd"}, {"contentType", "text/plain"}},
-         std::nullopt},
-        {"JSON object", Json{{"status", 200}, {"body", Json{{"url", "https://cdn.example.test/a.png"}}}}, std::nullopt},
-        {"empty", Json{{"status", 200}, {"body", ""}, {"contentType", "text/plain"}}, std::nullopt},
-        {"refused", Json{{"status", 401}, {"body", "https://cdn.example.test/a.png"}, {"contentType", "text/plain"}},
-         std::nullopt},
+        { "https with query",
+            Json { { "status", 200 }, { "body", "https://cdn.example.test/a.png?sig=1&e=2" },
+                { "contentType", "text/plain" } },
+            QStringLiteral("https://cdn.example.test/a.png?sig=1&e=2") },
+        { "relative reference",
+            Json { { "status", 200 }, { "body", "/avatars/a.png" }, { "contentType", "text/plain" } }, std::nullopt },
+        { "plain http elsewhere",
+            Json { { "status", 200 }, { "body", "http://cdn.example.test/a.png" }, { "contentType", "text/plain" } },
+            std::nullopt },
+        { "file address", Json { { "status", 200 }, { "body", "file:///etc/passwd" }, { "contentType", "text/plain" } },
+            std::nullopt },
+        { "JSON object", Json { { "status", 200 }, { "body", Json { { "url", "https://cdn.example.test/a.png" } } } },
+            std::nullopt },
+        { "empty", Json { { "status", 200 }, { "body", "" }, { "contentType", "text/plain" } }, std::nullopt },
+        { "refused",
+            Json { { "status", 401 }, { "body", "https://cdn.example.test/a.png" }, { "contentType", "text/plain" } },
+            std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

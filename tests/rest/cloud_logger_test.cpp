@@ -28,8 +28,8 @@ ElasticCloudLogger::Environment fixedEnvironment()
 struct LoggerFixture {
     std::shared_ptr<test_support::FakeAuthHandler> auth = std::make_shared<test_support::FakeAuthHandler>();
     std::shared_ptr<FakeLogApi> logApi = std::make_shared<FakeLogApi>();
-    ElasticCloudLogger logger{auth, logApi, std::make_shared<AppConfig>(QStringLiteral("ChinaProd")), 4000,
-                              &fixedEnvironment};
+    ElasticCloudLogger logger { auth, logApi, std::make_shared<AppConfig>(QStringLiteral("ChinaProd")), 4000,
+        &fixedEnvironment };
 };
 
 const QString kHeader = QStringLiteral("AppFlavor: ChinaProd\n"
@@ -75,12 +75,12 @@ TEST(ElasticCloudLoggerTest, KeepsTheLastCharactersWithoutSplittingASurrogatePai
     };
     const QString body3999(3999, QLatin1Char('b'));
     const std::vector<Case> cases = {
-        {"exactly the limit", QString(4000, QLatin1Char('a')), QString(4000, QLatin1Char('a'))},
-        {"one over drops the first", QStringLiteral("z") + QString(4000, QLatin1Char('a')),
-         QString(4000, QLatin1Char('a'))},
-        {"cut inside a pair drops its half", QStringLiteral("zz") + pair + body3999, body3999},
-        {"cut before a pair keeps it", QStringLiteral("z") + pair + QString(3998, QLatin1Char('b')),
-         pair + QString(3998, QLatin1Char('b'))},
+        { "exactly the limit", QString(4000, QLatin1Char('a')), QString(4000, QLatin1Char('a')) },
+        { "one over drops the first", QStringLiteral("z") + QString(4000, QLatin1Char('a')),
+            QString(4000, QLatin1Char('a')) },
+        { "cut inside a pair drops its half", QStringLiteral("zz") + pair + body3999, body3999 },
+        { "cut before a pair keeps it", QStringLiteral("z") + pair + QString(3998, QLatin1Char('b')),
+            pair + QString(3998, QLatin1Char('b')) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,16 +94,16 @@ TEST(ElasticCloudLoggerTest, KeepsTheLastCharactersWithoutSplittingASurrogatePai
 TEST(ElasticCloudLoggerTest, TypeNamesAreTheMemberNames)
 {
     const std::vector<std::pair<CloudLoggerErrorType, const char*>> cases = {
-        {CloudLoggerErrorType::probeDuration, "probeDuration"},
-        {CloudLoggerErrorType::transcodeVideo, "transcodeVideo"},
-        {CloudLoggerErrorType::uploadVideo, "uploadVideo"},
-        {CloudLoggerErrorType::createThumbnails, "createThumbnails"},
-        {CloudLoggerErrorType::editVideo, "editVideo"},
-        {CloudLoggerErrorType::recordVideo, "recordVideo"},
-        {CloudLoggerErrorType::ssoImplicitSignInWithCustomToken, "ssoImplicitSignInWithCustomToken"},
-        {CloudLoggerErrorType::ssoCodeFlowSignInWithCustomToken, "ssoCodeFlowSignInWithCustomToken"},
-        {CloudLoggerErrorType::ssoCodeFlowSignInWithOAuthCridential, "ssoCodeFlowSignInWithOAuthCridential"},
-        {CloudLoggerErrorType::ssoAuthingSignInWithUserToken, "ssoAuthingSignInWithUserToken"},
+        { CloudLoggerErrorType::probeDuration, "probeDuration" },
+        { CloudLoggerErrorType::transcodeVideo, "transcodeVideo" },
+        { CloudLoggerErrorType::uploadVideo, "uploadVideo" },
+        { CloudLoggerErrorType::createThumbnails, "createThumbnails" },
+        { CloudLoggerErrorType::editVideo, "editVideo" },
+        { CloudLoggerErrorType::recordVideo, "recordVideo" },
+        { CloudLoggerErrorType::ssoImplicitSignInWithCustomToken, "ssoImplicitSignInWithCustomToken" },
+        { CloudLoggerErrorType::ssoCodeFlowSignInWithCustomToken, "ssoCodeFlowSignInWithCustomToken" },
+        { CloudLoggerErrorType::ssoCodeFlowSignInWithOAuthCridential, "ssoCodeFlowSignInWithOAuthCridential" },
+        { CloudLoggerErrorType::ssoAuthingSignInWithUserToken, "ssoAuthingSignInWithUserToken" },
     };
     for (const auto& [type, name] : cases) {
         EXPECT_EQ(cloudLoggerErrorTypeName(type), QString::fromLatin1(name));
@@ -117,8 +117,8 @@ TEST(ElasticCloudLoggerTest, PlatformEnvironmentDescribesThisMachine)
     EXPECT_FALSE(environment.osVersion.isEmpty());
     EXPECT_GT(environment.totalBytes, 0);
     EXPECT_GE(environment.totalBytes, environment.freeBytes);
-    EXPECT_NEAR(static_cast<double>(environment.timeMs), static_cast<double>(QDateTime::currentMSecsSinceEpoch()),
-                60000.0);
+    EXPECT_NEAR(
+        static_cast<double>(environment.timeMs), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 60000.0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt_printers.h"
+
 #include "app/services/api/config_api.h"
 #include "app/services/api/log_api.h"
 #include "app/services/api/profile_api.h"
@@ -17,8 +19,7 @@ using namespace std::chrono_literals;
 
 // QCoro 0.8 moves from an lvalue given to co_return; the fakes answer with copies so that their
 // scripted answers survive the call.
-template <typename T>
-T copyOf(const T& value)
+template <typename T> T copyOf(const T& value)
 {
     return value;
 }
@@ -36,7 +37,7 @@ inline services::VandrelUser sampleUser()
     user.displayName = QStringLiteral("Ada");
     user.email = QStringLiteral("ada@example.test");
     user.organization = QStringLiteral("org-1");
-    user.organizationInfo = {QStringLiteral("org-1"), QStringLiteral("1"), QStringLiteral("Org")};
+    user.organizationInfo = { QStringLiteral("org-1"), QStringLiteral("1"), QStringLiteral("Org") };
     user.role = QStringLiteral("editor");
     return user;
 }
@@ -60,7 +61,7 @@ public:
     std::shared_ptr<Journal> journal;
     std::optional<services::VandrelUser> user = sampleUser();
     QStringList tokens;
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay { 0 };
 };
 
 class FakeWorkspaceGroupApi : public services::WorkspaceGroupApi {
@@ -83,7 +84,7 @@ public:
     std::shared_ptr<Journal> journal;
     std::optional<QList<services::VandrelWorkspaceGroup>> groups = QList<services::VandrelWorkspaceGroup>();
     QStringList requests;
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay { 0 };
 };
 
 class FakeConfigApi : public services::ConfigApi {
@@ -112,10 +113,10 @@ public:
     QCoro::Task<std::optional<QString>> downloadMinimumVersion(ProgressCallback) override { co_return std::nullopt; }
 
     std::shared_ptr<Journal> journal;
-    std::optional<QStringList> inputCodes = QStringList{QStringLiteral("en-us")};
+    std::optional<QStringList> inputCodes = QStringList { QStringLiteral("en-us") };
     std::optional<services::LanguageDictionary> dictionary = services::LanguageDictionary(
-        {{QStringLiteral("en-us"), {{QStringLiteral("en-us"), QStringLiteral("English")}}}});
-    std::optional<services::AiLanguageCodeList> aiLists = services::AiLanguageCodeList{};
+        { { QStringLiteral("en-us"), { { QStringLiteral("en-us"), QStringLiteral("English") } } } });
+    std::optional<services::AiLanguageCodeList> aiLists = services::AiLanguageCodeList {};
 };
 
 class FakeLogApi : public services::LogApi {
@@ -125,9 +126,9 @@ public:
         std::optional<QString> userToken;
     };
     QCoro::Task<std::optional<bool>> addLog(QString device, QString location, QString level, QString message,
-                                            QString type, std::optional<QString> userToken) override
+        QString type, std::optional<QString> userToken) override
     {
-        calls.push_back({device, location, level, message, type, userToken});
+        calls.push_back({ device, location, level, message, type, userToken });
         co_return copyOf(answer);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qt_printers.h"
 #include "tests/support/localcloud_process.h"
 
 #include "app/services/config/app_config.h"

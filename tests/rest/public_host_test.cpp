@@ -18,7 +18,7 @@ class PublicHostTest : public LocalcloudSuite {
 protected:
     static void patchSettings(const Json& patch)
     {
-        cloud().patchSeed(Json{{"documents", Json{{"vn-settings.json", patch}}}});
+        cloud().patchSeed(Json { { "documents", Json { { "vn-settings.json", patch } } } });
     }
 };
 
@@ -27,7 +27,7 @@ TEST_F(PublicHostTest, InputLanguagesAndDictionaryKeepDocumentOrder)
     UrlConfigApi api(config());
     const auto codes = QCoro::waitFor(api.getInputLanguageCodeList());
     ASSERT_TRUE(codes);
-    EXPECT_EQ(*codes, (QStringList{"en-us", "zh-tw", "zh-cn", "ja-jp", "de-de", "fr-fr"}));
+    EXPECT_EQ(*codes, (QStringList { "en-us", "zh-tw", "zh-cn", "ja-jp", "de-de", "fr-fr" }));
 
     const auto dictionary = QCoro::waitFor(api.getLanguageDictionary());
     ASSERT_TRUE(dictionary);
@@ -35,7 +35,7 @@ TEST_F(PublicHostTest, InputLanguagesAndDictionaryKeepDocumentOrder)
     for (const auto& [key, names] : dictionary->entries()) {
         keys.append(key);
     }
-    EXPECT_EQ(keys, (QStringList{"en-us", "zh-tw", "zh-cn", "ja-jp"}));
+    EXPECT_EQ(keys, (QStringList { "en-us", "zh-tw", "zh-cn", "ja-jp" }));
     const auto* english = dictionary->find(QStringLiteral("en-us"));
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(english->at(1), std::make_pair(QStringLiteral("zh-tw"), QStringLiteral("Chinese (Traditional)")));
@@ -52,8 +52,10 @@ TEST_F(PublicHostTest, MalformedDocumentsGiveNull)
         Json patch;
     };
     const std::vector<Case> cases = {
-        {"language not a text", Json{{"capture", Json{{"inputLang", Json::array({"en-us", 3})}}}}},
-        {"minimum number as text", Json{{"capture", Json{{"versions", Json{{"windows", Json{{"minimum-number", "4031000"}}}}}}}}},
+        { "language not a text", Json { { "capture", Json { { "inputLang", Json::array({ "en-us", 3 }) } } } } },
+        { "minimum number as text",
+            Json { { "capture",
+                Json { { "versions", Json { { "windows", Json { { "minimum-number", "4031000" } } } } } } } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,11 +71,12 @@ TEST_F(PublicHostTest, MalformedDocumentsGiveNull)
     EXPECT_EQ(QCoro::waitFor(api.getMinimumVersionNumber()), 4031000);
 
     cloud().reset();
-    cloud().patchSeed(Json{{"documents", Json{{"vn-dictionary.json", Json{{"en-us", Json{{"languageCode", "English"}}}}}}}});
+    cloud().patchSeed(Json { { "documents",
+        Json { { "vn-dictionary.json", Json { { "en-us", Json { { "languageCode", "English" } } } } } } } });
     EXPECT_FALSE(QCoro::waitFor(api.getLanguageDictionary()));
 
     cloud().reset();
-    fault(Json{{"path", "/public/vn-settings.json"}, {"status", 404}, {"body", "{}"}});
+    fault(Json { { "path", "/public/vn-settings.json" }, { "status", 404 }, { "body", "{}" } });
     EXPECT_FALSE(QCoro::waitFor(api.getInputLanguageCodeList()));
     EXPECT_FALSE(QCoro::waitFor(api.getMinimumVersionNumber()));
 }
@@ -87,15 +90,19 @@ TEST_F(PublicHostTest, AiLanguageListsWithTestLanguagesOnlyInDev)
         std::optional<std::pair<QStringList, QStringList>> expected;
     };
     const std::vector<Case> cases = {
-        {"Dev adds test languages", "GlobalDev", Json::object(),
-         std::pair{QStringList{"en-us", "zh-tw", "zh-cn", "ja-jp"}, QStringList{"en-us", "zh-cn", "de-de"}}},
-        {"Prod ignores them", "GlobalProd", Json::object(),
-         std::pair{QStringList{"en-us", "zh-tw", "zh-cn"}, QStringList{"en-us", "zh-cn"}}},
-        {"Prod without test languages", "ChinaProd", Json{{"ai", Json{{"qa", Json{{"testLang", nullptr}}}}}},
-         std::pair{QStringList{"en-us", "zh-tw", "zh-cn"}, QStringList{"en-us", "zh-cn"}}},
-        {"Dev needs every test list", "ChinaDev", Json{{"ai", Json{{"qa", Json{{"testLang", nullptr}}}}}}, std::nullopt},
-        {"quiz missing", "GlobalProd", Json{{"ai", Json{{"quiz", nullptr}}}}, std::nullopt},
-        {"lang not a list", "GlobalProd", Json{{"ai", Json{{"sop", Json{{"lang", "en-us"}}}}}}, std::nullopt},
+        { "Dev adds test languages", "GlobalDev", Json::object(),
+            std::pair {
+                QStringList { "en-us", "zh-tw", "zh-cn", "ja-jp" }, QStringList { "en-us", "zh-cn", "de-de" } } },
+        { "Prod ignores them", "GlobalProd", Json::object(),
+            std::pair { QStringList { "en-us", "zh-tw", "zh-cn" }, QStringList { "en-us", "zh-cn" } } },
+        { "Prod without test languages", "ChinaProd",
+            Json { { "ai", Json { { "qa", Json { { "testLang", nullptr } } } } } },
+            std::pair { QStringList { "en-us", "zh-tw", "zh-cn" }, QStringList { "en-us", "zh-cn" } } },
+        { "Dev needs every test list", "ChinaDev",
+            Json { { "ai", Json { { "qa", Json { { "testLang", nullptr } } } } } }, std::nullopt },
+        { "quiz missing", "GlobalProd", Json { { "ai", Json { { "quiz", nullptr } } } }, std::nullopt },
+        { "lang not a list", "GlobalProd", Json { { "ai", Json { { "sop", Json { { "lang", "en-us" } } } } } },
+            std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,23 +125,24 @@ QStringList filesIn(const QString& folder)
 
 TEST_F(PublicHostTest, UpdateDownloadNamesTheArchiveAfterAPlainVersion)
 {
-    const QByteArray package = QByteArray::fromBase64(QByteArray::fromStdString(
-        cloud().seed()["updatePackageBase64"].get<std::string>()));
+    const QByteArray package
+        = QByteArray::fromBase64(QByteArray::fromStdString(cloud().seed()["updatePackageBase64"].get<std::string>()));
     struct Case {
         const char* name;
         Json version;
         const char* fileName;
     };
     const std::vector<Case> cases = {
-        {"with version", "4.31.0", "VandrelWindowsCapture_4.31.0.zip"},
-        {"without version", nullptr, "VandrelWindowsCapture.zip"},
-        {"version leaving the folder", "../../../outside", "VandrelWindowsCapture.zip"},
+        { "with version", "4.31.0", "VandrelWindowsCapture_4.31.0.zip" },
+        { "without version", nullptr, "VandrelWindowsCapture.zip" },
+        { "version leaving the folder", "../../../outside", "VandrelWindowsCapture.zip" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test_support::TempHome home;
         cloud().reset();
-        patchSettings(Json{{"capture", Json{{"versions", Json{{"windows", Json{{"minimum-version", c.version}}}}}}}});
+        patchSettings(Json { { "capture",
+            Json { { "versions", Json { { "windows", Json { { "minimum-version", c.version } } } } } } } });
         UrlConfigApi api(config());
         qint64 lastReceived = -1;
         qint64 lastTotal = -1;
@@ -145,7 +153,7 @@ TEST_F(PublicHostTest, UpdateDownloadNamesTheArchiveAfterAPlainVersion)
         const QString folder = QDir(home.documents()).filePath(QStringLiteral("VandrelCapture"));
         ASSERT_TRUE(path);
         EXPECT_EQ(*path, QDir(folder).filePath(QString::fromLatin1(c.fileName)));
-        EXPECT_EQ(filesIn(folder), QStringList{QString::fromLatin1(c.fileName)});
+        EXPECT_EQ(filesIn(folder), QStringList { QString::fromLatin1(c.fileName) });
         QFile file(*path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), package);
@@ -154,7 +162,7 @@ TEST_F(PublicHostTest, UpdateDownloadNamesTheArchiveAfterAPlainVersion)
         EXPECT_EQ(filesIn(home.path()), QStringList());
     }
     EXPECT_EQ(UrlConfigApi(config()).downloadMinimumVersionUrl(),
-              cloud().baseUrl() + QStringLiteral("/public/app/VandrelWindowsCapture.zip"));
+        cloud().baseUrl() + QStringLiteral("/public/app/VandrelWindowsCapture.zip"));
 }
 
 // A download cut short must not pass for the archive: no file may be left for the shell to open.
@@ -165,9 +173,9 @@ TEST_F(PublicHostTest, FailedDownloadLeavesNoFile)
         Json scripted;
     };
     const std::vector<Case> cases = {
-        {"connection dropped half way", Json{{"drop", true}}},
-        {"not found", Json{{"status", 404}, {"body", "{}"}}},
-        {"accepted but not 200", Json{{"status", 203}, {"body", "PK"}}},
+        { "connection dropped half way", Json { { "drop", true } } },
+        { "not found", Json { { "status", 404 }, { "body", "{}" } } },
+        { "accepted but not 200", Json { { "status", 203 }, { "body", "PK" } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +191,7 @@ TEST_F(PublicHostTest, FailedDownloadLeavesNoFile)
 
     test_support::TempHome home;
     cloud().reset();
-    fault(Json{{"path", "/public/app/VandrelWindowsCapture.zip"}, {"stallMs", 30000}});
+    fault(Json { { "path", "/public/app/VandrelWindowsCapture.zip" }, { "stallMs", 30000 } });
     UrlConfigApi stalled(config(), 300ms);
     EXPECT_FALSE(QCoro::waitFor(stalled.downloadMinimumVersion({})));
     EXPECT_EQ(filesIn(QDir(home.documents()).filePath(QStringLiteral("VandrelCapture"))), QStringList());
@@ -191,12 +199,12 @@ TEST_F(PublicHostTest, FailedDownloadLeavesNoFile)
 
 TEST_F(PublicHostTest, ScannerProbesEachKindsStatusPath)
 {
-    for (const char* flavor : {"GlobalDev", "ChinaDev"}) {
+    for (const char* flavor : { "GlobalDev", "ChinaDev" }) {
         SCOPED_TRACE(flavor);
         cloud().reset();
         ApiScanner scanner(config(QString::fromLatin1(flavor)));
-        for (const auto api : {VandrelApi::admin, VandrelApi::api, VandrelApi::matomo, VandrelApi::public_,
-                               VandrelApi::sign}) {
+        for (const auto api :
+            { VandrelApi::admin, VandrelApi::api, VandrelApi::matomo, VandrelApi::public_, VandrelApi::sign }) {
             const auto status = QCoro::waitFor(scanner.scan(api));
             EXPECT_EQ(status.api, api);
             EXPECT_TRUE(status.ok) << vandrelApiName(api).toStdString();
@@ -204,16 +212,16 @@ TEST_F(PublicHostTest, ScannerProbesEachKindsStatusPath)
         }
         const auto publicRequests = cloud().receivedRequests(QStringLiteral("/public"));
         ASSERT_EQ(publicRequests.size(), 1u);
-        EXPECT_EQ(publicRequests[0]["path"],
-                  std::string(flavor) == "ChinaDev" ? "/public/check_health.json" : "/public/");
+        EXPECT_EQ(
+            publicRequests[0]["path"], std::string(flavor) == "ChinaDev" ? "/public/check_health.json" : "/public/");
     }
 
     cloud().reset();
     ApiScanner scanner(config());
-    fault(Json{{"path", "/admin/"}, {"status", 204}});
+    fault(Json { { "path", "/admin/" }, { "status", 204 } });
     EXPECT_FALSE(QCoro::waitFor(scanner.scan(VandrelApi::admin)).ok);
 
-    fault(Json{{"path", "/api/"}, {"stallMs", 30000}});
+    fault(Json { { "path", "/api/" }, { "stallMs", 30000 } });
     auto scanning = scanner.scan(VandrelApi::api);
     QCoro::waitFor(QCoro::sleepFor(100ms));
     scanner.cancel();

@@ -140,7 +140,7 @@ QCoro::Task<void> AliCloudFilestore::run(std::shared_ptr<UploadRun> upload, QStr
                           kOssConnectTimeoutMs);
         std::map<QByteArray, QByteArray> headers{{"Content-Type", "video/mp4"}};
         const QUrl address = co_await client.putObject(
-            key, filePath, headers, [upload](qint64 sent, qint64 total) { upload->progress(sent, total); },
+            key, filePath, headers, [run = upload.get()](qint64 sent, qint64 total) { run->progress(sent, total); },
             upload->token());
         upload->succeed(address.toString(), std::nullopt);
     } catch (const std::exception& error) {

@@ -39,7 +39,7 @@ QCoro::Task<void> FirebaseCloudFilestore::run(std::shared_ptr<UploadRun> upload,
     try {
         co_await storage.putFile(
             reference, filePath, QStringLiteral("video/mp4"),
-            [upload](qint64 sent, qint64 total) { upload->progress(sent, total); }, upload->token());
+            [run = upload.get()](qint64 sent, qint64 total) { run->progress(sent, total); }, upload->token());
         if (upload->cancelled()) {
             co_return;
         }
