@@ -137,12 +137,18 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
     const auto picked = task("Picked", false);
     add({recorded, picked});
 
-    // The stored form of the first task after each change.
+    // The form of the first task that each save wrote (the queue saves before it notifies; the
+    // listener must not wait on the store itself, which would run the event loop inside the queue's
+    // notification).
     std::vector<std::vector<std::string>> forms;
     m_stack->queue->addListener([&] {
-        const auto keys = keysOf(storedTask(recorded.id));
-        if (forms.empty() || forms.back() != keys) {
-            forms.push_back(keys);
+        for (const auto& queued : m_stack->queue->tasks()) {
+            if (queued->id == recorded.id) {
+                const auto keys = keysOf(queued->toJson());
+                if (forms.empty() || forms.back() != keys) {
+                    forms.push_back(keys);
+                }
+            }
         }
     });
     ASSERT_TRUE(runUntilIdle(*m_stack->executor));
@@ -168,6 +174,7 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
 
     const auto stored = storedQueue();
     ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0], m_stack->queue->tasks()[0]->toJson());
     const auto state = cloud().state();
     ASSERT_EQ(state["workflows"].size(), 2u) << state["workflows"].dump(2);
     ASSERT_EQ(state["objects"].size(), 2u) << state["objects"].dump(2);
