@@ -116,7 +116,8 @@ protected:
     static Json workflowBodies()
     {
         Json bodies = Json::array();
-        for (const auto& workflow : cloud().state()["workflows"]) {
+        const Json state = cloud().state();
+        for (const auto& workflow : state.at("workflows")) {
             const auto& request = workflow["request"];
             bodies.push_back(request.is_string() ? Json::parse(request.get<std::string>()) : request);
         }
@@ -175,8 +176,9 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
     const auto stored = storedQueue();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0], m_stack->queue->tasks()[0]->toJson());
-    const auto state = cloud().state();
-    ASSERT_EQ(state["workflows"].size(), 2u) << state["workflows"].dump(2);
+    auto state = cloud().state();
+    ASSERT_EQ(state["workflows"].size(), 2u)
+        << cloud().receivedRequests("/api/v1/workflows/initialize").dump(2);
     ASSERT_EQ(state["objects"].size(), 2u) << state["objects"].dump(2);
     for (const auto& object : state["objects"]) {
         const QString name = QString::fromStdString(object["name"].get<std::string>());
@@ -186,10 +188,12 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
                   std::make_pair(std::string("h264"), std::string("aac")));
     }
 
-    const auto bodies = workflowBodies();
+    auto bodies = workflowBodies();
     for (size_t i = 0; i < 2; ++i) {
-        const auto& body = bodies[i]["workflow"];
-        const auto& mine = stored[i];
+        ASSERT_LT(i, bodies.size());
+        // The record keeps the whole request body or its "workflow" object.
+        Json body = bodies[i].contains("workflow") ? bodies[i].at("workflow") : bodies[i];
+        Json mine = stored[i];
         EXPECT_EQ(keysOf(body), (std::vector<std::string>{"video", "videoGsURL", "title", "organization",
                                                           "languageCode", "group", "enableAIToolkit", "uploadDevice"}));
         EXPECT_EQ(mine["succeed"], true);
@@ -200,10 +204,11 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
         EXPECT_EQ(body["languageCode"], "en-us");
         EXPECT_EQ(body["group"], "ws-general");
         EXPECT_EQ(body["enableAIToolkit"], mine["enableAIToolkit"]);
-        EXPECT_EQ(body["uploadDevice"]["source"], i == 0 ? "camera" : "library");
-        EXPECT_TRUE(body["uploadDevice"]["os"].get<std::string>().starts_with("windows "));
-        EXPECT_EQ(body["uploadDevice"]["version"], VANDREL_VERSION);
-        EXPECT_FALSE(body["uploadDevice"]["hardware"].get<std::string>().empty());
+        const Json device = body.value("uploadDevice", Json::object());
+        EXPECT_EQ(device.value("source", ""), i == 0 ? "camera" : "library");
+        EXPECT_TRUE(device.value("os", "").starts_with("windows "));
+        EXPECT_EQ(device.value("version", ""), VANDREL_VERSION);
+        EXPECT_FALSE(device.value("hardware", "").empty());
         EXPECT_EQ(mine["workflowId"], state["workflows"][i]["id"]);
     }
     // Transcoded copies go at success; the recording goes with its task, the picked file stays.
@@ -240,7 +245,7 @@ TEST_P(UploadRoad, StoppedTaskIsCancelledTheNextRunsAndAResumeContinuesWithTheMi
     EXPECT_EQ(executor.getRunningProcess()->taskId, second.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return executor.status() == TaskExecutorStatus::idle; }, kRunTimeoutMs));
 
-    auto stopped = storedTask(first.id);
+    Json stopped = storedTask(first.id);
     EXPECT_EQ(stopped["failed"], true);
     EXPECT_EQ(stopped["errorCode"], 330);
     EXPECT_EQ(stopped["errorMessage"], "User Cancel");
@@ -285,7 +290,7 @@ TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
                     {&uploadFails, 333, "UploadVideo Error"},
                     {&workflowFails, 334, "CreateWorkflow Error"}};
     for (const auto& e : expected) {
-        const auto stored = storedTask(e.task->id);
+        Json stored = storedTask(e.task->id);
         EXPECT_EQ(stored["failed"], true) << e.message;
         EXPECT_EQ(stored["errorCode"], e.code);
         EXPECT_EQ(stored["errorMessage"], e.message);
@@ -303,7 +308,7 @@ TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
     ASSERT_EQ(logs.size(), 3u) << logs.dump(2);
     std::vector<std::string> types;
     QString uploadMessage;
-    for (const auto& log : logs) {
+    for (auto log : logs) {
         const auto& request = log["request"];
         const Json body = request.is_string() ? Json::parse(request.get<std::string>()) : request;
         const auto text = QString::fromStdString(body.dump());
@@ -348,7 +353,7 @@ TEST_P(UploadRoad, ANewProcessReloadsTheQueueAndFinishesIt)
     m_stack->open();
     EXPECT_EQ(storedTask(first.id)["succeed"], true);
     EXPECT_EQ(storedTask(second.id)["succeed"], true);
-    const auto state = cloud().state();
+    auto state = cloud().state();
     EXPECT_EQ(state["workflows"].size(), 2u);
     EXPECT_EQ(state["objects"].size(), 2u);
 }
