@@ -44,6 +44,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("VANDREL_OUTPUT_DIR")) {
         qputenv("VANDREL_OUTPUT_DIR", QCoreApplication::applicationDirPath().toUtf8());
     }
+    if (qEnvironmentVariableIsEmpty("VANDREL_SOURCE_DIR")) {
+        qputenv("VANDREL_SOURCE_DIR", VANDREL_SOURCE_DIR_DEFAULT);
+    }
     const QString seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("10");
     try {
         test_support::TempHome home;
