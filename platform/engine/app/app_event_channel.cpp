@@ -31,8 +31,9 @@ struct Stream {
 
 std::map<std::pair<MessengerHub*, std::string>, std::shared_ptr<Stream>>& streams()
 {
-    static std::map<std::pair<MessengerHub*, std::string>, std::shared_ptr<Stream>> all;
-    return all;
+    // Never destroyed: subscriptions held by statics are cancelled at exit.
+    static auto* all = new std::map<std::pair<MessengerHub*, std::string>, std::shared_ptr<Stream>>;
+    return *all;
 }
 
 void sendCall(MessengerHub* hub, const std::string& channel, const std::string& method,

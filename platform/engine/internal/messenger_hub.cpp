@@ -12,8 +12,8 @@ namespace {
 // Engines alive, oldest first; the application talks to the newest.
 std::vector<MessengerHub*>& hubs()
 {
-    static std::vector<MessengerHub*> all;
-    return all;
+    static auto* all = new std::vector<MessengerHub*>;
+    return *all;
 }
 
 } // namespace

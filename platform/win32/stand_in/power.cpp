@@ -39,8 +39,9 @@ struct Registrations {
 
 Registrations& registrations()
 {
-    static Registrations table;
-    return table;
+    // Never destroyed: objects that unregister at exit may outlive any static.
+    static auto* table = new Registrations;
+    return *table;
 }
 
 void onScreenSaver(const QDBusMessage& message)

@@ -110,8 +110,9 @@ bool failWith(DWORD error)
 
 WindowTable& WindowTable::instance()
 {
-    static WindowTable table;
-    return table;
+    // Never destroyed: windows may be released by other statics at exit.
+    static auto* table = new WindowTable;
+    return *table;
 }
 
 HWND WindowTable::find(const QWidget* widget) const
