@@ -54,6 +54,13 @@ void complete(const std::shared_ptr<PendingReply>& pending, const std::uint8_t* 
 // When the engine goes away with the message still undelivered, the caller gets the empty answer
 // (from the event loop) instead of waiting for ever.
 struct ReplyGuard {
+    explicit ReplyGuard(std::shared_ptr<PendingReply> pending)
+        : pending(std::move(pending))
+    {
+    }
+    ReplyGuard(const ReplyGuard&) = delete;
+    ReplyGuard& operator=(const ReplyGuard&) = delete;
+
     std::shared_ptr<PendingReply> pending;
     ~ReplyGuard()
     {
@@ -74,18 +81,20 @@ AppMethodChannel::AppMethodChannel(std::string name)
 
 QCoro::Task<EncodableValue> AppMethodChannel::invokeMethod(std::string method, EncodableValue arguments) const
 {
+    // The frame keeps its own copy: a channel object may go away while the call is under way.
+    const std::string channel = m_name;
     auto* hub = MessengerHub::current();
     if (hub == nullptr) {
-        throw MissingPluginException(method, m_name);
+        throw MissingPluginException(method, channel);
     }
     const auto message = StandardMethodCodec::EncodeMethodCall(MethodCall{method, std::move(arguments)});
     auto pending = std::make_shared<PendingReply>();
-    auto guard = std::make_shared<ReplyGuard>(ReplyGuard{pending});
-    hub->appSide()->Send(m_name, message.data(), message.size(),
+    auto guard = std::make_shared<ReplyGuard>(pending);
+    hub->appSide()->Send(channel, message.data(), message.size(),
                          [pending, guard](const std::uint8_t* data, std::size_t size) { complete(pending, data, size); });
     const auto reply = co_await ReplyAwaiter{pending};
     if (reply.empty()) {
-        throw MissingPluginException(method, m_name);
+        throw MissingPluginException(method, channel);
     }
     auto envelope = StandardMethodCodec::DecodeEnvelope(reply.data(), reply.size());
     if (envelope.error) {
