@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/event_channel.h"
 #include "platform/engine/method_channel.h"
+#include "tests/engine/invoke_helper.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -16,31 +17,8 @@ using namespace vandrel::engine;
 
 namespace {
 
-struct Outcome {
-    std::optional<EncodableValue> value;
-    std::exception_ptr error;
-};
-
-// QCoro::waitFor never returns when the awaited task throws: the exception is caught here.
-QCoro::Task<Outcome> capture(QCoro::Task<EncodableValue> task)
-{
-    Outcome outcome;
-    try {
-        outcome.value = co_await std::move(task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-EncodableValue invoke(const std::string& channel, const std::string& method, EncodableValue arguments = {})
-{
-    auto outcome = QCoro::waitFor(capture(AppMethodChannel(channel).invokeMethod(method, std::move(arguments))));
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
-    }
-    return *outcome.value;
-}
+using vandrel::test_support::capture;
+using vandrel::test_support::invoke;
 
 class ChannelTest : public ::testing::Test {
 protected:

@@ -2,9 +2,6 @@
 
 #include "platform/engine/standard_codec.h"
 
-// GCC 12 at -O2 mistakes the empty map inside the table of values for an uninitialised one.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
