@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace vandrel::screens {
+
+// The look of a modal alert: a white rounded box with a title, a content that scrolls when long,
+// and a row of text buttons at its end (a centred column when they do not fit on one row).
+class AlertBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit AlertBox(QWidget* parent = nullptr);
+
+    QLabel* setTitle(const QString& text, const QString& semanticsLabel);
+    // The content is a plain text; it scrolls inside the box.
+    QLabel* setMessage(const QString& text, const QString& semanticsLabel);
+    // Placeholders keep their place in the row without being seen.
+    void addPlaceholder();
+    QPushButton* addButton(const QString& caption, const QColor& color, bool bold, const QString& semanticsLabel);
+    // Lays the buttons out; call once they are all added.
+    void finishActions();
+
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_titleHolder = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_actions = nullptr;
+    QList<QWidget*> m_actionWidgets;
+};
+
+} // namespace vandrel::screens

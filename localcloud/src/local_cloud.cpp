@@ -1,0 +1,146 @@
+#include "local_cloud.h"
+
+namespace localcloud {
+
+namespace {
+
+Json controlError(const std::string& message)
+{
+    return Json { { "error", message } };
+}
+
+void replyJson(httplib::Response& response, const Json& body, int status = 200)
+{
+    response.status = status;
+    response.set_content(body.dump(), "application/json");
+}
+
+} // namespace
+
+LocalCloud::LocalCloud(const std::filesystem::path& dataDir, Json seed)
+    : m_state(dataDir, seed)
+    , m_tokens(dataDir, seed)
+    , m_context { m_state, m_tokens, m_rsa }
+    , m_router(m_server, m_control, m_stateMutex)
+{
+    // Large enough for the test videos, small enough that a runaway client cannot fill the disk.
+    m_server.set_payload_max_length(512ull * 1024 * 1024);
+    m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    m_server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        response.status = 500;
+        response.set_content(R"({"success":false,"message":"internal error"})", "application/json");
+    });
+}
+
+int LocalCloud::bind(int port)
+{
+    const int bound
+        = port == 0 ? m_server.bind_to_any_port("127.0.0.1") : (m_server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        return -1;
+    }
+    const std::string baseUrl = "http://127.0.0.1:" + std::to_string(bound);
+    m_state.setBaseUrl(baseUrl);
+    m_tokens.setBaseUrl(baseUrl);
+
+    registerControlRoutes();
+    registerMakerAdminRoutes(m_router, m_context);
+    registerMakerApiRoutes(m_router, m_context);
+    registerMakerPublicRoutes(m_router, m_context);
+    registerIdentityToolkitRoutes(m_router, m_context);
+    registerPlatformStorageRoutes(m_router, m_context);
+    registerAuthingRoutes(m_router, m_context);
+    registerObjectStorageRoutes(m_router, m_context);
+    registerOpenIdRoutes(m_router, m_context);
+    m_router.addFallbacks();
+    return bound;
+}
+
+bool LocalCloud::serve()
+{
+    return m_server.listen_after_bind();
+}
+
+void LocalCloud::stop()
+{
+    m_control.stop();
+    m_server.stop();
+}
+
+void LocalCloud::registerControlRoutes()
+{
+    // The control path is for tests only: it is neither logged nor subject to scripted faults.
+    m_server.Post("/__control/faults", [this](const httplib::Request& request, httplib::Response& response) {
+        const Json body = Json::parse(request.body, nullptr, false);
+        if (!body.is_object()) {
+            return replyJson(response, controlError("body is not a JSON object"), 400);
+        }
+        try {
+            replyJson(response, Json { { "id", m_control.addFault(body) } });
+        } catch (const HttpError& error) {
+            response.status = error.status();
+            response.set_content(error.body(), "application/json");
+        }
+    });
+    m_server.Get("/__control/faults", [this](const httplib::Request&, httplib::Response& response) {
+        replyJson(response, Json { { "faults", m_control.faults() } });
+    });
+    m_server.Delete("/__control/faults", [this](const httplib::Request&, httplib::Response& response) {
+        m_control.clearFaults();
+        replyJson(response, Json { { "ok", true } });
+    });
+    m_server.Get("/__control/requests", [this](const httplib::Request& request, httplib::Response& response) {
+        replyJson(response, Json { { "requests", m_control.requests(request.get_param_value("path")) } });
+    });
+    m_server.Delete("/__control/requests", [this](const httplib::Request&, httplib::Response& response) {
+        m_control.clearRequests();
+        replyJson(response, Json { { "ok", true } });
+    });
+    m_server.Get("/__control/state", [this](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard lock(m_stateMutex);
+        replyJson(response, m_state.snapshot());
+    });
+    m_server.Get("/__control/seed", [this](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard lock(m_stateMutex);
+        replyJson(response, m_state.seed());
+    });
+    m_server.Patch("/__control/seed", [this](const httplib::Request& request, httplib::Response& response) {
+        const Json patch = Json::parse(request.body, nullptr, false);
+        if (!patch.is_object()) {
+            return replyJson(response, controlError("body is not a JSON merge patch object"), 400);
+        }
+        std::lock_guard lock(m_stateMutex);
+        m_state.patchSeed(patch);
+        replyJson(response, Json { { "ok", true } });
+    });
+    m_server.Post("/__control/token", [this](const httplib::Request& request, httplib::Response& response) {
+        const Json body = Json::parse(request.body, nullptr, false);
+        if (!body.is_object() || !body.contains("email") || !body["email"].is_string()) {
+            return replyJson(response, controlError("give email, and optionally kind and lifetimeSeconds"), 400);
+        }
+        std::lock_guard lock(m_stateMutex);
+        const Json* user = m_state.userByEmail(body["email"].get<std::string>());
+        if (!user) {
+            return replyJson(response, controlError("no such user"), 404);
+        }
+        const std::string kind = body.value("kind", std::string("platform"));
+        const long lifetime = body.value("lifetimeSeconds", 3600L);
+        if (kind != "platform" && kind != "authing" && kind != "custom") {
+            return replyJson(response, controlError("kind is platform, authing or custom"), 400);
+        }
+        const TokenKind tokenKind = kind == "authing" ? TokenKind::AuthingUser
+            : kind == "custom"                        ? TokenKind::Custom
+                                                      : TokenKind::PlatformId;
+        replyJson(response, Json { { "token", m_tokens.issue(tokenKind, *user, lifetime) } });
+    });
+    m_server.Post("/__control/reset", [this](const httplib::Request&, httplib::Response& response) {
+        m_control.clearFaults();
+        m_control.clearRequests();
+        std::lock_guard lock(m_stateMutex);
+        m_state.reset();
+        m_tokens.reset();
+        replyJson(response, Json { { "ok", true } });
+    });
+}
+
+} // namespace localcloud

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds, then renders every shared dialog and small view in English and Chinese to docs/screenshots/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh
+export QT_MEDIA_BACKEND=ffmpeg VANDREL_SOURCE_DIR="$PWD"
+exec xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/ui_screenshots docs/screenshots

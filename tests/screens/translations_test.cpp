@@ -1,0 +1,136 @@
+// The translation files: every key the code names is in English, no locale has a key English lacks,
+// placeholders match the English text's, and every UI locale has its file.
+
+#include "app/services/api/vandrel_api.h"
+#include "app/services/config/app_config.h"
+#include "app/services/localization/localization.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace vandrel::services;
+
+namespace {
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("VANDREL_SOURCE_DIR");
+}
+
+QString translationsDir()
+{
+    return sourceDir() + QStringLiteral("/assets/translations");
+}
+
+QJsonObject readLocale(const QString& tag)
+{
+    QFile file(translationsDir() + QLatin1Char('/') + tag + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no translation file for " << tag.toStdString();
+        return {};
+    }
+    QJsonParseError error{};
+    const auto document = QJsonDocument::fromJson(file.readAll(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << tag.toStdString() << ": " << error.errorString().toStdString();
+    EXPECT_TRUE(document.isObject()) << tag.toStdString();
+    return document.object();
+}
+
+QSet<QString> placeholders(const QString& text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z0-9_]+)\\}"));
+    QSet<QString> names;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        names.insert(it.next().captured(1));
+    }
+    return names;
+}
+
+// Keys the code names: literals handed to translate(), and error-text keys wherever they stand.
+QSet<QString> keysUsedInCode()
+{
+    static const QRegularExpression translateCall(
+        QStringLiteral(R"re(translate\(\s*(?:(?:QStringLiteral|QString|u8?)\(\s*"([^"]+)"\s*\)|"([^"]+)")\s*[,)])re"));
+    static const QRegularExpression errorKey(QStringLiteral(R"re("(error_[0-9]{3}_[a-z0-9_]+)")re"));
+    QSet<QString> keys;
+    for (const QString folder : {"app", "platform"}) {
+        QDirIterator it(sourceDir() + QLatin1Char('/') + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const auto* pattern : {&translateCall, &errorKey}) {
+                for (auto it = pattern->globalMatch(text); it.hasNext();) {
+                    const auto match = it.next();
+                    keys.insert(match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+                }
+            }
+        }
+    }
+    return keys;
+}
+
+TEST(Translations, EveryKeyTheCodeNamesIsInEnglish)
+{
+    const auto english = readLocale(QStringLiteral("en"));
+    const auto used = keysUsedInCode();
+    for (const auto& key : used) {
+        EXPECT_TRUE(english.contains(key)) << "en.json lacks " << key.toStdString();
+    }
+    // The service kinds' names are built from the kind's name.
+    for (const auto api : kAllVandrelApis) {
+        const QString key = QStringLiteral("vandrel_api__") + vandrelApiName(api).toLower() + QStringLiteral("_title");
+        EXPECT_TRUE(english.contains(key)) << "en.json lacks " << key.toStdString();
+    }
+}
+
+TEST(Translations, EveryLocaleHasOnlyEnglishKeysWithTheSamePlaceholders)
+{
+    const auto english = readLocale(QStringLiteral("en"));
+    for (const auto& locale : AppConfig::supportedLocales()) {
+        const QString tag = locale.toLanguageTag();
+        SCOPED_TRACE(tag.toStdString());
+        const auto texts = readLocale(tag);
+        EXPECT_FALSE(texts.isEmpty());
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+            EXPECT_TRUE(it.value().isString()) << it.key().toStdString();
+            if (!english.contains(it.key())) {
+                ADD_FAILURE() << tag.toStdString() << ".json has a key en.json lacks: " << it.key().toStdString();
+                continue;
+            }
+            EXPECT_EQ(placeholders(it.value().toString()), placeholders(english.value(it.key()).toString()))
+                << it.key().toStdString();
+        }
+    }
+}
+
+TEST(Translations, ErrorTextsOfTheSignInAndCreateFlowsExistInEveryLocale)
+{
+    const QStringList errorKeys = {
+        "error_200_invalid_email", "error_201_user_or_password_wrong", "error_202_network_failed",
+        "error_203_login_failed", "error_204_password_recovery_failed", "error_205_no_create_account_by_sso",
+        "error_206_login_session_expired", "error_207_login_method_not_supported",
+        "error_208_account_not_allow_upload_video", "error_300_workflow_language_empty",
+        "error_301_authorized_workspace_empty", "error_320_video_thumbnail_creation_undone",
+        "error_321_no_workflow_language_select", "error_322_no_workspace_select", "error_700_not_enough_disk_space",
+        "error_701_ffmpeg_initialization_failed", "error_702_ffmpeg_extract_thumbnail_failed",
+        "error_703_ffmpeg_cut_video_failed", "error_704_ffmpeg_merge_video_failed", "error_800_update_failed_disk_space",
+        "error_801_update_failed_network"};
+    for (const auto& locale : AppConfig::supportedLocales()) {
+        const auto texts = readLocale(locale.toLanguageTag());
+        for (const auto& key : errorKeys) {
+            EXPECT_FALSE(texts.value(key).toString().trimmed().isEmpty())
+                << locale.toLanguageTag().toStdString() << " lacks " << key.toStdString();
+        }
+    }
+}
+
+} // namespace

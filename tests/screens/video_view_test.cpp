@@ -1,0 +1,106 @@
+// The preview player with real video files made by FFmpeg: it pauses as soon as it is not entirely
+// visible and stays paused, and a new path releases the old player before the new one loads.
+
+#include "app/screens/view_common/video_view.h"
+
+#include <QDir>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using vandrel::screens::VideoView;
+
+namespace {
+
+QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& size)
+{
+    const QString path = QDir(dir.path()).filePath(name);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25",
+                                            "-t", "6", "-pix_fmt", "yuv420p", path});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) {
+        return {};
+    }
+    return path;
+}
+
+class VideoViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        wide = makeClip(dir, QStringLiteral("wide clip.mp4"), QStringLiteral("320x180"));
+        square = makeClip(dir, QStringLiteral("square.mp4"), QStringLiteral("200x200"));
+        ASSERT_FALSE(wide.isEmpty());
+        ASSERT_FALSE(square.isEmpty());
+
+        scroll.resize(480, 270);
+        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        content->setFixedSize(480, 540);
+        view = new VideoView(wide, content);
+        view->setGeometry(0, 0, 480, 270);
+        scroll.setWidget(content);
+        scroll.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    }
+
+    QTemporaryDir dir;
+    QString wide;
+    QString square;
+    QScrollArea scroll;
+    VideoView* view = nullptr;
+};
+
+TEST_F(VideoViewTest, PausesWhenHalfCoveredAndDoesNotResumeByItself)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+    // 16:9 fills the 480 x 270 area.
+    EXPECT_EQ(view->playerView()->size(), QSize(480, 270));
+    auto* player = view->player();
+    player->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 5000));
+
+    scroll.verticalScrollBar()->setValue(135);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 2000));
+
+    scroll.verticalScrollBar()->setValue(0);
+    QTest::qWait(300);
+    EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
+}
+
+TEST_F(VideoViewTest, NewPathReleasesTheOldPlayerFirstAndLoadsUnderTheShimmer)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+    QPointer<QMediaPlayer> old = view->player();
+
+    view->setPath(square);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("video_view__loading"))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+    // A square video keeps its shape inside the 16:9 area.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->playerView()->size() == QSize(270, 270); }, 5000));
+}
+
+TEST_F(VideoViewTest, FileThatCannotBeLoadedStaysInTheLoadingForm)
+{
+    const QString broken = QDir(dir.path()).filePath(QStringLiteral("broken.mp4"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+    view->setPath(broken);
+    QTest::qWait(1500);
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_FALSE(view->playerView()->isVisible());
+}
+
+} // namespace
