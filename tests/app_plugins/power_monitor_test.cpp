@@ -4,6 +4,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/event_channel.h"
 #include "platform/win32/qt_bridge.h"
+#include "tests/engine/invoke_helper.h"
 
 #include <QApplication>
 #include <QTest>
@@ -68,7 +69,7 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_sink != nullptr; }, 2000));
         m_sink->Success(event);
-        QTest::qWait(20);
+        test_support::drainMessages();
     }
 
     static EncodableValue event(const char* guid, std::int32_t status)

@@ -4,6 +4,7 @@
 // when the awaited task throws, so the exception is carried out of the task and thrown here.
 
 #include "platform/engine/app/app_method_channel.h"
+#include "platform/engine/app/platform_exception.h"
 
 #include <QCoroTask>
 
@@ -44,6 +45,16 @@ inline engine::EncodableValue invoke(const std::string& channel, const std::stri
                                      engine::EncodableValue arguments = {})
 {
     return waitForResult(engine::AppMethodChannel(channel).invokeMethod(method, std::move(arguments)));
+}
+
+// Returns once every message sent before it between the two sides has been delivered: a call's
+// answer travels the same queue behind them.
+inline void drainMessages()
+{
+    try {
+        invoke("vandrel.test/drain", "drain");
+    } catch (const engine::MissingPluginException&) {
+    }
 }
 
 } // namespace vandrel::test_support

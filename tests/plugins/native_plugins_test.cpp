@@ -48,8 +48,8 @@ protected:
         m_subscription = AppEventChannel("power_monitor/power_setting_event").listen([this](const EncodableValue& e) {
             m_events.push_back(e);
         });
-        // The plug-in has the sink once the listen call was answered.
-        QTest::qWait(20);
+        // The plug-in holds the sink once the listen call has been delivered.
+        vandrel::test_support::drainMessages();
     }
 
     std::unique_ptr<Engine> m_engine = Engine::Create();
@@ -83,7 +83,7 @@ TEST_F(PowerMonitorPluginTest, OtherMessagesProduceNothing)
 
     // After the application stops listening, nothing is sent either.
     m_subscription.cancel();
-    QTest::qWait(20);
+    vandrel::test_support::drainMessages();
     send(PBT_POWERSETTINGCHANGE, notification(kSessionDisplayStatus, 1));
     QTest::qWait(50);
     EXPECT_TRUE(m_events.empty());

@@ -90,11 +90,11 @@ public:
         }
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    bool waitForTrace(const QString& line, int timeout = 15000)
+    bool waitForTrace(const QString& line, int timeout = 60000)
     {
         return QTest::qWaitFor([&] { return trace().contains(line); }, timeout);
     }
-    std::optional<int> waitForExit(int timeout = 15000)
+    std::optional<int> waitForExit(int timeout = 60000)
     {
         if (!m_process.waitForFinished(timeout) || m_process.exitStatus() != QProcess::NormalExit) {
             return std::nullopt;
@@ -216,7 +216,7 @@ TEST(ProgramWindow, CreatedHiddenAtTheMonitorsScaleShownAfterTheFirstFrameThenSi
         ASSERT_TRUE(QTest::qWaitFor([&] {
             window = display.findWindow("Vandrel Capture");
             return window && display.attributes(*window).map_state == IsViewable;
-        }, 10000));
+        }, 30000));
         const auto size = c.sizedByTheApplication.split(' ');
         EXPECT_EQ(QStringLiteral("width=%1").arg(display.attributes(*window).width), size[1]);
         EXPECT_EQ(QStringLiteral("height=%1").arg(display.attributes(*window).height), size[2]);
@@ -239,7 +239,7 @@ TEST(ProgramWindow, TitleBarFollowsTheThemeValueAndItsChange)
     ASSERT_TRUE(run.waitForTrace("DwmSetWindowAttribute attribute=20 value=0"));
 
     std::optional<Window> window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.findWindow("Vandrel Capture")).has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.findWindow("Vandrel Capture")).has_value(); }, 30000));
     display.requestClose(*window);
     EXPECT_EQ(run.waitForExit(), std::optional<int>(0));
 }

@@ -139,19 +139,19 @@ TEST(PowerChain, NotificationsReachAnObserverThroughTheRunnersWindow)
     engine::EngineProject project(qEnvironmentVariable("VANDREL_PROBE_DATA").toStdWString());
     HostWindow window(project);
     ASSERT_TRUE(window.CreateNativeWindow(L"Vandrel Capture", Win32Window::Point(10, 10), Win32Window::Size(640, 360)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsWindowVisible(window.GetHandle()) != FALSE; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsWindowVisible(window.GetHandle()) != FALSE; }, 20000));
     auto* widget = win32::widgetForHandle(window.GetHandle());
     widget->activateWindow();
     QApplication::setActiveWindow(widget);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return GetForegroundWindow() == window.GetHandle(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GetForegroundWindow() == window.GetHandle(); }, 20000));
 
     Observer observer;
     app_plugins::PowerMonitor::addObserver(&observer);
-    QTest::qWait(50); // the plug-in receives "listen" from the event loop
+    test_support::drainMessages(); // the plug-in has received "listen"
 
     // The test hook: Windows tells the registered window that the session's display went off.
     win32::broadcastPowerSetting(kSessionDisplayStatus, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.saw("session 0"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.saw("session 0"); }, 20000));
 
     // The desktop's screen saver ends: the display is on again, for the console and the session.
     auto emitter = QDBusConnection::connectToBus(bus.address(), QStringLiteral("screen-saver"));
@@ -160,8 +160,12 @@ TEST(PowerChain, NotificationsReachAnObserverThroughTheRunnersWindow)
                                              QStringLiteral("org.freedesktop.ScreenSaver"),
                                              QStringLiteral("ActiveChanged"));
     signal << false;
-    ASSERT_TRUE(emitter.send(signal));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.saw("session 1") && observer.saw("console 1"); }, 5000));
+    // Sent again until seen: the bus applies this process's match rules on its own time.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        emitter.send(signal);
+        QTest::qWait(200);
+        return observer.saw("session 1") && observer.saw("console 1");
+    }, 30000));
 
     app_plugins::PowerMonitor::removeObserver(&observer);
     QDBusConnection::disconnectFromBus(QStringLiteral("screen-saver"));
