@@ -13,8 +13,8 @@ bool HostWindow::AfterCreate()
         return false;
     }
     const RECT frame = ClientArea();
-    m_viewController = std::make_unique<vandrel::engine::ViewController>(frame.right - frame.left,
-                                                                         frame.bottom - frame.top, m_project);
+    m_viewController = std::make_unique<vandrel::engine::ViewController>(
+        frame.right - frame.left, frame.bottom - frame.top, m_project);
     if (m_viewController->engine() == nullptr || m_viewController->view() == nullptr) {
         return false;
     }

@@ -22,7 +22,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
     }
     window.SetExitOnClose(true);
 
-    MSG message{};
+    MSG message {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);

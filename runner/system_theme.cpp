@@ -13,8 +13,8 @@ void ApplySystemTheme(HWND window)
 {
     DWORD light = 1;
     DWORD size = sizeof(light);
-    const LSTATUS result =
-        RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &light, &size);
+    const LSTATUS result
+        = RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &light, &size);
     if (result != ERROR_SUCCESS) {
         return;
     }

@@ -43,14 +43,13 @@ std::string WideToUtf8(const wchar_t* utf16)
     if (utf16 == nullptr) {
         return {};
     }
-    const int withTerminator =
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, nullptr, 0, nullptr, nullptr);
+    const int withTerminator
+        = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, nullptr, 0, nullptr, nullptr);
     if (withTerminator <= 1) {
         return {};
     }
     std::string utf8(static_cast<std::size_t>(withTerminator), '\0');
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, utf8.data(), withTerminator, nullptr,
-                            nullptr)
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, utf8.data(), withTerminator, nullptr, nullptr)
         == 0) {
         return {};
     }

@@ -56,7 +56,7 @@ void Win32Window::RegisterWindowClass()
     if (s_classRegistered) {
         return;
     }
-    WNDCLASSW windowClass{};
+    WNDCLASSW windowClass {};
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = vandrel::engine::kRunnerWindowClassName;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -85,13 +85,13 @@ bool Win32Window::CreateNativeWindow(const std::wstring& title, const Point& ori
     DestroyNativeWindow();
     RegisterWindowClass();
 
-    const POINT target{static_cast<LONG>(origin.x), static_cast<LONG>(origin.y)};
+    const POINT target { static_cast<LONG>(origin.x), static_cast<LONG>(origin.y) };
     HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
     const double scale = vandrel::engine::GetDpiForMonitor(monitor) / 96.0;
 
     HWND window = CreateWindowExW(0, vandrel::engine::kRunnerWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                  Scale(origin.x, scale), Scale(origin.y, scale), Scale(size.width, scale),
-                                  Scale(size.height, scale), nullptr, nullptr, GetModuleHandleW(nullptr), this);
+        Scale(origin.x, scale), Scale(origin.y, scale), Scale(size.width, scale), Scale(size.height, scale), nullptr,
+        nullptr, GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
         return false;
     }
@@ -128,15 +128,14 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
 
     case WM_SIZE: {
         if (m_childContent != nullptr) {
             const RECT frame = ClientArea();
-            MoveWindow(m_childContent, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                       TRUE);
+            MoveWindow(m_childContent, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
         }
         return 0;
     }
@@ -184,7 +183,7 @@ void Win32Window::AttachChild(HWND content)
 
 RECT Win32Window::ClientArea()
 {
-    RECT frame{};
+    RECT frame {};
     GetClientRect(m_windowHandle, &frame);
     return frame;
 }
@@ -209,6 +208,4 @@ bool Win32Window::AfterCreate()
     return true;
 }
 
-void Win32Window::BeforeDestroy()
-{
-}
+void Win32Window::BeforeDestroy() { }

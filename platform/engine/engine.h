@@ -26,8 +26,7 @@ public:
     // Called once, after the next frame has been drawn.
     virtual void SetNextFrameCallback(std::function<void()> callback) = 0;
     // Offers a top-level window message to the plug-ins' delegates, in registration order.
-    virtual std::optional<LRESULT> ProcessTopLevelMessage(HWND window, UINT message, WPARAM wParam,
-                                                          LPARAM lParam) = 0;
+    virtual std::optional<LRESULT> ProcessTopLevelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 // The DPI of a monitor (96 at 100 %).

@@ -23,7 +23,7 @@ void ResyncOutputStreams()
 {
     // The C++ streams write through C's, so that they follow a reopened stdout and stderr.
     std::ios::sync_with_stdio(true);
-    for (auto* stream : {&std::cout, &std::cerr, &std::clog}) {
+    for (auto* stream : { &std::cout, &std::cerr, &std::clog }) {
         stream->clear();
     }
     std::fflush(stdout);

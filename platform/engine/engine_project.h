@@ -14,18 +14,9 @@ public:
     {
     }
 
-    const std::wstring& DataPath() const
-    {
-        return m_dataPath;
-    }
-    void SetEntryPointArguments(std::vector<std::string> arguments)
-    {
-        m_arguments = std::move(arguments);
-    }
-    const std::vector<std::string>& EntryPointArguments() const
-    {
-        return m_arguments;
-    }
+    const std::wstring& DataPath() const { return m_dataPath; }
+    void SetEntryPointArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+    const std::vector<std::string>& EntryPointArguments() const { return m_arguments; }
 
 private:
     std::wstring m_dataPath;

@@ -17,19 +17,13 @@ public:
     {
     }
 
-    void Success(const EncodableValue& event) override
+    void Success(const EncodableValue& event) override { send(StandardMethodCodec::EncodeSuccessEnvelope(event)); }
+    void Error(
+        const std::string& code, const std::optional<std::string>& message, const EncodableValue& details) override
     {
-        send(StandardMethodCodec::EncodeSuccessEnvelope(event));
+        send(StandardMethodCodec::EncodeErrorEnvelope(MethodError { code, message, details }));
     }
-    void Error(const std::string& code, const std::optional<std::string>& message,
-               const EncodableValue& details) override
-    {
-        send(StandardMethodCodec::EncodeErrorEnvelope(MethodError{code, message, details}));
-    }
-    void EndOfStream() override
-    {
-        send({});
-    }
+    void EndOfStream() override { send({}); }
 
 private:
     void send(const std::vector<std::uint8_t>& message)
@@ -73,8 +67,7 @@ void EventChannel::SetStreamHandler(std::unique_ptr<StreamHandler> handler)
     BinaryMessenger* messenger = m_messenger;
     const std::string name = m_name;
     m_messenger->SetMessageHandler(
-        m_name, [shared, listening, messenger, name](const std::uint8_t* message, std::size_t size,
-                                                     BinaryReply reply) {
+        m_name, [shared, listening, messenger, name](const std::uint8_t* message, std::size_t size, BinaryReply reply) {
             MethodResult result(std::move(reply));
             MethodCall call;
             try {

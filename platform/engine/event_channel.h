@@ -16,7 +16,8 @@ public:
     virtual ~EventSink() = default;
     virtual void Success(const EncodableValue& event = EncodableValue()) = 0;
     virtual void Error(const std::string& code, const std::optional<std::string>& message = std::nullopt,
-                       const EncodableValue& details = EncodableValue()) = 0;
+        const EncodableValue& details = EncodableValue())
+        = 0;
     virtual void EndOfStream() = 0;
 };
 
@@ -31,16 +32,17 @@ struct StreamHandlerError {
 class StreamHandler {
 public:
     virtual ~StreamHandler() = default;
-    virtual std::unique_ptr<StreamHandlerError> OnListen(const EncodableValue& arguments,
-                                                         std::unique_ptr<EventSink> events) = 0;
+    virtual std::unique_ptr<StreamHandlerError> OnListen(
+        const EncodableValue& arguments, std::unique_ptr<EventSink> events)
+        = 0;
     virtual std::unique_ptr<StreamHandlerError> OnCancel(const EncodableValue& arguments) = 0;
 };
 
 // A StreamHandler from two functions.
 class StreamHandlerFunctions : public StreamHandler {
 public:
-    using ListenFunction =
-        std::function<std::unique_ptr<StreamHandlerError>(const EncodableValue&, std::unique_ptr<EventSink>)>;
+    using ListenFunction
+        = std::function<std::unique_ptr<StreamHandlerError>(const EncodableValue&, std::unique_ptr<EventSink>)>;
     using CancelFunction = std::function<std::unique_ptr<StreamHandlerError>(const EncodableValue&)>;
 
     StreamHandlerFunctions(ListenFunction onListen, CancelFunction onCancel)
@@ -49,8 +51,8 @@ public:
     {
     }
 
-    std::unique_ptr<StreamHandlerError> OnListen(const EncodableValue& arguments,
-                                                 std::unique_ptr<EventSink> events) override
+    std::unique_ptr<StreamHandlerError> OnListen(
+        const EncodableValue& arguments, std::unique_ptr<EventSink> events) override
     {
         return m_onListen ? m_onListen(arguments, std::move(events)) : nullptr;
     }

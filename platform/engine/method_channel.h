@@ -17,10 +17,7 @@ class MethodChannel {
 public:
     MethodChannel(BinaryMessenger* messenger, std::string name);
 
-    const std::string& Name() const
-    {
-        return m_name;
-    }
+    const std::string& Name() const { return m_name; }
     // Calls that cannot be decoded are answered with the error "malformed". A null handler removes it.
     void SetMethodCallHandler(MethodCallHandler handler);
 

@@ -22,10 +22,10 @@ void MethodResult::Success(const EncodableValue& result)
     answer(envelope.data(), envelope.size());
 }
 
-void MethodResult::Error(const std::string& code, const std::optional<std::string>& message,
-                         const EncodableValue& details)
+void MethodResult::Error(
+    const std::string& code, const std::optional<std::string>& message, const EncodableValue& details)
 {
-    const auto envelope = StandardMethodCodec::EncodeErrorEnvelope(MethodError{code, message, details});
+    const auto envelope = StandardMethodCodec::EncodeErrorEnvelope(MethodError { code, message, details });
     answer(envelope.data(), envelope.size());
 }
 

@@ -19,7 +19,7 @@ public:
 
     void Success(const EncodableValue& result = EncodableValue());
     void Error(const std::string& code, const std::optional<std::string>& message = std::nullopt,
-               const EncodableValue& details = EncodableValue());
+        const EncodableValue& details = EncodableValue());
     void NotImplemented();
 
 private:

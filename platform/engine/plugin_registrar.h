@@ -16,8 +16,8 @@ public:
 
 // Sees every message of the top-level window before the runner does; an answer ends the message's
 // handling with that result.
-using WindowProcDelegate = std::function<std::optional<LRESULT>(HWND window, UINT message, WPARAM wParam,
-                                                                LPARAM lParam)>;
+using WindowProcDelegate
+    = std::function<std::optional<LRESULT>(HWND window, UINT message, WPARAM wParam, LPARAM lParam)>;
 
 // What the engine gives one plug-in (by name): the messenger, ownership of its objects and the
 // top-level window's messages.

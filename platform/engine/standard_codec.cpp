@@ -19,8 +19,7 @@ enum Type : std::uint8_t {
     kMap = 13,
 };
 
-template <typename T>
-void writeNumber(std::vector<std::uint8_t>& out, T value)
+template <typename T> void writeNumber(std::vector<std::uint8_t>& out, T value)
 {
     // The wire is little-endian, as every host this code runs on.
     std::uint8_t bytes[sizeof(T)];
@@ -55,8 +54,7 @@ void need(std::size_t size, std::size_t position, std::size_t count)
     }
 }
 
-template <typename T>
-T readNumber(const std::uint8_t* data, std::size_t size, std::size_t& position)
+template <typename T> T readNumber(const std::uint8_t* data, std::size_t size, std::size_t& position)
 {
     need(size, position, sizeof(T));
     T value;
@@ -217,7 +215,7 @@ MethodCall StandardMethodCodec::DecodeMethodCall(const std::uint8_t* data, std::
     if (method == nullptr) {
         throw CodecError("a method call starts with the method's name");
     }
-    MethodCall call{*method, StandardMessageCodec::ReadValue(data, size, position)};
+    MethodCall call { *method, StandardMessageCodec::ReadValue(data, size, position) };
     if (position != size) {
         throw CodecError("bytes left after the method call");
     }
@@ -226,14 +224,14 @@ MethodCall StandardMethodCodec::DecodeMethodCall(const std::uint8_t* data, std::
 
 std::vector<std::uint8_t> StandardMethodCodec::EncodeSuccessEnvelope(const EncodableValue& result)
 {
-    std::vector<std::uint8_t> out{0};
+    std::vector<std::uint8_t> out { 0 };
     StandardMessageCodec::WriteValue(out, result);
     return out;
 }
 
 std::vector<std::uint8_t> StandardMethodCodec::EncodeErrorEnvelope(const MethodError& error)
 {
-    std::vector<std::uint8_t> out{1};
+    std::vector<std::uint8_t> out { 1 };
     StandardMessageCodec::WriteValue(out, EncodableValue(error.code));
     StandardMessageCodec::WriteValue(out, error.message ? EncodableValue(*error.message) : EncodableValue());
     StandardMessageCodec::WriteValue(out, error.details);
@@ -260,9 +258,8 @@ StandardMethodCodec::Envelope StandardMethodCodec::DecodeEnvelope(const std::uin
         if (position < size) {
             StandardMessageCodec::ReadValue(data, size, position);
         }
-        envelope.error = MethodError{*codeText,
-                                     messageText != nullptr ? std::optional<std::string>(*messageText) : std::nullopt,
-                                     std::move(details)};
+        envelope.error = MethodError { *codeText,
+            messageText != nullptr ? std::optional<std::string>(*messageText) : std::nullopt, std::move(details) };
     } else {
         throw CodecError("unknown envelope kind " + std::to_string(kind));
     }

@@ -41,15 +41,9 @@ public:
         : m_widget(widget)
     {
     }
-    ~RootView() override
-    {
-        delete m_widget.data();
-    }
+    ~RootView() override { delete m_widget.data(); }
 
-    HWND GetNativeWindow() override
-    {
-        return win32::handleForWidget(m_widget.data(), WS_CHILD | WS_VISIBLE);
-    }
+    HWND GetNativeWindow() override { return win32::handleForWidget(m_widget.data(), WS_CHILD | WS_VISIBLE); }
 
 private:
     QPointer<QWidget> m_widget;
@@ -122,8 +116,7 @@ View* ViewController::view() const
     return d->view.get();
 }
 
-std::optional<LRESULT> ViewController::HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wParam,
-                                                                 LPARAM lParam)
+std::optional<LRESULT> ViewController::HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return d->engine ? d->engine->ProcessTopLevelMessage(window, message, wParam, lParam) : std::nullopt;
 }

@@ -2,8 +2,6 @@
 
 namespace vandrel::platform {
 
-void InProcessPluginRegisterWithRegistrar(engine::PluginRegistrar*)
-{
-}
+void InProcessPluginRegisterWithRegistrar(engine::PluginRegistrar*) { }
 
 } // namespace vandrel::platform

@@ -18,6 +18,6 @@
 
 #include <cstdio>
 #else
-#include "platform/win32/stand_in/win32_types.h"
 #include "platform/win32/stand_in/win32_functions.h"
+#include "platform/win32/stand_in/win32_types.h"
 #endif

@@ -13,9 +13,12 @@ using vandrel::engine::EncodableMap;
 using vandrel::engine::EncodableValue;
 using vandrel::engine::EventSink;
 
-constexpr GUID kConsoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
-constexpr GUID kSessionDisplayStatus = {0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
-constexpr GUID kSessionUserPresence = {0x3c0f4548, 0xc03f, 0x4c4d, {0xb9, 0xf2, 0x23, 0x7e, 0xde, 0x68, 0x63, 0x76}};
+constexpr GUID kConsoleDisplayState
+    = { 0x6fe69556, 0x704a, 0x47a0, { 0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47 } };
+constexpr GUID kSessionDisplayStatus
+    = { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
+constexpr GUID kSessionUserPresence
+    = { 0x3c0f4548, 0xc03f, 0x4c4d, { 0xb9, 0xf2, 0x23, 0x7e, 0xde, 0x68, 0x63, 0x76 } };
 
 // The one sink of the event channel, for the whole process: filled while the application listens.
 std::unique_ptr<EventSink> g_eventSink;
@@ -57,7 +60,8 @@ void PowerMonitorPlugin::RegisterWithRegistrar(vandrel::engine::PluginRegistrar*
 
     vandrel::engine::EventChannel eventChannel(registrar->Messenger(), "power_monitor/power_setting_event");
     eventChannel.SetStreamHandler(std::make_unique<vandrel::engine::StreamHandlerFunctions>(
-        [](const EncodableValue&, std::unique_ptr<EventSink> events) -> std::unique_ptr<vandrel::engine::StreamHandlerError> {
+        [](const EncodableValue&,
+            std::unique_ptr<EventSink> events) -> std::unique_ptr<vandrel::engine::StreamHandlerError> {
             g_eventSink = std::move(events);
             return nullptr;
         },
@@ -69,8 +73,8 @@ void PowerMonitorPlugin::RegisterWithRegistrar(vandrel::engine::PluginRegistrar*
     registrar->AddPlugin(std::move(plugin));
 }
 
-PowerMonitorPlugin::PowerMonitorPlugin(vandrel::engine::PluginRegistrar* registrar,
-                                       std::unique_ptr<EventSink>& eventSink)
+PowerMonitorPlugin::PowerMonitorPlugin(
+    vandrel::engine::PluginRegistrar* registrar, std::unique_ptr<EventSink>& eventSink)
     : m_registrar(registrar)
     , m_eventSink(eventSink)
 {
@@ -106,9 +110,9 @@ std::optional<LRESULT> PowerMonitorPlugin::HandleWindowProc(HWND, UINT message, 
     }
     DWORD status = 0;
     std::memcpy(&status, setting->Data, sizeof(status));
-    EncodableMap event{
-        {EncodableValue("guid"), EncodableValue(guid)},
-        {EncodableValue("status"), EncodableValue(static_cast<std::int32_t>(status))},
+    EncodableMap event {
+        { EncodableValue("guid"), EncodableValue(guid) },
+        { EncodableValue("status"), EncodableValue(static_cast<std::int32_t>(status)) },
     };
     m_eventSink->Success(EncodableValue(std::move(event)));
     return std::nullopt;

@@ -15,8 +15,8 @@ class PowerMonitorPlugin : public vandrel::engine::Plugin {
 public:
     static void RegisterWithRegistrar(vandrel::engine::PluginRegistrar* registrar);
 
-    PowerMonitorPlugin(vandrel::engine::PluginRegistrar* registrar,
-                       std::unique_ptr<vandrel::engine::EventSink>& eventSink);
+    PowerMonitorPlugin(
+        vandrel::engine::PluginRegistrar* registrar, std::unique_ptr<vandrel::engine::EventSink>& eventSink);
     ~PowerMonitorPlugin() override;
     PowerMonitorPlugin(const PowerMonitorPlugin&) = delete;
     PowerMonitorPlugin& operator=(const PowerMonitorPlugin&) = delete;

@@ -8,11 +8,10 @@ void SsoBridgePlugin::RegisterWithRegistrar(vandrel::engine::PluginRegistrar* re
 {
     vandrel::engine::MethodChannel channel(registrar->Messenger(), "sso_bridge");
     auto plugin = std::make_unique<SsoBridgePlugin>();
-    channel.SetMethodCallHandler(
-        [plugin = plugin.get()](const vandrel::engine::MethodCall& call,
-                                std::unique_ptr<vandrel::engine::MethodResult> result) {
-            plugin->HandleMethodCall(call, std::move(result));
-        });
+    channel.SetMethodCallHandler([plugin = plugin.get()](const vandrel::engine::MethodCall& call,
+                                     std::unique_ptr<vandrel::engine::MethodResult> result) {
+        plugin->HandleMethodCall(call, std::move(result));
+    });
     registrar->AddPlugin(std::move(plugin));
 }
 
@@ -29,8 +28,8 @@ std::string SsoBridgePlugin::PlatformVersion()
     return version;
 }
 
-void SsoBridgePlugin::HandleMethodCall(const vandrel::engine::MethodCall& call,
-                                       std::unique_ptr<vandrel::engine::MethodResult> result)
+void SsoBridgePlugin::HandleMethodCall(
+    const vandrel::engine::MethodCall& call, std::unique_ptr<vandrel::engine::MethodResult> result)
 {
     if (call.method == "getPlatformVersion") {
         result->Success(vandrel::engine::EncodableValue(PlatformVersion()));

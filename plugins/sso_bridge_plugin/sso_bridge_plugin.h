@@ -17,8 +17,8 @@ public:
     static std::string PlatformVersion();
 
 private:
-    void HandleMethodCall(const vandrel::engine::MethodCall& call,
-                          std::unique_ptr<vandrel::engine::MethodResult> result);
+    void HandleMethodCall(
+        const vandrel::engine::MethodCall& call, std::unique_ptr<vandrel::engine::MethodResult> result);
 };
 
 } // namespace sso_bridge_plugin

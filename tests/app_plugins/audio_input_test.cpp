@@ -38,13 +38,13 @@ protected:
 
 TEST_F(AudioInputTest, CurrentInputIsTheAnswersNameAndType)
 {
-    m_answer = EncodableValue(EncodableList{EncodableValue("Built-in Microphone"), EncodableValue("microphone")});
+    m_answer = EncodableValue(EncodableList { EncodableValue("Built-in Microphone"), EncodableValue("microphone") });
     const auto input = waitForResult(AudioInputManager::getCurrentInput());
     EXPECT_EQ(input.toString(), QStringLiteral("name:Built-in Microphone,_type:microphone"));
     EXPECT_EQ(m_calls.back().method, "getCurrentInput");
 
-    for (const auto& wrong : {EncodableValue(EncodableList{EncodableValue("only a name")}), EncodableValue("text"),
-                              EncodableValue(EncodableList{EncodableValue("name"), EncodableValue(std::int32_t{1})})}) {
+    for (const auto& wrong : { EncodableValue(EncodableList { EncodableValue("only a name") }), EncodableValue("text"),
+             EncodableValue(EncodableList { EncodableValue("name"), EncodableValue(std::int32_t { 1 }) }) }) {
         m_answer = wrong;
         EXPECT_THROW(waitForResult(AudioInputManager::getCurrentInput()), UnexpectedAnswerError);
     }
@@ -58,7 +58,7 @@ TEST_F(AudioInputTest, ChangeToTypeSendsTheTypeAndAnswersTheBool)
     EXPECT_TRUE(waitForResult(AudioInputManager::changeToType(QStringLiteral("bluetooth"))));
     EXPECT_EQ(m_calls.back().method, "changeToType");
     EXPECT_EQ(*m_calls.back().arguments.find(EncodableValue("input_type")), EncodableValue("bluetooth"));
-    m_answer = EncodableValue(std::int32_t{1});
+    m_answer = EncodableValue(std::int32_t { 1 });
     EXPECT_THROW(waitForResult(AudioInputManager::changeToType(QStringLiteral("x"))), UnexpectedAnswerError);
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 EncodableValue orientationEvent(std::int32_t width, std::int32_t height, std::int32_t code)
 {
-    return EncodableValue(EncodableMap{{EncodableValue("width"), EncodableValue(width)},
-                                       {EncodableValue("height"), EncodableValue(height)},
-                                       {EncodableValue("orientation"), EncodableValue(code)}});
+    return EncodableValue(EncodableMap { { EncodableValue("width"), EncodableValue(width) },
+        { EncodableValue("height"), EncodableValue(height) },
+        { EncodableValue("orientation"), EncodableValue(code) } });
 }
 
 TEST(DeviceOrientation, EventsMapToOrientations)
@@ -27,15 +27,15 @@ TEST(DeviceOrientation, EventsMapToOrientations)
         DeviceOrientation expected;
     };
     const Case cases[] = {
-        {orientationEvent(1920, 1080, 2), DeviceOrientation::landscapeRight},
-        {orientationEvent(1920, 1080, 3), DeviceOrientation::landscapeRight},
-        {orientationEvent(1920, 1080, 0), DeviceOrientation::landscapeLeft},
-        {orientationEvent(1920, 1080, 1), DeviceOrientation::landscapeLeft},
-        {orientationEvent(1080, 1920, 3), DeviceOrientation::portraitDown},
-        {orientationEvent(1080, 1920, 0), DeviceOrientation::portraitUp},
-        {orientationEvent(1000, 1000, 1), DeviceOrientation::portraitUp},
-        {orientationEvent(1080, 1920, 7), DeviceOrientation::portraitUp}, // unknown code: default
-        {EncodableValue(std::int32_t{2}), DeviceOrientation::unknown},
+        { orientationEvent(1920, 1080, 2), DeviceOrientation::landscapeRight },
+        { orientationEvent(1920, 1080, 3), DeviceOrientation::landscapeRight },
+        { orientationEvent(1920, 1080, 0), DeviceOrientation::landscapeLeft },
+        { orientationEvent(1920, 1080, 1), DeviceOrientation::landscapeLeft },
+        { orientationEvent(1080, 1920, 3), DeviceOrientation::portraitDown },
+        { orientationEvent(1080, 1920, 0), DeviceOrientation::portraitUp },
+        { orientationEvent(1000, 1000, 1), DeviceOrientation::portraitUp },
+        { orientationEvent(1080, 1920, 7), DeviceOrientation::portraitUp }, // unknown code: default
+        { EncodableValue(std::int32_t { 2 }), DeviceOrientation::unknown },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MethodChannelDeviceOrientationWindows::fromEvent(c.event), c.expected);
@@ -49,7 +49,8 @@ TEST(DeviceOrientation, StreamDeliversThePluginsEvents)
     std::unique_ptr<engine::EventSink> sink;
     engine::EventChannel(engine->Messenger(), MethodChannelDeviceOrientationWindows::kEventChannel)
         .SetStreamHandler(std::make_unique<engine::StreamHandlerFunctions>(
-            [&](const EncodableValue&, std::unique_ptr<engine::EventSink> events) -> std::unique_ptr<engine::StreamHandlerError> {
+            [&](const EncodableValue&,
+                std::unique_ptr<engine::EventSink> events) -> std::unique_ptr<engine::StreamHandlerError> {
                 sink = std::move(events);
                 return nullptr;
             },
@@ -60,7 +61,7 @@ TEST(DeviceOrientation, StreamDeliversThePluginsEvents)
     sink->Success(orientationEvent(1920, 1080, 2));
     sink->Success(EncodableValue("not a map"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 2000));
-    EXPECT_EQ(seen, (std::vector<DeviceOrientation>{DeviceOrientation::landscapeRight, DeviceOrientation::unknown}));
+    EXPECT_EQ(seen, (std::vector<DeviceOrientation> { DeviceOrientation::landscapeRight, DeviceOrientation::unknown }));
 }
 
 } // namespace

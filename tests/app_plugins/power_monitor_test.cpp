@@ -18,7 +18,8 @@ using engine::EncodableValue;
 
 namespace {
 
-constexpr GUID kSessionDisplayStatus = {0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
+constexpr GUID kSessionDisplayStatus
+    = { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
 
 struct Observer : PowerSettingObserver {
     std::vector<std::string> seen;
@@ -47,8 +48,8 @@ protected:
     {
         engine::EventChannel(m_engine->Messenger(), MethodChannelPowerMonitor::kEventChannel)
             .SetStreamHandler(std::make_unique<engine::StreamHandlerFunctions>(
-                [this](const EncodableValue&, std::unique_ptr<engine::EventSink> sink)
-                    -> std::unique_ptr<engine::StreamHandlerError> {
+                [this](const EncodableValue&,
+                    std::unique_ptr<engine::EventSink> sink) -> std::unique_ptr<engine::StreamHandlerError> {
                     ++m_listens;
                     m_sink = std::move(sink);
                     return nullptr;
@@ -74,8 +75,8 @@ protected:
 
     static EncodableValue event(const char* guid, std::int32_t status)
     {
-        return EncodableValue(EncodableMap{{EncodableValue("guid"), EncodableValue(guid)},
-                                           {EncodableValue("status"), EncodableValue(status)}});
+        return EncodableValue(EncodableMap {
+            { EncodableValue("guid"), EncodableValue(guid) }, { EncodableValue("status"), EncodableValue(status) } });
     }
 
     std::unique_ptr<engine::Engine> m_engine = engine::Engine::Create();
@@ -141,9 +142,10 @@ TEST_F(PowerMonitorTest, EventsReachTheObserversByTheirSetting)
     sendEvent(event("{3C0F4548-C03F-4C4D-B9F2-237EDE686376}", 1));
     sendEvent(event("{245D8541-3943-4422-B025-13A784F679B7}", 0));
     sendEvent(EncodableValue("{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}"));
-    sendEvent(EncodableValue(EncodableMap{{EncodableValue("guid"), EncodableValue("{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}")},
-                                          {EncodableValue("status"), EncodableValue("0")}}));
-    EXPECT_EQ(observer.seen, (std::vector<std::string>{"session 0", "console 2", "user 2"}));
+    sendEvent(EncodableValue(
+        EncodableMap { { EncodableValue("guid"), EncodableValue("{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}") },
+            { EncodableValue("status"), EncodableValue("0") } }));
+    EXPECT_EQ(observer.seen, (std::vector<std::string> { "session 0", "console 2", "user 2" }));
     m_monitor.removeObserver(&observer);
 }
 
@@ -155,8 +157,8 @@ TEST_F(PowerMonitorTest, AnObserverMayLeaveInsideItsCallback)
     m_monitor.addObserver(&leaving);
     m_monitor.addObserver(&staying);
     sendEvent(event("{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}", 1));
-    EXPECT_EQ(leaving.seen, std::vector<std::string>{"session 1"});
-    EXPECT_EQ(staying.seen, std::vector<std::string>{"session 1"});
+    EXPECT_EQ(leaving.seen, std::vector<std::string> { "session 1" });
+    EXPECT_EQ(staying.seen, std::vector<std::string> { "session 1" });
     m_monitor.removeObserver(&staying);
 }
 

@@ -23,7 +23,7 @@ namespace {
 TEST(StorageUtility, BytesOfTheVolumeThatHoldsTheFolder)
 {
     QTemporaryDir dir;
-    struct statvfs volume {};
+    struct statvfs volume { };
     ASSERT_EQ(statvfs(QFile::encodeName(dir.path()).constData(), &volume), 0);
     const auto unit = static_cast<qint64>(volume.f_frsize);
     // The smaller of what the caller may use and what is free (a quota, a reserve).
@@ -52,13 +52,13 @@ TEST(StorageUtility, ChannelWithoutAnAnswerIsAnError)
     engine::MethodChannel(engine->Messenger(), "vandrel/storage_utility")
         .SetMethodCallHandler([](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
             if (call.method == "getTotalBytes" && call.arguments.find(engine::EncodableValue("path")) != nullptr) {
-                result->Success(engine::EncodableValue(std::int64_t{1} << 40));
+                result->Success(engine::EncodableValue(std::int64_t { 1 } << 40));
             } else {
                 result->Success();
             }
         });
     MethodChannelStorageUtility storage("vandrel/storage_utility");
-    EXPECT_EQ(waitForResult(storage.getTotalBytes(QStringLiteral("/data"))), std::int64_t{1} << 40);
+    EXPECT_EQ(waitForResult(storage.getTotalBytes(QStringLiteral("/data"))), std::int64_t { 1 } << 40);
     try {
         waitForResult(storage.getFreeBytes(QStringLiteral("/data")));
         FAIL() << "no error";

@@ -33,7 +33,7 @@ TEST_F(ChannelTest, MethodCallsAnswerSuccessErrorOrNotImplemented)
         if (call.method == "double") {
             result->Success(EncodableValue(*call.arguments.IntegerValue() * 2));
         } else if (call.method == "fail") {
-            result->Error("bad", std::string("it failed"), EncodableValue(std::int32_t{1}));
+            result->Error("bad", std::string("it failed"), EncodableValue(std::int32_t { 1 }));
         } else if (call.method == "forget") {
             // Dropped without an answer: the caller must not wait for ever.
         } else {
@@ -41,14 +41,14 @@ TEST_F(ChannelTest, MethodCallsAnswerSuccessErrorOrNotImplemented)
         }
     });
 
-    EXPECT_EQ(invoke("calc", "double", EncodableValue(std::int32_t{21})), EncodableValue(std::int64_t{42}));
+    EXPECT_EQ(invoke("calc", "double", EncodableValue(std::int32_t { 21 })), EncodableValue(std::int64_t { 42 }));
     try {
         invoke("calc", "fail");
         FAIL() << "no error";
     } catch (const PlatformException& error) {
         EXPECT_EQ(error.code(), "bad");
         EXPECT_EQ(error.message(), std::optional<std::string>("it failed"));
-        EXPECT_EQ(error.details(), EncodableValue(std::int32_t{1}));
+        EXPECT_EQ(error.details(), EncodableValue(std::int32_t { 1 }));
     }
     EXPECT_THROW(invoke("calc", "other"), MissingPluginException);
     EXPECT_THROW(invoke("calc", "forget"), MissingPluginException);
@@ -79,11 +79,12 @@ struct Stream {
     {
         EventChannel(messenger, name)
             .SetStreamHandler(std::make_unique<StreamHandlerFunctions>(
-                [this](const EncodableValue&, std::unique_ptr<EventSink> events) -> std::unique_ptr<StreamHandlerError> {
+                [this](
+                    const EncodableValue&, std::unique_ptr<EventSink> events) -> std::unique_ptr<StreamHandlerError> {
                     ++listens;
                     if (refuse) {
                         return std::make_unique<StreamHandlerError>(
-                            StreamHandlerError{"denied", std::string("no"), EncodableValue()});
+                            StreamHandlerError { "denied", std::string("no"), EncodableValue() });
                     }
                     sink = std::move(events);
                     return nullptr;
@@ -101,14 +102,16 @@ TEST_F(ChannelTest, EventStreamIsSharedByItsListeners)
     Stream stream;
     stream.attach(m_messenger, "events");
     std::vector<std::string> received;
-    auto first = AppEventChannel("events").listen([&](const EncodableValue& e) { received.push_back("1:" + *e.getIf<std::string>()); });
-    auto second = AppEventChannel("events").listen([&](const EncodableValue& e) { received.push_back("2:" + *e.getIf<std::string>()); });
+    auto first = AppEventChannel("events").listen(
+        [&](const EncodableValue& e) { received.push_back("1:" + *e.getIf<std::string>()); });
+    auto second = AppEventChannel("events").listen(
+        [&](const EncodableValue& e) { received.push_back("2:" + *e.getIf<std::string>()); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, 2000));
     EXPECT_EQ(stream.listens, 1);
 
     stream.sink->Success(EncodableValue("a"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 2000));
-    EXPECT_EQ(received, (std::vector<std::string>{"1:a", "2:a"}));
+    EXPECT_EQ(received, (std::vector<std::string> { "1:a", "2:a" }));
 
     first.cancel();
     stream.sink->Success(EncodableValue("b"));
@@ -140,22 +143,22 @@ TEST_F(ChannelTest, ErrorsAndTheEndOfAStreamReachTheListener)
     Stream stream;
     stream.attach(m_messenger, "failing");
     std::vector<std::string> seen;
-    auto subscription = AppEventChannel("failing").listen(
-        [&](const EncodableValue&) { seen.push_back("event"); },
+    auto subscription = AppEventChannel("failing").listen([&](const EncodableValue&) { seen.push_back("event"); },
         [&](const PlatformException& error) { seen.push_back("error " + error.code()); },
         [&] { seen.push_back("done"); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, 2000));
     stream.sink->Error("broken");
     stream.sink->EndOfStream();
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 2000));
-    EXPECT_EQ(seen, (std::vector<std::string>{"error broken", "done"}));
+    EXPECT_EQ(seen, (std::vector<std::string> { "error broken", "done" }));
 
     Stream refusing;
     refusing.refuse = true;
     refusing.attach(m_messenger, "refusing");
     std::string refusal;
-    auto refused = AppEventChannel("refusing").listen([](const EncodableValue&) {},
-                                                      [&](const PlatformException& error) { refusal = error.code(); });
+    auto refused
+        = AppEventChannel("refusing")
+              .listen([](const EncodableValue&) {}, [&](const PlatformException& error) { refusal = error.code(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !refusal.empty(); }, 2000));
     EXPECT_EQ(refusal, "denied");
 }
@@ -177,20 +180,16 @@ TEST(EngineLifetime, SinkOutlivingItsEngineSendsNothing)
 }
 
 struct CountingPlugin : Plugin {
-    CountingPlugin(PluginRegistrar* registrar, std::optional<LRESULT> answer, std::vector<std::string>& log,
-                   std::string name)
+    CountingPlugin(
+        PluginRegistrar* registrar, std::optional<LRESULT> answer, std::vector<std::string>& log, std::string name)
         : m_registrar(registrar)
     {
-        m_id = registrar->RegisterTopLevelWindowProcDelegate(
-            [answer, &log, name](HWND, UINT, WPARAM, LPARAM) {
-                log.push_back(name);
-                return answer;
-            });
+        m_id = registrar->RegisterTopLevelWindowProcDelegate([answer, &log, name](HWND, UINT, WPARAM, LPARAM) {
+            log.push_back(name);
+            return answer;
+        });
     }
-    ~CountingPlugin() override
-    {
-        m_registrar->UnregisterTopLevelWindowProcDelegate(m_id);
-    }
+    ~CountingPlugin() override { m_registrar->UnregisterTopLevelWindowProcDelegate(m_id); }
     PluginRegistrar* m_registrar;
     int m_id;
 };
@@ -204,11 +203,11 @@ TEST(Registrars, DelegatesRunInOrderUntilOneAnswers)
     auto* third = engine->GetRegistrarForPlugin("Third");
     std::vector<std::string> log;
     first->AddPlugin(std::make_unique<CountingPlugin>(first, std::nullopt, log, "first"));
-    second->AddPlugin(std::make_unique<CountingPlugin>(second, LRESULT{7}, log, "second"));
-    third->AddPlugin(std::make_unique<CountingPlugin>(third, LRESULT{9}, log, "third"));
+    second->AddPlugin(std::make_unique<CountingPlugin>(second, LRESULT { 7 }, log, "second"));
+    third->AddPlugin(std::make_unique<CountingPlugin>(third, LRESULT { 9 }, log, "third"));
 
     EXPECT_EQ(engine->ProcessTopLevelMessage(nullptr, WM_SIZE, 0, 0), std::optional<LRESULT>(7));
-    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "first", "second" }));
 
     // Destroying the engine destroys the plug-ins, which unregister from live registrars.
     engine.reset();
@@ -240,8 +239,8 @@ TEST(Lifecycle, FedChangesReachObserversOnce)
     lifecycle.handleAppLifecycleStateChanged(AppLifecycleState::paused);
     EXPECT_EQ(lifecycle.state(), AppLifecycleState::paused);
     // The first removed itself in its first call; the second saw each change once.
-    EXPECT_EQ(first.seen, std::vector<AppLifecycleState>{AppLifecycleState::inactive});
-    EXPECT_EQ(second.seen, (std::vector<AppLifecycleState>{AppLifecycleState::inactive, AppLifecycleState::paused}));
+    EXPECT_EQ(first.seen, std::vector<AppLifecycleState> { AppLifecycleState::inactive });
+    EXPECT_EQ(second.seen, (std::vector<AppLifecycleState> { AppLifecycleState::inactive, AppLifecycleState::paused }));
     lifecycle.removeObserver(&second);
     lifecycle.handleAppLifecycleStateChanged(AppLifecycleState::resumed);
 }

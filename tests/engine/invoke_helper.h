@@ -13,14 +13,12 @@
 
 namespace vandrel::test_support {
 
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
 };
 
-template <typename T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
+template <typename T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
 {
     Outcome<T> outcome;
     try {
@@ -31,8 +29,7 @@ QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
     co_return outcome;
 }
 
-template <typename T>
-T waitForResult(QCoro::Task<T> task)
+template <typename T> T waitForResult(QCoro::Task<T> task)
 {
     auto outcome = QCoro::waitFor(capture(std::move(task)));
     if (outcome.error) {
@@ -41,8 +38,8 @@ T waitForResult(QCoro::Task<T> task)
     return std::move(*outcome.value);
 }
 
-inline engine::EncodableValue invoke(const std::string& channel, const std::string& method,
-                                     engine::EncodableValue arguments = {})
+inline engine::EncodableValue invoke(
+    const std::string& channel, const std::string& method, engine::EncodableValue arguments = {})
 {
     return waitForResult(engine::AppMethodChannel(channel).invokeMethod(method, std::move(arguments)));
 }

@@ -16,8 +16,10 @@ using vandrel::test_support::invoke;
 
 namespace {
 
-constexpr GUID kSessionDisplayStatus = {0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
-constexpr GUID kPowerSchemePersonality = {0x245d8541, 0x3943, 0x4422, {0xb0, 0x25, 0x13, 0xa7, 0x84, 0xf6, 0x79, 0xb7}};
+constexpr GUID kSessionDisplayStatus
+    = { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
+constexpr GUID kPowerSchemePersonality
+    = { 0x245d8541, 0x3943, 0x4422, { 0xb0, 0x25, 0x13, 0xa7, 0x84, 0xf6, 0x79, 0xb7 } };
 
 // A power-setting notification as Windows lays it out.
 std::vector<unsigned char> notification(const GUID& setting, DWORD value, DWORD length = sizeof(DWORD))
@@ -39,8 +41,8 @@ protected:
 
     std::optional<LRESULT> send(WPARAM wParam, const std::vector<unsigned char>& data)
     {
-        return m_engine->ProcessTopLevelMessage(nullptr, WM_POWERBROADCAST, wParam,
-                                                reinterpret_cast<LPARAM>(data.data()));
+        return m_engine->ProcessTopLevelMessage(
+            nullptr, WM_POWERBROADCAST, wParam, reinterpret_cast<LPARAM>(data.data()));
     }
 
     void listen()
@@ -62,9 +64,9 @@ TEST_F(PowerMonitorPluginTest, SessionDisplayOffBecomesAnEvent)
     listen();
     EXPECT_EQ(send(PBT_POWERSETTINGCHANGE, notification(kSessionDisplayStatus, 0)), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_events.empty(); }, 2000));
-    const EncodableValue expected(EncodableMap{
-        {EncodableValue("guid"), EncodableValue("{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}")},
-        {EncodableValue("status"), EncodableValue(std::int32_t{0})},
+    const EncodableValue expected(EncodableMap {
+        { EncodableValue("guid"), EncodableValue("{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}") },
+        { EncodableValue("status"), EncodableValue(std::int32_t { 0 }) },
     });
     EXPECT_EQ(m_events.front(), expected);
 }
@@ -91,7 +93,7 @@ TEST_F(PowerMonitorPluginTest, OtherMessagesProduceNothing)
 
 TEST_F(PowerMonitorPluginTest, MethodChannelImplementsNothing)
 {
-    for (const char* method : {"listen", "getStatus", ""}) {
+    for (const char* method : { "listen", "getStatus", "" }) {
         EXPECT_THROW(invoke("power_monitor", method), MissingPluginException) << method;
     }
 }
@@ -106,14 +108,18 @@ TEST(SsoBridgePlugin, PlatformVersionFollowsTheSystem)
     };
     // Windows 11 reports 10.0 to a program that declares compatibility up to Windows 10.
     const Case cases[] = {
-        {"10.0", "Windows 10+"}, {"6.3", "Windows 8"}, {"6.2", "Windows 8"}, {"6.1", "Windows 7"}, {"6.0", "Windows "},
+        { "10.0", "Windows 10+" },
+        { "6.3", "Windows 8" },
+        { "6.2", "Windows 8" },
+        { "6.1", "Windows 7" },
+        { "6.0", "Windows " },
     };
     for (const auto& c : cases) {
         qputenv("VANDREL_WINDOWS_VERSION", c.windows);
         EXPECT_EQ(invoke("sso_bridge", "getPlatformVersion"), EncodableValue(c.answer)) << c.windows;
     }
     qunsetenv("VANDREL_WINDOWS_VERSION");
-    for (const char* method : {"getplatformversion", "getPlatformVersion ", "getPlatform"}) {
+    for (const char* method : { "getplatformversion", "getPlatformVersion ", "getPlatform" }) {
         EXPECT_THROW(invoke("sso_bridge", method), MissingPluginException) << method;
     }
 }

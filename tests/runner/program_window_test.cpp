@@ -45,32 +45,21 @@ public:
         }
     }
 
-    QString tracePath() const
-    {
-        return QDir(m_home.path()).filePath("win32-trace.txt");
-    }
-    QString registryPath() const
-    {
-        return QDir(m_home.path()).filePath("registry.reg");
-    }
-    QString homePath() const
-    {
-        return m_home.path();
-    }
-    void setEnvironment(const QString& name, const QString& value)
-    {
-        m_environment.insert(name, value);
-    }
+    QString tracePath() const { return QDir(m_home.path()).filePath("win32-trace.txt"); }
+    QString registryPath() const { return QDir(m_home.path()).filePath("registry.reg"); }
+    QString homePath() const { return m_home.path(); }
+    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
     // Written whole and renamed into place, as a settings writer does.
     void setLightTheme(int value)
     {
         QFile file(registryPath() + ".new");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("Windows Registry Editor Version 5.00\n\n"
-                                  "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize]\n"
-                                  "\"AppsUseLightTheme\"=dword:%1\n")
-                       .arg(value, 8, 10, QLatin1Char('0'))
-                       .toUtf8());
+        file.write(
+            QStringLiteral("Windows Registry Editor Version 5.00\n\n"
+                           "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize]\n"
+                           "\"AppsUseLightTheme\"=dword:%1\n")
+                .arg(value, 8, 10, QLatin1Char('0'))
+                .toUtf8());
         file.close();
         QFile::remove(registryPath());
         ASSERT_TRUE(QFile::rename(registryPath() + ".new", registryPath()));
@@ -122,10 +111,7 @@ public:
             XCloseDisplay(m_display);
         }
     }
-    bool open() const
-    {
-        return m_display != nullptr;
-    }
+    bool open() const { return m_display != nullptr; }
 
     // The top-level window whose title starts with the text (there is no window manager: the
     // program's windows are the root's children).
@@ -140,10 +126,10 @@ public:
             return found;
         }
         for (unsigned int i = 0; i < count && !found; ++i) {
-            XTextProperty name{};
+            XTextProperty name {};
             if (XGetWMName(m_display, children[i], &name) != 0 && name.value != nullptr) {
-                const auto title = QString::fromUtf8(reinterpret_cast<const char*>(name.value),
-                                                     static_cast<int>(name.nitems));
+                const auto title
+                    = QString::fromUtf8(reinterpret_cast<const char*>(name.value), static_cast<int>(name.nitems));
                 if (title.startsWith(titlePrefix)) {
                     found = children[i];
                 }
@@ -158,7 +144,7 @@ public:
 
     XWindowAttributes attributes(Window window)
     {
-        XWindowAttributes attributes{};
+        XWindowAttributes attributes {};
         XGetWindowAttributes(m_display, window, &attributes);
         return attributes;
     }
@@ -166,7 +152,7 @@ public:
     // What a window manager's close button sends.
     void requestClose(Window window)
     {
-        XEvent event{};
+        XEvent event {};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
         event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
@@ -190,8 +176,8 @@ struct ScaleCase {
 TEST(ProgramWindow, CreatedHiddenAtTheMonitorsScaleShownAfterTheFirstFrameThenSizedByTheApplication)
 {
     const ScaleCase cases[] = {
-        {"1.5", "x=15 y=15 width=1920 height=1080", "WM_SIZE width=1440 height=810"},
-        {"1.25", "x=12 y=12 width=1600 height=900", "WM_SIZE width=1200 height=675"},
+        { "1.5", "x=15 y=15 width=1920 height=1080", "WM_SIZE width=1440 height=810" },
+        { "1.25", "x=12 y=12 width=1600 height=900", "WM_SIZE width=1200 height=675" },
     };
     Display display;
     ASSERT_TRUE(display.open());
@@ -204,8 +190,8 @@ TEST(ProgramWindow, CreatedHiddenAtTheMonitorsScaleShownAfterTheFirstFrameThenSi
         ASSERT_TRUE(run.waitForTrace("ShowWindow command=1"));
         const auto trace = run.trace();
         ASSERT_FALSE(trace.isEmpty());
-        EXPECT_EQ(trace.first(), "CreateWindowExW class=VANDREL_RUNNER_WINDOW title=\"Vandrel Capture\" visible=0 "
-                                     + c.created);
+        EXPECT_EQ(trace.first(),
+            "CreateWindowExW class=VANDREL_RUNNER_WINDOW title=\"Vandrel Capture\" visible=0 " + c.created);
         const auto frame = trace.indexOf("frame");
         const auto shown = trace.indexOf("ShowWindow command=1");
         ASSERT_GE(frame, 0);
@@ -213,10 +199,12 @@ TEST(ProgramWindow, CreatedHiddenAtTheMonitorsScaleShownAfterTheFirstFrameThenSi
 
         // On the display: mapped, 960 x 540 logical pixels.
         std::optional<Window> window;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            window = display.findWindow("Vandrel Capture");
-            return window && display.attributes(*window).map_state == IsViewable;
-        }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                window = display.findWindow("Vandrel Capture");
+                return window && display.attributes(*window).map_state == IsViewable;
+            },
+            30000));
         const auto size = c.sizedByTheApplication.split(' ');
         EXPECT_EQ(QStringLiteral("width=%1").arg(display.attributes(*window).width), size[1]);
         EXPECT_EQ(QStringLiteral("height=%1").arg(display.attributes(*window).height), size[2]);
@@ -253,7 +241,7 @@ QString programWithProbe(const QTemporaryDir& dir, bool withLibrary)
     if (withLibrary) {
         EXPECT_TRUE(QDir(dir.path()).mkdir("data"));
         EXPECT_TRUE(QFile::copy(QDir(qEnvironmentVariable("VANDREL_PROBE_DATA")).filePath("libapp.so"),
-                                QDir(dir.path()).filePath("data/libapp.so")));
+            QDir(dir.path()).filePath("data/libapp.so")));
     }
     return program;
 }
@@ -265,7 +253,7 @@ TEST(ProgramArguments, NonAsciiArgumentsReachTheApplicationAsTheSameUtf8)
     const auto received = QDir(run.homePath()).filePath("arguments.txt");
     run.setEnvironment("VANDREL_PROBE_ARGUMENTS", received);
     run.setEnvironment("VANDREL_PROBE_QUIT", "1");
-    const QStringList arguments{QStringLiteral("Grüße aus Köln"), QStringLiteral("日本語"), QStringLiteral("plain")};
+    const QStringList arguments { QStringLiteral("Grüße aus Köln"), QStringLiteral("日本語"), QStringLiteral("plain") };
     run.start(arguments);
     EXPECT_EQ(run.waitForExit(), std::optional<int>(0));
 

@@ -21,7 +21,8 @@ using namespace vandrel;
 
 namespace {
 
-constexpr GUID kSessionDisplayStatus = {0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
+constexpr GUID kSessionDisplayStatus
+    = { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
 
 // Records the registrar names in the order they are asked for; the registrars are a real engine's.
 class RecordingEngine : public engine::Engine {
@@ -29,17 +30,14 @@ public:
     std::vector<std::string> names;
     std::unique_ptr<engine::Engine> real = engine::Engine::Create();
 
-    engine::BinaryMessenger* Messenger() override
-    {
-        return real->Messenger();
-    }
+    engine::BinaryMessenger* Messenger() override { return real->Messenger(); }
     engine::PluginRegistrar* GetRegistrarForPlugin(const std::string& name) override
     {
         names.push_back(name);
         return real->GetRegistrarForPlugin(name);
     }
-    void ReloadSystemFonts() override {}
-    void SetNextFrameCallback(std::function<void()>) override {}
+    void ReloadSystemFonts() override { }
+    void SetNextFrameCallback(std::function<void()>) override { }
     std::optional<LRESULT> ProcessTopLevelMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) override
     {
         return real->ProcessTopLevelMessage(w, m, wp, lp);
@@ -65,10 +63,10 @@ TEST(WideToUtf8, ConvertsWithoutTerminatorAndRefusesInvalidText)
         std::string utf8;
     };
     const Case cases[] = {
-        {L"", ""},
-        {L"plain", "plain"},
-        {L"Grüße 日本", "Grüße 日本"},
-        {std::wstring(L"bad") + static_cast<wchar_t>(0xDC00), ""},
+        { L"", "" },
+        { L"plain", "plain" },
+        { L"Grüße 日本", "Grüße 日本" },
+        { std::wstring(L"bad") + static_cast<wchar_t>(0xDC00), "" },
     };
     for (const auto& c : cases) {
         const auto utf8 = WideToUtf8(c.wide.c_str());
@@ -98,10 +96,7 @@ struct Observer : app_plugins::PowerSettingObserver {
     {
         seen.push_back("session " + std::to_string(static_cast<int>(state)));
     }
-    bool saw(const std::string& entry) const
-    {
-        return std::find(seen.begin(), seen.end(), entry) != seen.end();
-    }
+    bool saw(const std::string& entry) const { return std::find(seen.begin(), seen.end(), entry) != seen.end(); }
 };
 
 // A private session bus for this test only.
@@ -109,7 +104,7 @@ class SessionBus {
 public:
     SessionBus()
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        m_daemon.start(QStringLiteral("dbus-daemon"), { "--session", "--nofork", "--print-address" });
         if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000)) {
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         }
@@ -119,10 +114,7 @@ public:
         m_daemon.kill();
         m_daemon.waitForFinished(5000);
     }
-    QString address() const
-    {
-        return m_address;
-    }
+    QString address() const { return m_address; }
 
 private:
     QProcess m_daemon;
@@ -157,15 +149,16 @@ TEST(PowerChain, NotificationsReachAnObserverThroughTheRunnersWindow)
     auto emitter = QDBusConnection::connectToBus(bus.address(), QStringLiteral("screen-saver"));
     ASSERT_TRUE(emitter.isConnected());
     auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                             QStringLiteral("org.freedesktop.ScreenSaver"),
-                                             QStringLiteral("ActiveChanged"));
+        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
     signal << false;
     // Sent again until seen: the bus applies this process's match rules on its own time.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        emitter.send(signal);
-        QTest::qWait(200);
-        return observer.saw("session 1") && observer.saw("console 1");
-    }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            emitter.send(signal);
+            QTest::qWait(200);
+            return observer.saw("session 1") && observer.saw("console 1");
+        },
+        30000));
 
     app_plugins::PowerMonitor::removeObserver(&observer);
     QDBusConnection::disconnectFromBus(QStringLiteral("screen-saver"));

@@ -29,20 +29,20 @@ std::wstring guidText(const GUID& guid)
 
 TEST(Guids, TextFormIsTheRegistryFormAndParsesBack)
 {
-    const GUID sessionDisplay{0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
+    const GUID sessionDisplay { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
     EXPECT_EQ(guidText(sessionDisplay), L"{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}");
 
-    GUID parsed{};
+    GUID parsed {};
     ASSERT_EQ(CLSIDFromString(L"{2b84c20e-ad23-4ddf-93db-05ffbd7efca5}", &parsed), S_OK);
     EXPECT_TRUE(parsed == sessionDisplay);
 }
 
 TEST(Guids, MalformedTextIsRefused)
 {
-    for (const wchar_t* text : {L"", L"2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5", L"{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA}",
-                                L"{2B84C20E-AD23-4DDF-93DB05FFBD7EFCA5}", L"{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}x",
-                                L"{2B84C20G-AD23-4DDF-93DB-05FFBD7EFCA5}"}) {
-        GUID parsed{};
+    for (const wchar_t* text : { L"", L"2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5", L"{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA}",
+             L"{2B84C20E-AD23-4DDF-93DB05FFBD7EFCA5}", L"{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}x",
+             L"{2B84C20G-AD23-4DDF-93DB-05FFBD7EFCA5}" }) {
+        GUID parsed {};
         EXPECT_EQ(CLSIDFromString(text, &parsed), CO_E_CLASSSTRING) << QString::fromWCharArray(text).toStdString();
     }
 }
@@ -54,14 +54,15 @@ TEST(Text, WideToUtf8FollowsWindowsRules)
     // The terminating NUL is counted when the length is -1.
     ASSERT_EQ(needed, static_cast<int>(std::strlen("Grüße 日本")) + 1);
     std::string out(static_cast<std::size_t>(needed), '\0');
-    ASSERT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out.data(), needed, nullptr, nullptr), needed);
+    ASSERT_EQ(
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out.data(), needed, nullptr, nullptr), needed);
     EXPECT_STREQ(out.c_str(), "Grüße 日本");
     // Too small a buffer fails instead of cutting the text.
     char small[4];
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, small, 4, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 
-    const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xD800), L'\0'};
+    const wchar_t lone[] = { L'a', static_cast<wchar_t>(0xD800), L'\0' };
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, -1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 }
@@ -73,12 +74,12 @@ TEST(Text, CommandLineSplitsAsWindowsDoes)
         std::vector<std::wstring> arguments;
     };
     const Case cases[] = {
-        {L"prog a b", {L"prog", L"a", L"b"}},
-        {L"\"C:\\Program Files\\prog.exe\" x", {L"C:\\Program Files\\prog.exe", L"x"}},
-        {L"prog \"two words\"  tail", {L"prog", L"two words", L"tail"}},
-        {L"prog a\\\\b \\\"q\\\" \"c\\\\\"", {L"prog", L"a\\\\b", L"\"q\"", L"c\\"}},
-        {L"prog \"\"", {L"prog", L""}},
-        {L"prog Grüße", {L"prog", L"Grüße"}},
+        { L"prog a b", { L"prog", L"a", L"b" } },
+        { L"\"C:\\Program Files\\prog.exe\" x", { L"C:\\Program Files\\prog.exe", L"x" } },
+        { L"prog \"two words\"  tail", { L"prog", L"two words", L"tail" } },
+        { L"prog a\\\\b \\\"q\\\" \"c\\\\\"", { L"prog", L"a\\\\b", L"\"q\"", L"c\\" } },
+        { L"prog \"\"", { L"prog", L"" } },
+        { L"prog Grüße", { L"prog", L"Grüße" } },
     };
     for (const auto& c : cases) {
         int count = 0;
@@ -99,13 +100,13 @@ TEST(Versions, ChecksAnswerTheEmulatedVersion)
         bool win7;
     };
     const Case cases[] = {
-        {"", true, true, true},       // 10.0 by default
-        {"10.0", true, true, true},
-        {"6.3", false, true, true},   // 8.1
-        {"6.2", false, true, true},
-        {"6.1", false, false, true},
-        {"6.0.2", false, false, false},
-        {"5.1", false, false, false},
+        { "", true, true, true }, // 10.0 by default
+        { "10.0", true, true, true },
+        { "6.3", false, true, true }, // 8.1
+        { "6.2", false, true, true },
+        { "6.1", false, false, true },
+        { "6.0.2", false, false, false },
+        { "5.1", false, false, false },
     };
     for (const auto& c : cases) {
         qputenv("VANDREL_WINDOWS_VERSION", c.emulated);
@@ -133,30 +134,30 @@ TEST(Registry, ValuesComeFromTheRegFile)
     DWORD value = 7;
     DWORD size = sizeof(value);
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size),
-              ERROR_SUCCESS);
+        ERROR_SUCCESS);
     EXPECT_EQ(value, 0u);
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"Missing", RRF_RT_REG_DWORD, nullptr, &value, &size),
-              ERROR_FILE_NOT_FOUND);
+        ERROR_FILE_NOT_FOUND);
     // A value of another type than asked for is not read.
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"Name", RRF_RT_REG_DWORD, nullptr, &value, &size),
-              ERROR_UNSUPPORTED_TYPE);
+        ERROR_UNSUPPORTED_TYPE);
     qunsetenv("VANDREL_REGISTRY_FILE");
 }
 
 TEST(Disk, FreeSpaceComesFromTheVolume)
 {
     QTemporaryDir dir;
-    struct statvfs volume {};
+    struct statvfs volume { };
     ASSERT_EQ(statvfs(QFile::encodeName(dir.path()).constData(), &volume), 0);
-    ULARGE_INTEGER available{};
-    ULARGE_INTEGER total{};
-    ULARGE_INTEGER free{};
+    ULARGE_INTEGER available {};
+    ULARGE_INTEGER total {};
+    ULARGE_INTEGER free {};
     const auto path = dir.path().toStdWString();
     ASSERT_TRUE(GetDiskFreeSpaceExW(path.c_str(), &available, &total, &free));
     EXPECT_EQ(total.QuadPart, static_cast<ULONGLONG>(volume.f_blocks) * volume.f_frsize);
     EXPECT_LE(available.QuadPart, free.QuadPart);
 
-    ULARGE_INTEGER untouched{};
+    ULARGE_INTEGER untouched {};
     untouched.QuadPart = 42;
     EXPECT_FALSE(GetDiskFreeSpaceExW(L"/no/such/volume/here", &untouched, nullptr, nullptr));
     EXPECT_EQ(untouched.QuadPart, 42u);
@@ -171,7 +172,7 @@ LPVOID g_createParam = nullptr;
 
 LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    g_messages.push_back({message, wParam});
+    g_messages.push_back({ message, wParam });
     if (message == WM_NCCREATE) {
         g_createParam = reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams;
     }
@@ -193,7 +194,7 @@ bool received(UINT message)
 
 TEST(Windows, CreationClosingAndTheMessageLoop)
 {
-    WNDCLASSW windowClass{};
+    WNDCLASSW windowClass {};
     windowClass.lpszClassName = L"STAND_IN_TEST";
     windowClass.lpfnWndProc = recordingProcedure;
     ASSERT_NE(RegisterClassW(&windowClass), 0);
@@ -201,8 +202,8 @@ TEST(Windows, CreationClosingAndTheMessageLoop)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 
     int marker = 0;
-    HWND window = CreateWindowExW(0, L"stand_in_test", L"Test", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr,
-                                  nullptr, GetModuleHandleW(nullptr), &marker);
+    HWND window = CreateWindowExW(0, L"stand_in_test", L"Test", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr,
+        GetModuleHandleW(nullptr), &marker);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(g_createParam, &marker);
     ASSERT_GE(g_messages.size(), 2u);
@@ -216,7 +217,7 @@ TEST(Windows, CreationClosingAndTheMessageLoop)
 
     // Closing the widget is the window procedure's WM_CLOSE, whose default destroys the window.
     QTimer::singleShot(0, [window] { vandrel::win32::widgetForHandle(window)->close(); });
-    MSG message{};
+    MSG message {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         DispatchMessageW(&message);
     }
@@ -231,14 +232,14 @@ TEST(Windows, CreationClosingAndTheMessageLoop)
 TEST(Windows, AnApplicationQuitEndsTheLoopWithItsCode)
 {
     QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
-    MSG message{};
+    MSG message {};
     EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
     EXPECT_EQ(message.wParam, 3u);
 }
 
 TEST(PowerNotifications, NeedALiveWindow)
 {
-    const GUID setting{0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
+    const GUID setting { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
     EXPECT_EQ(RegisterPowerSettingNotification(nullptr, &setting, DEVICE_NOTIFY_WINDOW_HANDLE), nullptr);
     EXPECT_FALSE(UnregisterPowerSettingNotification(nullptr));
 }

@@ -8,10 +8,7 @@ struct AudioInput {
     QString name;
     QString type;
 
-    QString toString() const
-    {
-        return QStringLiteral("name:") + name + QStringLiteral(",_type:") + type;
-    }
+    QString toString() const { return QStringLiteral("name:") + name + QStringLiteral(",_type:") + type; }
 };
 
 } // namespace vandrel::app_plugins

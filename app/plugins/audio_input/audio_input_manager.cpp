@@ -17,12 +17,12 @@ QCoro::Task<AudioInput> AudioInputManager::getCurrentInput()
     if (name == nullptr || type == nullptr) {
         throw UnexpectedAnswerError("getCurrentInput answered no list of a name and a type");
     }
-    co_return AudioInput{QString::fromStdString(*name), QString::fromStdString(*type)};
+    co_return AudioInput { QString::fromStdString(*name), QString::fromStdString(*type) };
 }
 
 QCoro::Task<bool> AudioInputManager::changeToType(QString type)
 {
-    EncodableValue arguments(EncodableMap{{EncodableValue("input_type"), EncodableValue(type.toStdString())}});
+    EncodableValue arguments(EncodableMap { { EncodableValue("input_type"), EncodableValue(type.toStdString()) } });
     const auto answer = co_await engine::AppMethodChannel(kChannel).invokeMethod("changeToType", std::move(arguments));
     const auto* changed = answer.getIf<bool>();
     if (changed == nullptr) {

@@ -8,8 +8,8 @@ namespace {
 
 std::shared_ptr<DeviceOrientationWindowsPlatform>& current()
 {
-    static std::shared_ptr<DeviceOrientationWindowsPlatform> platform =
-        std::make_shared<MethodChannelDeviceOrientationWindows>();
+    static std::shared_ptr<DeviceOrientationWindowsPlatform> platform
+        = std::make_shared<MethodChannelDeviceOrientationWindows>();
     return platform;
 }
 

@@ -3,7 +3,6 @@
 #include "platform/engine/app/app_event_channel.h"
 #include "platform/win32/windows_api.h"
 
-
 #include <algorithm>
 
 namespace vandrel::app_plugins {
@@ -63,7 +62,7 @@ void MethodChannelPowerMonitor::registerNotifications()
         if (m_registrations.count(setting) != 0) {
             continue;
         }
-        GUID guid{};
+        GUID guid {};
         const std::wstring text = guidOf(setting).toStdWString();
         if (FAILED(CLSIDFromString(text.c_str(), &guid))) {
             continue;

@@ -22,14 +22,8 @@ public:
     void addObserver(PowerSettingObserver* observer) override;
     void removeObserver(PowerSettingObserver* observer) override;
 
-    bool isSubscribed() const
-    {
-        return m_subscription.has_value();
-    }
-    std::size_t registrationCount() const
-    {
-        return m_registrations.size();
-    }
+    bool isSubscribed() const { return m_subscription.has_value(); }
+    std::size_t registrationCount() const { return m_registrations.size(); }
     // Calls the observers for one event of the channel; anything else than a map with a known
     // GUID and a status of its setting is dropped.
     void handleEvent(const engine::EncodableValue& event);

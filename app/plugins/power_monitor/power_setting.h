@@ -9,7 +9,7 @@ namespace vandrel::app_plugins {
 // The power settings whose changes the application follows, each with its Windows GUID text.
 enum class PowerSetting { GUID_CONSOLE_DISPLAY_STATE, GUID_SESSION_DISPLAY_STATUS, GUID_SESSION_USER_PRESENCE };
 
-inline constexpr std::array<PowerSetting, 3> kAllPowerSettings{
+inline constexpr std::array<PowerSetting, 3> kAllPowerSettings {
     PowerSetting::GUID_CONSOLE_DISPLAY_STATE,
     PowerSetting::GUID_SESSION_DISPLAY_STATUS,
     PowerSetting::GUID_SESSION_USER_PRESENCE,

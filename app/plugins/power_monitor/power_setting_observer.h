@@ -8,9 +8,9 @@ namespace vandrel::app_plugins {
 class PowerSettingObserver {
 public:
     virtual ~PowerSettingObserver() = default;
-    virtual void didChangeConsoleDisplayState(ConsoleDisplayState) {}
-    virtual void didChangeSessionDisplayState(SessionDisplayState) {}
-    virtual void didChangeSessionUserState(SessionUserState) {}
+    virtual void didChangeConsoleDisplayState(ConsoleDisplayState) { }
+    virtual void didChangeSessionDisplayState(SessionDisplayState) { }
+    virtual void didChangeSessionUserState(SessionUserState) { }
 };
 
 } // namespace vandrel::app_plugins

@@ -11,8 +11,9 @@ namespace {
 
 QCoro::Task<qint64> askBytes(std::string channel, std::string method, QString path, const char* failure)
 {
-    EncodableValue arguments(EncodableMap{{EncodableValue("path"), EncodableValue(path.toStdString())}});
-    const auto answer = co_await engine::AppMethodChannel(std::move(channel)).invokeMethod(method, std::move(arguments));
+    EncodableValue arguments(EncodableMap { { EncodableValue("path"), EncodableValue(path.toStdString()) } });
+    const auto answer
+        = co_await engine::AppMethodChannel(std::move(channel)).invokeMethod(method, std::move(arguments));
     const auto bytes = answer.IntegerValue();
     if (!bytes) {
         throw StorageSpaceError(failure);
@@ -29,13 +30,14 @@ MethodChannelStorageUtility::MethodChannelStorageUtility(std::string channel)
 
 QCoro::Task<qint64> MethodChannelStorageUtility::getFreeBytes(QString path)
 {
-    co_return co_await askBytes(m_channel, "getFreeBytes", std::move(path), "Unable to get free bytes of storage space");
+    co_return co_await askBytes(
+        m_channel, "getFreeBytes", std::move(path), "Unable to get free bytes of storage space");
 }
 
 QCoro::Task<qint64> MethodChannelStorageUtility::getTotalBytes(QString path)
 {
-    co_return co_await askBytes(m_channel, "getTotalBytes", std::move(path),
-                                "Unable to get total bytes of storage space");
+    co_return co_await askBytes(
+        m_channel, "getTotalBytes", std::move(path), "Unable to get total bytes of storage space");
 }
 
 } // namespace vandrel::app_plugins

@@ -15,8 +15,8 @@ void StorageUtilityWindows::registerWith()
 qint64 StorageUtilityWindows::freeBytesOf(const QString& path)
 {
     const std::wstring directory = path.toStdWString();
-    ULARGE_INTEGER availableToCaller{};
-    ULARGE_INTEGER totalFree{};
+    ULARGE_INTEGER availableToCaller {};
+    ULARGE_INTEGER totalFree {};
     availableToCaller.QuadPart = 0;
     totalFree.QuadPart = 0;
     // On failure both stay 0.
@@ -27,7 +27,7 @@ qint64 StorageUtilityWindows::freeBytesOf(const QString& path)
 qint64 StorageUtilityWindows::totalBytesOf(const QString& path)
 {
     const std::wstring directory = path.toStdWString();
-    ULARGE_INTEGER total{};
+    ULARGE_INTEGER total {};
     total.QuadPart = 0;
     GetDiskFreeSpaceExW(directory.c_str(), nullptr, &total, nullptr);
     return static_cast<qint64>(total.QuadPart);

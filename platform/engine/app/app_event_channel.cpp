@@ -36,32 +36,32 @@ std::map<std::pair<MessengerHub*, std::string>, std::shared_ptr<Stream>>& stream
     return *all;
 }
 
-void sendCall(MessengerHub* hub, const std::string& channel, const std::string& method,
-              const EncodableValue& arguments, std::weak_ptr<Stream> stream)
+void sendCall(MessengerHub* hub, const std::string& channel, const std::string& method, const EncodableValue& arguments,
+    std::weak_ptr<Stream> stream)
 {
-    const auto message = StandardMethodCodec::EncodeMethodCall(MethodCall{method, arguments});
-    hub->appSide()->Send(channel, message.data(), message.size(),
-                         [stream, method](const std::uint8_t* data, std::size_t size) {
-                             auto current = stream.lock();
-                             if (size == 0) {
-                                 return;
-                             }
-                             try {
-                                 auto envelope = StandardMethodCodec::DecodeEnvelope(data, size);
-                                 if (envelope.error && current && method == "listen") {
-                                     const PlatformException error(envelope.error->code, envelope.error->message,
-                                                                   envelope.error->details);
-                                     const auto listeners = current->listeners;
-                                     for (const auto& listener : listeners) {
-                                         if (listener.onError) {
-                                             listener.onError(error);
-                                         }
-                                     }
-                                 }
-                             } catch (const CodecError& error) {
-                                 qWarning("Malformed answer to %s: %s", method.c_str(), error.what());
-                             }
-                         });
+    const auto message = StandardMethodCodec::EncodeMethodCall(MethodCall { method, arguments });
+    hub->appSide()->Send(
+        channel, message.data(), message.size(), [stream, method](const std::uint8_t* data, std::size_t size) {
+            auto current = stream.lock();
+            if (size == 0) {
+                return;
+            }
+            try {
+                auto envelope = StandardMethodCodec::DecodeEnvelope(data, size);
+                if (envelope.error && current && method == "listen") {
+                    const PlatformException error(
+                        envelope.error->code, envelope.error->message, envelope.error->details);
+                    const auto listeners = current->listeners;
+                    for (const auto& listener : listeners) {
+                        if (listener.onError) {
+                            listener.onError(error);
+                        }
+                    }
+                }
+            } catch (const CodecError& error) {
+                qWarning("Malformed answer to %s: %s", method.c_str(), error.what());
+            }
+        });
 }
 
 void deliver(const std::shared_ptr<Stream>& stream, const std::uint8_t* data, std::size_t size)
@@ -128,10 +128,10 @@ EventSubscription AppEventChannel::listen(EventHandler onEvent, ErrorHandler onE
     }
     const bool first = !stream || stream->listeners.empty();
     if (!stream) {
-        stream = std::make_shared<Stream>(Stream{hub, hub->appSide()->Lifetime(), m_name, {}, 1});
+        stream = std::make_shared<Stream>(Stream { hub, hub->appSide()->Lifetime(), m_name, {}, 1 });
     }
     const int id = stream->nextId++;
-    stream->listeners.push_back(Listener{id, std::move(onEvent), std::move(onError), std::move(onDone)});
+    stream->listeners.push_back(Listener { id, std::move(onEvent), std::move(onError), std::move(onDone) });
     std::weak_ptr<Stream> weak = stream;
     if (first) {
         hub->appSide()->SetMessageHandler(m_name, [weak](const std::uint8_t* data, std::size_t size, BinaryReply) {

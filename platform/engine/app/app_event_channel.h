@@ -21,8 +21,8 @@ public:
     explicit AppEventChannel(std::string name, EncodableValue arguments = EncodableValue());
 
     // An error that the plug-in reports when asked to start reaches onError.
-    [[nodiscard]] EventSubscription listen(EventHandler onEvent, ErrorHandler onError = nullptr,
-                                           DoneHandler onDone = nullptr) const;
+    [[nodiscard]] EventSubscription listen(
+        EventHandler onEvent, ErrorHandler onError = nullptr, DoneHandler onDone = nullptr) const;
 
 private:
     std::string m_name;

@@ -47,22 +47,22 @@ void AppLifecycle::followPlatform()
     }
     m_platformConnection = new QObject(application);
     QObject::connect(application, &QGuiApplication::applicationStateChanged, m_platformConnection,
-                     [this](Qt::ApplicationState state) {
-                         switch (state) {
-                         case Qt::ApplicationActive:
-                             handleAppLifecycleStateChanged(AppLifecycleState::resumed);
-                             break;
-                         case Qt::ApplicationInactive:
-                             handleAppLifecycleStateChanged(AppLifecycleState::inactive);
-                             break;
-                         case Qt::ApplicationHidden:
-                             handleAppLifecycleStateChanged(AppLifecycleState::hidden);
-                             break;
-                         case Qt::ApplicationSuspended:
-                             handleAppLifecycleStateChanged(AppLifecycleState::paused);
-                             break;
-                         }
-                     });
+        [this](Qt::ApplicationState state) {
+            switch (state) {
+            case Qt::ApplicationActive:
+                handleAppLifecycleStateChanged(AppLifecycleState::resumed);
+                break;
+            case Qt::ApplicationInactive:
+                handleAppLifecycleStateChanged(AppLifecycleState::inactive);
+                break;
+            case Qt::ApplicationHidden:
+                handleAppLifecycleStateChanged(AppLifecycleState::hidden);
+                break;
+            case Qt::ApplicationSuspended:
+                handleAppLifecycleStateChanged(AppLifecycleState::paused);
+                break;
+            }
+        });
 }
 
 } // namespace vandrel::engine

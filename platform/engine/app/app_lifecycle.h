@@ -20,10 +20,7 @@ class AppLifecycle {
 public:
     static AppLifecycle& instance();
 
-    AppLifecycleState state() const
-    {
-        return m_state;
-    }
+    AppLifecycleState state() const { return m_state; }
     void addObserver(AppLifecycleObserver* observer);
     void removeObserver(AppLifecycleObserver* observer);
     // Dispatches a change as if the platform had reported it; an unchanged state is not dispatched.

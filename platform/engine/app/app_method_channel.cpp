@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 
 #include <coroutine>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vandrel::engine {
@@ -25,18 +25,9 @@ struct PendingReply {
 struct ReplyAwaiter {
     std::shared_ptr<PendingReply> pending;
 
-    bool await_ready() const noexcept
-    {
-        return pending->done;
-    }
-    void await_suspend(std::coroutine_handle<> handle) noexcept
-    {
-        pending->waiting = handle;
-    }
-    std::vector<std::uint8_t> await_resume()
-    {
-        return std::move(pending->data);
-    }
+    bool await_ready() const noexcept { return pending->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiting = handle; }
+    std::vector<std::uint8_t> await_resume() { return std::move(pending->data); }
 };
 
 void complete(const std::shared_ptr<PendingReply>& pending, const std::uint8_t* data, std::size_t size)
@@ -87,12 +78,12 @@ QCoro::Task<EncodableValue> AppMethodChannel::invokeMethod(std::string method, E
     if (hub == nullptr) {
         throw MissingPluginException(method, channel);
     }
-    const auto message = StandardMethodCodec::EncodeMethodCall(MethodCall{method, std::move(arguments)});
+    const auto message = StandardMethodCodec::EncodeMethodCall(MethodCall { method, std::move(arguments) });
     auto pending = std::make_shared<PendingReply>();
     auto guard = std::make_shared<ReplyGuard>(pending);
     hub->appSide()->Send(channel, message.data(), message.size(),
-                         [pending, guard](const std::uint8_t* data, std::size_t size) { complete(pending, data, size); });
-    const auto reply = co_await ReplyAwaiter{pending};
+        [pending, guard](const std::uint8_t* data, std::size_t size) { complete(pending, data, size); });
+    const auto reply = co_await ReplyAwaiter { pending };
     if (reply.empty()) {
         throw MissingPluginException(method, channel);
     }

@@ -13,10 +13,7 @@ class AppMethodChannel {
 public:
     explicit AppMethodChannel(std::string name);
 
-    const std::string& name() const
-    {
-        return m_name;
-    }
+    const std::string& name() const { return m_name; }
     // The plug-in's answer. Throws PlatformException when it answers an error,
     // MissingPluginException when nobody implements the method or no engine runs.
     QCoro::Task<EncodableValue> invokeMethod(std::string method, EncodableValue arguments = EncodableValue()) const;

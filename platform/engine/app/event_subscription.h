@@ -13,10 +13,7 @@ public:
         : m_cancel(std::move(cancel))
     {
     }
-    ~EventSubscription()
-    {
-        cancel();
-    }
+    ~EventSubscription() { cancel(); }
     EventSubscription(EventSubscription&& other) noexcept
         : m_cancel(std::exchange(other.m_cancel, nullptr))
     {
@@ -32,10 +29,7 @@ public:
     EventSubscription(const EventSubscription&) = delete;
     EventSubscription& operator=(const EventSubscription&) = delete;
 
-    bool isActive() const
-    {
-        return static_cast<bool>(m_cancel);
-    }
+    bool isActive() const { return static_cast<bool>(m_cancel); }
     void cancel()
     {
         if (auto cancel = std::exchange(m_cancel, nullptr)) {

@@ -19,18 +19,9 @@ public:
     {
     }
 
-    const std::string& code() const
-    {
-        return m_code;
-    }
-    const std::optional<std::string>& message() const
-    {
-        return m_message;
-    }
-    const EncodableValue& details() const
-    {
-        return m_details;
-    }
+    const std::string& code() const { return m_code; }
+    const std::optional<std::string>& message() const { return m_message; }
+    const EncodableValue& details() const { return m_details; }
 
 private:
     std::string m_code;

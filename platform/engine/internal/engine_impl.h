@@ -26,10 +26,7 @@ public:
     int RegisterTopLevelWindowProcDelegate(WindowProcDelegate delegate) override;
     void UnregisterTopLevelWindowProcDelegate(int id) override;
 
-    const std::string& name() const
-    {
-        return m_name;
-    }
+    const std::string& name() const { return m_name; }
     std::optional<LRESULT> offer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void destroyPlugins();
 

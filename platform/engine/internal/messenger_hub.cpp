@@ -26,13 +26,10 @@ public:
     {
     }
 
-    void setPeer(Endpoint* peer)
-    {
-        m_peer = peer;
-    }
+    void setPeer(Endpoint* peer) { m_peer = peer; }
 
-    void Send(const std::string& channel, const std::uint8_t* message, std::size_t size,
-              BinaryReply reply) const override
+    void Send(
+        const std::string& channel, const std::uint8_t* message, std::size_t size, BinaryReply reply) const override
     {
         std::vector<std::uint8_t> data(message, message + size);
         Endpoint* peer = m_peer;
@@ -77,10 +74,7 @@ public:
         }
     }
 
-    std::weak_ptr<const void> Lifetime() const override
-    {
-        return std::weak_ptr<const void>(m_alive.lock());
-    }
+    std::weak_ptr<const void> Lifetime() const override { return std::weak_ptr<const void>(m_alive.lock()); }
 
 private:
     QObject* m_context;

@@ -24,8 +24,8 @@ void AudioInputPlugin::handle(const engine::MethodCall& call, std::unique_ptr<en
             result->Error("no_input", std::string("There is no audio input"));
             return;
         }
-        result->Success(EncodableValue(EncodableList{EncodableValue(device.description().toStdString()),
-                                                     EncodableValue(kMicrophone)}));
+        result->Success(EncodableValue(
+            EncodableList { EncodableValue(device.description().toStdString()), EncodableValue(kMicrophone) }));
     } else if (call.method == "changeToType") {
         const auto* type = call.arguments.find(EncodableValue("input_type"));
         const auto* text = type != nullptr ? type->getIf<std::string>() : nullptr;

@@ -41,10 +41,10 @@ EncodableValue DisplayOrientationPlugin::eventFor(const QScreen* screen)
     const auto size = screen->geometry().size();
     const int angle = screen->angleBetween(screen->nativeOrientation(), screen->orientation());
     const int code = ((angle / 90) % 4 + 4) % 4;
-    return EncodableValue(EncodableMap{
-        {EncodableValue("width"), EncodableValue(static_cast<std::int32_t>(qRound(size.width() * scale)))},
-        {EncodableValue("height"), EncodableValue(static_cast<std::int32_t>(qRound(size.height() * scale)))},
-        {EncodableValue("orientation"), EncodableValue(static_cast<std::int32_t>(code))},
+    return EncodableValue(EncodableMap {
+        { EncodableValue("width"), EncodableValue(static_cast<std::int32_t>(qRound(size.width() * scale))) },
+        { EncodableValue("height"), EncodableValue(static_cast<std::int32_t>(qRound(size.height() * scale))) },
+        { EncodableValue("orientation"), EncodableValue(static_cast<std::int32_t>(code)) },
     });
 }
 

@@ -111,9 +111,9 @@ HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text)
         return E_OUTOFMEMORY;
     }
     std::swprintf(buffer, length + 1, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned>(clsid.Data1), static_cast<unsigned>(clsid.Data2),
-                  static_cast<unsigned>(clsid.Data3), clsid.Data4[0], clsid.Data4[1], clsid.Data4[2],
-                  clsid.Data4[3], clsid.Data4[4], clsid.Data4[5], clsid.Data4[6], clsid.Data4[7]);
+        static_cast<unsigned>(clsid.Data1), static_cast<unsigned>(clsid.Data2), static_cast<unsigned>(clsid.Data3),
+        clsid.Data4[0], clsid.Data4[1], clsid.Data4[2], clsid.Data4[3], clsid.Data4[4], clsid.Data4[5], clsid.Data4[6],
+        clsid.Data4[7]);
     *text = buffer;
     return S_OK;
 }
@@ -123,7 +123,7 @@ HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid)
     if (clsid == nullptr) {
         return E_INVALIDARG;
     }
-    GUID parsed{};
+    GUID parsed {};
     if (!parseGuid(text, parsed)) {
         return CO_E_CLASSSTRING;
     }
@@ -136,7 +136,7 @@ HRESULT IIDFromString(LPCOLESTR text, LPIID iid)
     if (iid == nullptr) {
         return E_INVALIDARG;
     }
-    GUID parsed{};
+    GUID parsed {};
     if (!parseGuid(text, parsed)) {
         return E_INVALIDARG;
     }

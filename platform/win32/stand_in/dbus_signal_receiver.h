@@ -18,10 +18,7 @@ public:
     }
 
 public slots:
-    void handle(const QDBusMessage& message)
-    {
-        m_handler(message);
-    }
+    void handle(const QDBusMessage& message) { m_handler(message); }
 
 private:
     std::function<void(const QDBusMessage&)> m_handler;

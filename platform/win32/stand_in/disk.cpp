@@ -9,10 +9,10 @@
 extern "C" {
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR directory, PULARGE_INTEGER freeBytesAvailableToCaller,
-                         PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes)
+    PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes)
 {
     const QByteArray path = directory != nullptr ? QString::fromWCharArray(directory).toUtf8() : QByteArray(".");
-    struct statvfs volume {};
+    struct statvfs volume { };
     if (statvfs(path.constData(), &volume) != 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;

@@ -18,7 +18,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    table.posted.push_back(MSG{window, message, wParam, lParam, 0, POINT{0, 0}});
+    table.posted.push_back(MSG { window, message, wParam, lParam, 0, POINT { 0, 0 } });
     if (table.waitingLoop != nullptr) {
         table.waitingLoop->exit(0);
     }
@@ -40,7 +40,7 @@ BOOL GetMessageW(MSG* message, HWND, UINT, UINT)
     }
     while (table.posted.empty()) {
         if (QCoreApplication::instance() == nullptr) {
-            *message = MSG{nullptr, WM_QUIT, 0, 0, 0, POINT{0, 0}};
+            *message = MSG { nullptr, WM_QUIT, 0, 0, 0, POINT { 0, 0 } };
             return FALSE;
         }
         QEventLoop loop;
@@ -49,7 +49,7 @@ BOOL GetMessageW(MSG* message, HWND, UINT, UINT)
         table.waitingLoop = nullptr;
         if (table.posted.empty()) {
             // The loop ended without a posted message: the application asked Qt to quit.
-            table.posted.push_back(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(code), 0, 0, POINT{0, 0}});
+            table.posted.push_back(MSG { nullptr, WM_QUIT, static_cast<WPARAM>(code), 0, 0, POINT { 0, 0 } });
         }
     }
     *message = table.posted.front();

@@ -19,9 +19,9 @@ namespace vandrel::win32 {
 
 namespace {
 
-constexpr GUID kConsoleDisplayState{0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
-constexpr GUID kSessionDisplayStatus{0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
-constexpr GUID kSessionUserPresence{0x3c0f4548, 0xc03f, 0x4c4d, {0xb9, 0xf2, 0x23, 0x7e, 0xde, 0x68, 0x63, 0x76}};
+constexpr GUID kConsoleDisplayState { 0x6fe69556, 0x704a, 0x47a0, { 0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47 } };
+constexpr GUID kSessionDisplayStatus { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
+constexpr GUID kSessionUserPresence { 0x3c0f4548, 0xc03f, 0x4c4d, { 0xb9, 0xf2, 0x23, 0x7e, 0xde, 0x68, 0x63, 0x76 } };
 constexpr DWORD kDisplayOff = 0;
 constexpr DWORD kDisplayOn = 1;
 constexpr DWORD kUserPresent = 0;
@@ -78,14 +78,15 @@ void listenToDesktop()
     listening = true;
     auto* screenSaver = new DBusSignalReceiver(&onScreenSaver, QCoreApplication::instance());
     auto session = QDBusConnection::sessionBus();
-    for (const auto& interface : {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")}) {
-        session.connect(QString(), QString(), interface, QStringLiteral("ActiveChanged"), screenSaver,
-                        SLOT(handle(QDBusMessage)));
+    for (const auto& interface :
+        { QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver") }) {
+        session.connect(
+            QString(), QString(), interface, QStringLiteral("ActiveChanged"), screenSaver, SLOT(handle(QDBusMessage)));
     }
     auto* idle = new DBusSignalReceiver(&onSessionProperties, QCoreApplication::instance());
     QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"), QString(),
-                                         QStringLiteral("org.freedesktop.DBus.Properties"),
-                                         QStringLiteral("PropertiesChanged"), idle, SLOT(handle(QDBusMessage)));
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), idle,
+        SLOT(handle(QDBusMessage)));
 }
 
 } // namespace
@@ -127,15 +128,15 @@ HPOWERNOTIFY RegisterPowerSettingNotification(HANDLE recipient, LPCGUID setting,
     }
     listenToDesktop();
     auto& entries = registrations().entries;
-    entries.emplace_back(std::make_unique<int>(0), Registration{window, *setting});
+    entries.emplace_back(std::make_unique<int>(0), Registration { window, *setting });
     return entries.back().first.get();
 }
 
 BOOL UnregisterPowerSettingNotification(HPOWERNOTIFY handle)
 {
     auto& entries = registrations().entries;
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [handle](const auto& entry) { return entry.first.get() == handle; });
+    const auto found = std::find_if(
+        entries.begin(), entries.end(), [handle](const auto& entry) { return entry.first.get() == handle; });
     if (handle == nullptr || found == entries.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -103,7 +103,7 @@ std::wstring& commandLine()
 extern "C" {
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH wide, int wideLength, LPSTR multiByte, int multiByteSize,
-                        LPCCH, LPBOOL usedDefaultChar)
+    LPCCH, LPBOOL usedDefaultChar)
 {
     if (codePage != CP_UTF8 || wide == nullptr || wideLength == 0 || multiByteSize < 0
         || (multiByte == nullptr && multiByteSize != 0)) {
@@ -149,8 +149,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH multiByte, int multiBy
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::size_t length =
-        multiByteLength < 0 ? std::strlen(multiByte) + 1 : static_cast<std::size_t>(multiByteLength);
+    const std::size_t length
+        = multiByteLength < 0 ? std::strlen(multiByte) + 1 : static_cast<std::size_t>(multiByteLength);
     const QByteArray bytes(multiByte, static_cast<qsizetype>(length));
     const QString text = QString::fromUtf8(bytes);
     if ((flags & MB_ERR_INVALID_CHARS) != 0 && text.toUtf8() != bytes) {

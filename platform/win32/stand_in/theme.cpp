@@ -21,8 +21,8 @@ namespace vandrel::win32 {
 
 namespace {
 
-const QString kPersonalizeKey =
-    QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize");
+const QString kPersonalizeKey
+    = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize");
 const QString kLightThemeValue = QStringLiteral("AppsUseLightTheme");
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -128,7 +128,7 @@ std::optional<RegistryValue> readValue(const QString& key, const QString& name)
     if (!scheme) {
         return std::nullopt;
     }
-    return RegistryValue{REG_DWORD, *scheme == 1 ? 0u : 1u, {}};
+    return RegistryValue { REG_DWORD, *scheme == 1 ? 0u : 1u, {} };
 }
 
 void broadcastColorizationChange()
@@ -174,8 +174,7 @@ public:
             },
             this);
         QDBusConnection::sessionBus().connect(kPortalService, kPortalPath, kPortalSettings,
-                                              QStringLiteral("SettingChanged"), receiver,
-                                              SLOT(handle(QDBusMessage)));
+            QStringLiteral("SettingChanged"), receiver, SLOT(handle(QDBusMessage)));
     }
 
 private:
@@ -206,8 +205,7 @@ using namespace vandrel::win32;
 
 extern "C" {
 
-LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type, PVOID data,
-                     LPDWORD dataSize)
+LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type, PVOID data, LPDWORD dataSize)
 {
     const QString root = rootName(key);
     if (root.isEmpty() || (data != nullptr && dataSize == nullptr)) {

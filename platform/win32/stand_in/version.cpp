@@ -31,7 +31,7 @@ EmulatedVersion emulatedVersion()
     if (ok && parts.size() > 2) {
         version.servicePack = static_cast<WORD>(parts[2].toUInt(&ok));
     }
-    return ok ? version : EmulatedVersion{};
+    return ok ? version : EmulatedVersion {};
 }
 
 bool compare(ULONGLONG actual, ULONGLONG wanted, BYTE condition)

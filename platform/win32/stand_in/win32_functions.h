@@ -36,9 +36,8 @@ VANDREL_WIN32_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 // are physical pixels, as a per-monitor DPI aware program sees them.
 VANDREL_WIN32_API ATOM RegisterClassW(const WNDCLASSW* windowClass);
 VANDREL_WIN32_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
-VANDREL_WIN32_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                                       int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                                       LPVOID param);
+VANDREL_WIN32_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 VANDREL_WIN32_API BOOL DestroyWindow(HWND window);
 VANDREL_WIN32_API BOOL IsWindow(HWND window);
 VANDREL_WIN32_API BOOL IsWindowVisible(HWND window);
@@ -72,8 +71,8 @@ VANDREL_WIN32_API HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PV
 
 // Registry: read from the file named by VANDREL_REGISTRY_FILE (the .reg text format) when set;
 // otherwise only the theme value is known, from the desktop's colour-scheme preference.
-VANDREL_WIN32_API LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type,
-                                       PVOID data, LPDWORD dataSize);
+VANDREL_WIN32_API LSTATUS RegGetValueW(
+    HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type, PVOID data, LPDWORD dataSize);
 
 // Console: the parent's console is the terminal the program inherited; a console of its own is the
 // controlling terminal, when there is one.
@@ -95,9 +94,9 @@ VANDREL_WIN32_API void CoTaskMemFree(LPVOID memory);
 
 // Strings and the command line.
 VANDREL_WIN32_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH wide, int wideLength, LPSTR multiByte,
-                                          int multiByteSize, LPCCH defaultChar, LPBOOL usedDefaultChar);
-VANDREL_WIN32_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH multiByte, int multiByteLength,
-                                          LPWSTR wide, int wideSize);
+    int multiByteSize, LPCCH defaultChar, LPBOOL usedDefaultChar);
+VANDREL_WIN32_API int MultiByteToWideChar(
+    UINT codePage, DWORD flags, LPCCH multiByte, int multiByteLength, LPWSTR wide, int wideSize);
 VANDREL_WIN32_API LPWSTR GetCommandLineW();
 VANDREL_WIN32_API LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* argumentCount);
 VANDREL_WIN32_API HLOCAL LocalFree(HLOCAL memory);
@@ -114,21 +113,21 @@ VANDREL_WIN32_API BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* versionInfo, DWORD t
 
 // Disk space, from statvfs.
 VANDREL_WIN32_API BOOL GetDiskFreeSpaceExW(LPCWSTR directory, PULARGE_INTEGER freeBytesAvailableToCaller,
-                                           PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
+    PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
 
 } // extern "C"
 
 inline bool IsWindowsVersionOrGreater(WORD major, WORD minor, WORD servicePack)
 {
-    OSVERSIONINFOEXW info{};
+    OSVERSIONINFOEXW info {};
     info.dwOSVersionInfoSize = sizeof(info);
     info.dwMajorVersion = major;
     info.dwMinorVersion = minor;
     info.wServicePackMajor = servicePack;
-    const auto mask = VerSetConditionMask(
-        VerSetConditionMask(VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL), VER_MINORVERSION,
-                            VER_GREATER_EQUAL),
-        VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+    const auto mask
+        = VerSetConditionMask(VerSetConditionMask(VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL),
+                                  VER_MINORVERSION, VER_GREATER_EQUAL),
+            VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
     return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, mask) != FALSE;
 }
 

@@ -47,8 +47,8 @@ using LPOLESTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
 using errno_t = int;
 
-#define DECLARE_STAND_IN_HANDLE(name) \
-    struct name##__;                  \
+#define DECLARE_STAND_IN_HANDLE(name)                                                                                  \
+    struct name##__;                                                                                                   \
     using name = name##__*
 DECLARE_STAND_IN_HANDLE(HWND);
 DECLARE_STAND_IN_HANDLE(HINSTANCE);
@@ -198,7 +198,8 @@ struct OSVERSIONINFOEXW {
 #define LOBYTE(w) (static_cast<BYTE>(static_cast<DWORD_PTR_STAND_IN>(w) & 0xff))
 #define HIBYTE(w) (static_cast<BYTE>((static_cast<DWORD_PTR_STAND_IN>(w) >> 8) & 0xff))
 using DWORD_PTR_STAND_IN = std::uintptr_t;
-#define MAKELONG(a, b) (static_cast<LONG>((static_cast<DWORD>(static_cast<WORD>(a))) | (static_cast<DWORD>(static_cast<WORD>(b)) << 16)))
+#define MAKELONG(a, b)                                                                                                 \
+    (static_cast<LONG>((static_cast<DWORD>(static_cast<WORD>(a))) | (static_cast<DWORD>(static_cast<WORD>(b)) << 16)))
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))

@@ -85,9 +85,9 @@ private:
         const double scale = scaleOf(widget);
         const auto dpi = static_cast<WORD>(qRound(scale * 96));
         const QRect geometry = widget->geometry();
-        RECT suggested{static_cast<LONG>(geometry.x() * scale), static_cast<LONG>(geometry.y() * scale),
-                       static_cast<LONG>((geometry.x() + geometry.width()) * scale),
-                       static_cast<LONG>((geometry.y() + geometry.height()) * scale)};
+        RECT suggested { static_cast<LONG>(geometry.x() * scale), static_cast<LONG>(geometry.y() * scale),
+            static_cast<LONG>((geometry.x() + geometry.width()) * scale),
+            static_cast<LONG>((geometry.y() + geometry.height()) * scale) };
         deliver(m_window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     }
 
@@ -131,7 +131,7 @@ bool WindowTable::isLive(HWND window) const
         return false;
     }
     return std::any_of(windows.begin(), windows.end(),
-                       [window](const auto& w) { return w.get() == window && !w->destroyed && !w->widget.isNull(); });
+        [window](const auto& w) { return w.get() == window && !w->destroyed && !w->widget.isNull(); });
 }
 
 std::vector<HWND> WindowTable::liveTopLevels() const
@@ -155,7 +155,7 @@ std::wstring lowerCase(const std::wstring& text)
 {
     std::wstring result = text;
     std::transform(result.begin(), result.end(), result.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
+        [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
     return result;
 }
 
@@ -255,7 +255,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
 }
 
 HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
-                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+    HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     auto& table = WindowTable::instance();
     if (className == nullptr) {
@@ -306,7 +306,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, 
     HWND window = table.add(std::move(record));
     window->eventFilter = new MessageTranslator(window, widget);
 
-    CREATESTRUCTW create{};
+    CREATESTRUCTW create {};
     create.lpCreateParams = param;
     create.hInstance = instance;
     create.hMenu = menu;
@@ -395,8 +395,8 @@ BOOL GetClientRect(HWND window, RECT* rect)
         return failWith(ERROR_INVALID_WINDOW_HANDLE);
     }
     const double scale = scaleOf(widget);
-    *rect = RECT{0, 0, static_cast<LONG>(qRound(widget->width() * scale)),
-                 static_cast<LONG>(qRound(widget->height() * scale))};
+    *rect = RECT { 0, 0, static_cast<LONG>(qRound(widget->width() * scale)),
+        static_cast<LONG>(qRound(widget->height() * scale)) };
     return TRUE;
 }
 
@@ -408,9 +408,9 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     }
     const double scale = scaleOf(widget);
     const QRect geometry(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    *rect = RECT{static_cast<LONG>(qRound(geometry.x() * scale)), static_cast<LONG>(qRound(geometry.y() * scale)),
-                 static_cast<LONG>(qRound((geometry.x() + geometry.width()) * scale)),
-                 static_cast<LONG>(qRound((geometry.y() + geometry.height()) * scale))};
+    *rect = RECT { static_cast<LONG>(qRound(geometry.x() * scale)), static_cast<LONG>(qRound(geometry.y() * scale)),
+        static_cast<LONG>(qRound((geometry.x() + geometry.width()) * scale)),
+        static_cast<LONG>(qRound((geometry.y() + geometry.height()) * scale)) };
     return TRUE;
 }
 
@@ -512,8 +512,8 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
 {
     // A window that is being destroyed still answers, as on Windows, until WM_NCDESTROY is done.
     const auto& windows = WindowTable::instance().windows;
-    const bool known = std::any_of(windows.begin(), windows.end(),
-                                   [window](const auto& w) { return w.get() == window && !w->destroyed; });
+    const bool known = std::any_of(
+        windows.begin(), windows.end(), [window](const auto& w) { return w.get() == window && !w->destroyed; });
     if (!known) {
         failWith(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -559,12 +559,14 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags)
         const double scale = screens[i]->devicePixelRatio();
         const QRect geometry = screens[i]->geometry();
         const QRect physical(qRound(geometry.x() * scale), qRound(geometry.y() * scale),
-                             qRound(geometry.width() * scale), qRound(geometry.height() * scale));
+            qRound(geometry.width() * scale), qRound(geometry.height() * scale));
         const QPoint p(point.x, point.y);
         const qint64 dx = p.x() < physical.left() ? physical.left() - p.x()
-                        : p.x() > physical.right() ? p.x() - physical.right() : 0;
+            : p.x() > physical.right()            ? p.x() - physical.right()
+                                                  : 0;
         const qint64 dy = p.y() < physical.top() ? physical.top() - p.y()
-                        : p.y() > physical.bottom() ? p.y() - physical.bottom() : 0;
+            : p.y() > physical.bottom()          ? p.y() - physical.bottom()
+                                                 : 0;
         const qint64 distance = dx * dx + dy * dy;
         if (best < 0 || distance < bestDistance) {
             best = i;
