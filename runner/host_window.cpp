@@ -45,7 +45,8 @@ LRESULT HostWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     }
     switch (message) {
     case WM_FONTCHANGE:
-        if (m_viewController) {
+        // A controller whose application did not start has no engine to ask.
+        if (m_viewController && m_viewController->engine() != nullptr) {
             m_viewController->engine()->ReloadSystemFonts();
         }
         break;

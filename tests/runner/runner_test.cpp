@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -125,7 +127,7 @@ TEST(PowerChain, NotificationsReachAnObserverThroughTheRunnersWindow)
 {
     SessionBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
-    // Before anything in this process opens the session bus.
+    // Before anything in this process opens the session bus (this test comes first to do so).
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
 
     engine::EngineProject project(qEnvironmentVariable("VANDREL_PROBE_DATA").toStdWString());
@@ -162,6 +164,22 @@ TEST(PowerChain, NotificationsReachAnObserverThroughTheRunnersWindow)
 
     app_plugins::PowerMonitor::removeObserver(&observer);
     QDBusConnection::disconnectFromBus(QStringLiteral("screen-saver"));
+}
+
+TEST(HostWindow, WithoutTheApplicationLibraryThereIsNoWindowToShow)
+{
+    QTemporaryDir empty;
+    // The theme is read from a file that is not there: this test leaves the session bus alone.
+    qputenv("VANDREL_REGISTRY_FILE", QDir(empty.path()).filePath("none.reg").toUtf8());
+    engine::EngineProject project(empty.path().toStdWString());
+    HostWindow window(project);
+    EXPECT_FALSE(
+        window.CreateNativeWindow(L"Vandrel Capture", Win32Window::Point(10, 10), Win32Window::Size(640, 360)));
+    // The window still exists until the object goes; a font change reaches only the default handling.
+    ASSERT_TRUE(IsWindow(window.GetHandle()));
+    EXPECT_EQ(SendMessageW(window.GetHandle(), WM_FONTCHANGE, 0, 0), 0);
+    EXPECT_FALSE(IsWindowVisible(window.GetHandle()));
+    qunsetenv("VANDREL_REGISTRY_FILE");
 }
 
 } // namespace
