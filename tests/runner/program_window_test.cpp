@@ -83,6 +83,7 @@ public:
     {
         return QTest::qWaitFor([&] { return trace().contains(line); }, timeout);
     }
+    qint64 pid() const { return m_process.processId(); }
     std::optional<int> waitForExit(int timeout = 60000)
     {
         if (!m_process.waitForFinished(timeout) || m_process.exitStatus() != QProcess::NormalExit) {
@@ -113,9 +114,10 @@ public:
     }
     bool open() const { return m_display != nullptr; }
 
-    // The top-level window whose title starts with the text (there is no window manager: the
-    // program's windows are the root's children).
-    std::optional<Window> findWindow(const QString& titlePrefix)
+    // The top-level window of the process whose title starts with the text (there is no window
+    // manager: the program's windows are the root's children). Other suites' windows may share the
+    // display and the title, hence the process check.
+    std::optional<Window> findWindow(const QString& titlePrefix, qint64 pid)
     {
         Window root = DefaultRootWindow(m_display);
         Window parent = 0;
@@ -130,7 +132,7 @@ public:
             if (XGetWMName(m_display, children[i], &name) != 0 && name.value != nullptr) {
                 const auto title
                     = QString::fromUtf8(reinterpret_cast<const char*>(name.value), static_cast<int>(name.nitems));
-                if (title.startsWith(titlePrefix)) {
+                if (title.startsWith(titlePrefix) && windowPid(children[i]) == pid) {
                     found = children[i];
                 }
                 XFree(name.value);
@@ -140,6 +142,27 @@ public:
             XFree(children);
         }
         return found;
+    }
+
+    std::optional<qint64> windowPid(Window window)
+    {
+        const Atom property = XInternAtom(m_display, "_NET_WM_PID", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        std::optional<qint64> pid;
+        if (XGetWindowProperty(m_display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                &remaining, &data)
+                == Success
+            && data != nullptr) {
+            if (format == 32 && count == 1) {
+                pid = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data));
+            }
+            XFree(data);
+        }
+        return pid;
     }
 
     XWindowAttributes attributes(Window window)
@@ -201,7 +224,7 @@ TEST(ProgramWindow, CreatedHiddenAtTheMonitorsScaleShownAfterTheFirstFrameThenSi
         std::optional<Window> window;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                window = display.findWindow("Vandrel Capture");
+                window = display.findWindow("Vandrel Capture", run.pid());
                 return window && display.attributes(*window).map_state == IsViewable;
             },
             30000));
@@ -227,7 +250,7 @@ TEST(ProgramWindow, TitleBarFollowsTheThemeValueAndItsChange)
     ASSERT_TRUE(run.waitForTrace("DwmSetWindowAttribute attribute=20 value=0"));
 
     std::optional<Window> window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.findWindow("Vandrel Capture")).has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.findWindow("Vandrel Capture", run.pid())).has_value(); }, 30000));
     display.requestClose(*window);
     EXPECT_EQ(run.waitForExit(), std::optional<int>(0));
 }
