@@ -24,11 +24,6 @@ Json malformed(const std::string& message)
     return authingReply(400, message);
 }
 
-void reply(httplib::Response& response, const Json& body)
-{
-    response.set_content(body.dump(), "application/json");
-}
-
 void requirePool(const CloudContext& context, const httplib::Request& request)
 {
     const Json& authing = context.state.seed()["authing"];
@@ -60,7 +55,7 @@ void publicConfig(const CloudContext& context, const httplib::Request& request, 
     if (std::string(request.matches[1]) != authing["appId"].get<std::string>()) {
         throw HttpError(404, authingReply(404, "application not found").dump());
     }
-    reply(response,
+    replyJson(response,
         authingReply(200, "",
             Json { { "id", authing["appId"] }, { "userPoolId", authing["userPoolId"] },
                 { "name", authing.value("appName", std::string()) }, { "identifier", authing["appId"] },
@@ -88,10 +83,10 @@ void login(CloudContext& context, const httplib::Request& request, httplib::Resp
     const Json* user = context.state.userByEmail(*account);
     if (!user || !(*user)["password"].is_string()
         || !crypto::constantTimeEquals((*user)["password"].get<std::string>(), password)) {
-        return reply(response, authingReply(kWrongUserOrPassword, "账号或密码错误"));
+        return replyJson(response, authingReply(kWrongUserOrPassword, "账号或密码错误"));
     }
     const std::string token = context.tokens.issue(TokenKind::AuthingUser, *user, tokenLifetime(context));
-    reply(response, authingReply(200, "登录成功", userData(context, *user, token)));
+    replyJson(response, authingReply(200, "登录成功", userData(context, *user, token)));
 }
 
 std::optional<Json> bearerClaims(const CloudContext& context, const httplib::Request& request)
@@ -109,10 +104,10 @@ void refreshToken(CloudContext& context, const httplib::Request& request, httpli
     const auto claims = bearerClaims(context, request);
     const Json* user = claims ? context.state.userById(TokenService::subject(*claims)) : nullptr;
     if (!user) {
-        return reply(response, authingReply(kNotLoggedIn, "尚未登录，无访问权限"));
+        return replyJson(response, authingReply(kNotLoggedIn, "尚未登录，无访问权限"));
     }
     const std::string token = context.tokens.issue(TokenKind::AuthingUser, *user, tokenLifetime(context));
-    reply(response, authingReply(200, "", userData(context, *user, token)));
+    replyJson(response, authingReply(200, "", userData(context, *user, token)));
 }
 
 void logout(CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -120,10 +115,10 @@ void logout(CloudContext& context, const httplib::Request& request, httplib::Res
     requirePool(context, request);
     const auto claims = bearerClaims(context, request);
     if (!claims) {
-        return reply(response, authingReply(kNotLoggedIn, "尚未登录，无访问权限"));
+        return replyJson(response, authingReply(kNotLoggedIn, "尚未登录，无访问权限"));
     }
     context.tokens.revoke(*claims);
-    reply(response, authingReply(200, "已退出登录"));
+    replyJson(response, authingReply(200, "已退出登录"));
 }
 
 // Federated single sign-on: one-time tickets from the login form to the relay page.

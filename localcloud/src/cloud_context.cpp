@@ -21,6 +21,15 @@ const Json* CloudContext::userForIdentityToken(const std::string& token) const
     return claims ? state.userById(TokenService::subject(*claims)) : nullptr;
 }
 
+const Json& CloudContext::requireUser(const std::string& token) const
+{
+    const Json* user = userForIdentityToken(token);
+    if (!user) {
+        throw HttpError(401, input::restError("invalid or expired user token").dump());
+    }
+    return *user;
+}
+
 bool CloudContext::adminClientTokenMatches(const Json& body) const
 {
     const auto it = body.find("token");

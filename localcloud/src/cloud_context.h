@@ -19,6 +19,8 @@ struct CloudContext {
     // The seeded user that a maker's-service identity token (either region's) speaks for, or null when
     // the token is missing, forged, expired, revoked or names no user.
     const Json* userForIdentityToken(const std::string& token) const;
+    // The same, or a 401 answer of the maker's service.
+    const Json& requireUser(const std::string& token) const;
     bool adminClientTokenMatches(const Json& body) const;
     // Signature of a signed address: the path and its expiry, under the server's key.
     std::string signUrlPath(const std::string& path, const std::string& expires) const;

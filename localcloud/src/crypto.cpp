@@ -189,9 +189,14 @@ struct RsaKey::Impl {
     ~Impl() { EVP_PKEY_free(key); }
 };
 
-RsaKey::RsaKey()
-    : m_impl(std::async(std::launch::async, [] {
-        auto impl = std::make_shared<Impl>();
+RsaKey::RsaKey() = default;
+
+RsaKey::~RsaKey() = default;
+
+const RsaKey::Impl& RsaKey::impl() const
+{
+    std::call_once(m_once, [this] {
+        auto impl = std::make_unique<Impl>();
         impl->key = EVP_RSA_gen(2048);
         if (!impl->key) {
             throw std::runtime_error("cannot generate an RSA key");
@@ -202,19 +207,9 @@ RsaKey::RsaKey()
         const long length = BIO_get_mem_data(bio, &data);
         impl->publicPem.assign(data, static_cast<std::size_t>(length));
         BIO_free(bio);
-        return impl;
-    }).share())
-{
-}
-
-RsaKey::~RsaKey()
-{
-    m_impl.wait();
-}
-
-const RsaKey::Impl& RsaKey::impl() const
-{
-    return *m_impl.get();
+        m_impl = std::move(impl);
+    });
+    return *m_impl;
 }
 
 const std::string& RsaKey::publicPem() const

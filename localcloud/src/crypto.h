@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -30,8 +30,8 @@ std::string uuid4();
 bool constantTimeEquals(std::string_view a, std::string_view b);
 
 // An RSA key pair made at start-up; the public half is published, the private half decrypts
-// passwords that clients encrypt with PKCS#1 v1.5 padding. The key is made on a thread of its own so
-// that start-up does not wait for it; the first use does.
+// passwords that clients encrypt with PKCS#1 v1.5 padding. The key is made on first use, so that
+// neither start-up nor a stop waits for its generation.
 class RsaKey {
 public:
     RsaKey();
@@ -47,7 +47,8 @@ private:
     struct Impl;
     const Impl& impl() const;
 
-    std::shared_future<std::shared_ptr<Impl>> m_impl;
+    mutable std::once_flag m_once;
+    mutable std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace localcloud::crypto

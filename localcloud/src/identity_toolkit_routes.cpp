@@ -64,14 +64,9 @@ Json signedIn(CloudContext& context, const Json& user, const char* kind)
     reply["displayName"] = user["displayName"];
     reply["idToken"] = context.tokens.issue(TokenKind::PlatformId, user, lifetime);
     reply["registered"] = true;
-    reply["refreshToken"] = context.tokens.issueRefreshToken(user["id"].get<std::string>());
+    reply["refreshToken"] = context.tokens.issueRefreshToken(user);
     reply["expiresIn"] = std::to_string(lifetime);
     return reply;
-}
-
-void reply(httplib::Response& response, const Json& body)
-{
-    response.set_content(body.dump(), "application/json");
 }
 
 void signInWithPassword(CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -97,7 +92,7 @@ void signInWithPassword(CloudContext& context, const httplib::Request& request, 
     if (!crypto::constantTimeEquals((*user)["password"].get<std::string>(), *password)) {
         fail("INVALID_PASSWORD");
     }
-    reply(response, signedIn(context, *user, "identitytoolkit#VerifyPasswordResponse"));
+    replyJson(response, signedIn(context, *user, "identitytoolkit#VerifyPasswordResponse"));
 }
 
 void signInWithCustomToken(CloudContext& context, const httplib::Request& request, httplib::Response& response)
@@ -118,7 +113,7 @@ void signInWithCustomToken(CloudContext& context, const httplib::Request& reques
     }
     Json result = signedIn(context, *user, "identitytoolkit#VerifyCustomTokenResponse");
     result["isNewUser"] = false;
-    reply(response, result);
+    replyJson(response, result);
 }
 
 bool knownProvider(const CloudContext& context, const std::string& providerId)
@@ -166,7 +161,7 @@ void signInWithIdp(CloudContext& context, const httplib::Request& request, httpl
     if (!accessToken.empty()) {
         result["oauthAccessToken"] = accessToken;
     }
-    reply(response, result);
+    replyJson(response, result);
 }
 
 Json secureTokenError(const std::string& message)
@@ -200,7 +195,7 @@ void refreshIdToken(CloudContext& context, const httplib::Request& request, http
     }
     const long lifetime = context.lifetime("idTokenSeconds", 3600);
     const std::string idToken = context.tokens.issue(TokenKind::PlatformId, *user, lifetime);
-    reply(response,
+    replyJson(response,
         Json { { "access_token", idToken }, { "expires_in", std::to_string(lifetime) }, { "token_type", "Bearer" },
             { "refresh_token", refreshToken }, { "id_token", idToken }, { "user_id", *userId },
             { "project_id", context.state.seed()["cloudPlatform"]["projectId"] } });

@@ -9,12 +9,6 @@ Json controlError(const std::string& message)
     return Json { { "error", message } };
 }
 
-void replyJson(httplib::Response& response, const Json& body, int status = 200)
-{
-    response.status = status;
-    response.set_content(body.dump(), "application/json");
-}
-
 } // namespace
 
 LocalCloud::LocalCloud(const std::filesystem::path& dataDir, Json seed)

@@ -9,12 +9,6 @@ namespace {
 
 using input::restError;
 
-void replyJson(httplib::Response& response, const Json& body, int status = 200)
-{
-    response.status = status;
-    response.set_content(body.dump(), "application/json");
-}
-
 // Calls without a user carry the admin client token in the body.
 Json clientBody(const CloudContext& context, const httplib::Request& request)
 {
@@ -23,15 +17,6 @@ Json clientBody(const CloudContext& context, const httplib::Request& request)
         throw HttpError(401, restError("invalid client token").dump());
     }
     return body;
-}
-
-const Json& userFromHeader(const CloudContext& context, const httplib::Request& request)
-{
-    const Json* user = context.userForIdentityToken(request.get_header_value("x-user-token"));
-    if (!user) {
-        throw HttpError(401, restError("invalid or expired user token").dump());
-    }
-    return *user;
 }
 
 const Json* connectionFor(const CloudContext& context, const Json& body)
@@ -162,7 +147,7 @@ void loginActivity(CloudContext& context, const httplib::Request& request, httpl
 
 void lastInteraction(CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const Json& user = userFromHeader(context, request);
+    const Json& user = context.requireUser(request.get_header_value("x-user-token"));
     const std::string time = nowRfc3339();
     context.state.addRecord("lastInteractions", Json { { "userId", user["id"] }, { "time", time } });
     replyJson(response,
@@ -171,7 +156,7 @@ void lastInteraction(CloudContext& context, const httplib::Request& request, htt
 
 void checkIpAccess(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const Json& user = userFromHeader(context, request);
+    const Json& user = context.requireUser(request.get_header_value("x-user-token"));
     const Json* organization = context.state.organization(user["organization"].get<std::string>());
     const Json allowedIps = organization ? organization->value("allowedIps", Json()) : Json();
     bool allowed = true;
@@ -194,10 +179,7 @@ void organizationSettings(const CloudContext& context, const httplib::Request& r
         throw HttpError(400, restError("unsupported action").dump());
     }
     const std::string organizationId = input::text(body, "organization", restError);
-    const Json* user = context.userForIdentityToken(input::text(body, "userToken", restError));
-    if (!user) {
-        throw HttpError(401, restError("invalid or expired user token").dump());
-    }
+    const Json* user = &context.requireUser(input::text(body, "userToken", restError));
     if ((*user)["organization"] != organizationId) {
         throw HttpError(403, restError("not a member of this organisation").dump());
     }
@@ -211,10 +193,7 @@ void stsToken(CloudContext& context, const httplib::Request& request, httplib::R
     const Json& data = input::object(body, "data", restError);
     const std::string organization = input::text(data, "organization", restError);
     const std::string role = input::text(data, "role", restError);
-    const Json* user = context.userForIdentityToken(input::text(data, "idToken", restError));
-    if (!user) {
-        throw HttpError(401, restError("invalid or expired user token").dump());
-    }
+    const Json* user = &context.requireUser(input::text(data, "idToken", restError));
     if ((*user)["organization"] != organization || (*user)["role"] != role) {
         throw HttpError(403, restError("organisation or role does not match the user").dump());
     }

@@ -8,30 +8,15 @@ namespace {
 
 using input::restError;
 
-void replyJson(httplib::Response& response, const Json& body, int status = 200)
-{
-    response.status = status;
-    response.set_content(body.dump(), "application/json");
-}
-
-const Json& userFromHeader(const CloudContext& context, const httplib::Request& request, const char* header)
-{
-    const Json* user = context.userForIdentityToken(request.get_header_value(header));
-    if (!user) {
-        throw HttpError(401, restError("invalid or expired user token").dump());
-    }
-    return *user;
-}
-
 void profile(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const Json& user = userFromHeader(context, request, "x-user-token");
+    const Json& user = context.requireUser(request.get_header_value("x-user-token"));
     replyJson(response, Json { { "success", true }, { "item", context.state.profileOf(user) } });
 }
 
 void workspaceGroups(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const Json& user = userFromHeader(context, request, "x-user-token");
+    const Json& user = context.requireUser(request.get_header_value("x-user-token"));
     const std::string type = request.get_param_value("workspacesType");
     if (type != "edit" && type != "view") {
         throw HttpError(400, restError("workspacesType must be edit or view").dump());
@@ -99,7 +84,7 @@ bool isWorkspaceOf(const CloudContext& context, const std::string& workspaceId, 
 
 void initializeWorkflow(CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const Json& user = userFromHeader(context, request, "x-user-token");
+    const Json& user = context.requireUser(request.get_header_value("x-user-token"));
     const Json body = input::jsonObject(request, restError);
     if (user["role"] == "viewer") {
         throw HttpError(403, restError("a viewer may not create workflows").dump());
@@ -149,7 +134,7 @@ void addLog(CloudContext& context, const httplib::Request& request, httplib::Res
 {
     Json userId = nullptr;
     if (request.has_header("X-User-Token")) {
-        userId = userFromHeader(context, request, "X-User-Token")["id"];
+        userId = context.requireUser(request.get_header_value("X-User-Token"))["id"];
     }
     const Json body = input::jsonObject(request, restError);
     input::text(body, "index", restError);
@@ -164,9 +149,7 @@ void addLog(CloudContext& context, const httplib::Request& request, httplib::Res
 void signUrl(const CloudContext& context, const httplib::Request& request, httplib::Response& response)
 {
     const Json body = input::jsonObject(request, restError);
-    if (!context.userForIdentityToken(input::text(body, "token", restError))) {
-        throw HttpError(401, restError("invalid or expired user token").dump());
-    }
+    context.requireUser(input::text(body, "token", restError));
     const std::string url = input::text(body, "url", restError);
     const std::string base = context.state.baseUrl();
     if (url.rfind(base + "/", 0) != 0 || url.find('?') != std::string::npos) {

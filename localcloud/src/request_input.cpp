@@ -1,6 +1,14 @@
 #include "request_input.h"
 
-namespace localcloud::input {
+namespace localcloud {
+
+void replyJson(httplib::Response& response, const Json& body, int status)
+{
+    response.status = status;
+    response.set_content(body.dump(), "application/json");
+}
+
+namespace input {
 
 std::string urlEncode(const std::string& text)
 {
@@ -79,4 +87,5 @@ std::string formValue(const std::multimap<std::string, std::string>& form, const
     return it == form.end() ? std::string() : it->second;
 }
 
-} // namespace localcloud::input
+} // namespace input
+} // namespace localcloud

@@ -13,6 +13,9 @@ namespace localcloud {
 
 using Json = nlohmann::ordered_json;
 
+// Answers with a JSON document.
+void replyJson(httplib::Response& response, const Json& body, int status = 200);
+
 // Reading what a client sent. Every reader throws HttpError with a 4xx on malformed or missing input.
 namespace input {
 

@@ -61,6 +61,8 @@ std::string TokenService::issuer(TokenKind kind) const
     case TokenKind::OidcId:
     case TokenKind::OidcAccess:
         return m_baseUrl + "/oidc";
+    case TokenKind::Refresh:
+        return "https://securetoken.google.com/" + project;
     }
     return {};
 }
@@ -78,6 +80,8 @@ std::string TokenService::audience(TokenKind kind) const
         return "oidc-client"; // replaced by the client id in the claims
     case TokenKind::OidcAccess:
         return m_baseUrl + "/oidc/userinfo";
+    case TokenKind::Refresh:
+        return "https://securetoken.googleapis.com/v1/token";
     }
     return {};
 }
@@ -118,6 +122,9 @@ std::string TokenService::issue(TokenKind kind, const Json& user, long lifetimeS
     case TokenKind::OidcAccess:
         claims["scope"] = "openid profile email";
         claims["token_use"] = "access";
+        break;
+    case TokenKind::Refresh:
+        claims["token_use"] = "refresh";
         break;
     }
     for (const auto& [name, value] : extraClaims.items()) {
@@ -180,20 +187,19 @@ std::string TokenService::subject(const Json& claims)
     return claims["sub"].get<std::string>();
 }
 
-std::string TokenService::issueRefreshToken(const std::string& userId)
+std::string TokenService::issueRefreshToken(const Json& user)
 {
-    const std::string token = crypto::base64UrlEncode(crypto::randomBytes(48));
-    m_refreshTokens[crypto::toHex(crypto::sha256(token))] = userId;
-    return token;
+    constexpr long kThirtyDays = 30L * 24 * 3600;
+    return issue(TokenKind::Refresh, user, kThirtyDays);
 }
 
 std::optional<std::string> TokenService::refreshTokenUser(const std::string& refreshToken) const
 {
-    const auto it = m_refreshTokens.find(crypto::toHex(crypto::sha256(refreshToken)));
-    if (it == m_refreshTokens.end()) {
+    const auto claims = verify(TokenKind::Refresh, refreshToken);
+    if (!claims) {
         return std::nullopt;
     }
-    return it->second;
+    return subject(*claims);
 }
 
 std::string TokenService::mac(const std::string& data) const
@@ -204,7 +210,6 @@ std::string TokenService::mac(const std::string& data) const
 void TokenService::reset()
 {
     m_revoked.clear();
-    m_refreshTokens.clear();
 }
 
 } // namespace localcloud

@@ -18,6 +18,7 @@ enum class TokenKind {
     AuthingUser, // an Authing user token (China sign-in)
     OidcId, // the ID token of the OpenID Connect provider
     OidcAccess, // its access token
+    Refresh, // the cloud platform's refresh token (clients treat it as opaque)
 };
 
 // Issues and checks HS256 JSON Web Tokens. The key is kept in the data folder, so tokens stay valid
@@ -36,8 +37,9 @@ public:
     // The user id a verified token speaks for.
     static std::string subject(const Json& claims);
 
-    // Opaque refresh tokens of the cloud platform.
-    std::string issueRefreshToken(const std::string& userId);
+    // Refresh tokens of the cloud platform. They are signed rather than remembered, so a restart with
+    // the same data folder keeps the application's session.
+    std::string issueRefreshToken(const Json& user);
     std::optional<std::string> refreshTokenUser(const std::string& refreshToken) const;
 
     void reset();
@@ -53,7 +55,6 @@ private:
     Json m_seed;
     std::string m_baseUrl;
     std::set<std::string> m_revoked;
-    std::map<std::string, std::string> m_refreshTokens; // digest of the token -> user id
 };
 
 } // namespace localcloud

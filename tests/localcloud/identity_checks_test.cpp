@@ -39,14 +39,6 @@ Json payloadOf(const std::string& jwt)
     return Json::parse(decoded, nullptr, false);
 }
 
-std::string base64(const std::string& bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()))));
-    return out;
-}
-
 std::string rsaEncrypt(const std::string& publicPem, const std::string& plain)
 {
     BIO* bio = BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size()));
@@ -250,6 +242,53 @@ TEST_F(IdentityChecksTest, OpenIdCodeFlowEchoesStateAndHonoursEachCodeOnce)
         "/oidc/authorize?client_id=localcloud-code-client&response_type=code&scope=openid&redirect_uri="
             + httplib::detail::encode_query_param("http://127.0.0.1:1/steal") + "&state=x");
     EXPECT_EQ(foreign.status, 400);
+}
+
+TEST_F(IdentityChecksTest, SingleSignOnHandsTokensBackTheWayTheApplicationReadsThem)
+{
+    const auto sso = m_cloud.ssoUser();
+    const auto form = "application/x-www-form-urlencoded";
+    const std::string credentials = "&email=" + httplib::detail::encode_query_param(sso.email.toStdString())
+        + "&password=" + httplib::detail::encode_query_param(sso.password.toStdString());
+
+    // Implicit flow, from the login address the lookup hands out (without its form_post mode, which
+    // the application strips): the ID token and the state come back in the fragment.
+    const auto lookup = m_client.postJson(
+        "/admin/sso/check-idp", { { "token", "LocalCloudToken20ch0" }, { "hostname", "implicit.x" } });
+    std::string loginUrl = lookup.json()["loginUrl"];
+    const std::string formPost = "&response_mode=form_post";
+    loginUrl.erase(loginUrl.find(formPost), formPost.size());
+    const std::string query = loginUrl.substr(loginUrl.find('?') + 1);
+    const std::string state
+        = query.substr(query.find("state=") + 6, query.find('&', query.find("state=")) - query.find("state=") - 6);
+    const auto implicit = m_client.send("POST", "/oidc/authorize", query + credentials, {}, form);
+    ASSERT_EQ(implicit.status, 302) << implicit.body;
+    const std::string location = httplib::detail::get_header_value(implicit.headers, "Location", 0, "");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(location, match, std::regex("/__/auth/handler#id_token=([^&]+)&state=([^&]+)$")))
+        << location;
+    EXPECT_EQ(match[2], state);
+    const auto validated = m_client.postJson("/admin/sso/validate-oauth",
+        { { "token", "LocalCloudToken20ch0" }, { "idToken", match[1].str() }, { "accessToken", nullptr } });
+    ASSERT_EQ(validated.status, 200) << validated.body;
+    const auto signedIn = m_client.postJson("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=k",
+        { { "token", validated.json()["userToken"] } });
+    EXPECT_EQ(signedIn.json()["localId"], "user-sso");
+
+    // China: the federated login ends on the relay page, whose message carries the user token.
+    const auto relay = m_client.send(
+        "POST", "/authing/oidc-federation/login", "identifier=localcloud-federation" + credentials, {}, form);
+    ASSERT_EQ(relay.status, 302);
+    const std::string relayUrl = httplib::detail::get_header_value(relay.headers, "Location", 0, "");
+    ASSERT_NE(relayUrl.find("/authing/interaction/federation/relayLoginState"), std::string::npos);
+    const auto page = m_client.send("GET", relayUrl.substr(relayUrl.find("/authing/")));
+    ASSERT_TRUE(std::regex_search(page.body, match, std::regex(R"(postMessage\((\{.+\}), \\?"\*\\?"\))"))) << page.body;
+    const Json message = Json::parse(match[1].str(), nullptr, false);
+    ASSERT_TRUE(message["data"]["token"].is_string()) << page.body;
+    EXPECT_EQ(payloadOf(message["data"]["token"])["data"]["id"], "user-sso");
+    EXPECT_EQ(
+        m_client.send("GET", relayUrl.substr(relayUrl.find("/authing/"))).body.find("\"token\""), std::string::npos)
+        << "a relay ticket is good once";
 }
 
 } // namespace

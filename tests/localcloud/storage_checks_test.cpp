@@ -15,14 +15,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string base64(const std::string& bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()))));
-    return out;
-}
-
 std::string hmacSha1(const std::string& key, const std::string& data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];

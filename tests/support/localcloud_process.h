@@ -82,8 +82,10 @@ public:
     // "request" body), "logs", "loginActivities", "passwordResets", "lastInteractions", "objects"
     // (each with "bucket", "name", "contentType", "size", "md5Hash" and the "file" holding the bytes).
     Json state() const;
-    // The live seed, and a JSON merge patch on it (e.g. {"organizations": [...]} or
-    // {"lifetimes": {"stsSeconds": 1}}); reset() restores the seed file's values.
+    // The live seed, and a JSON merge patch on it (e.g. {"lifetimes": {"stsSeconds": 0}}); a merge
+    // patch replaces arrays whole, so change an array element on a copy from seed() and send the array
+    // (e.g. an organisation's "allowedIps", which makes the IP check refuse other addresses).
+    // reset() restores the seed file's values.
     Json seed() const;
     void patchSeed(const Json& patch);
     // A signed token for a seeded user: kind "platform" (Global ID token), "authing" (China user
