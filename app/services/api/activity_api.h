@@ -13,8 +13,9 @@ public:
     virtual ~ActivityApi() = default;
 
     // True on status 200 with a reply body, false otherwise, null on failure.
-    virtual QCoro::Task<std::optional<bool>> loginActivity(QString email, QString hardware, QString os, QString userId,
-                                                           QString version) = 0;
+    virtual QCoro::Task<std::optional<bool>> loginActivity(
+        QString email, QString hardware, QString os, QString userId, QString version)
+        = 0;
     virtual QCoro::Task<std::optional<bool>> lastInteraction(QString userToken) = 0;
 };
 

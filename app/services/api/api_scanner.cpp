@@ -25,8 +25,8 @@ QCoro::Task<ApiStatus> ApiScanner::scan(VandrelApi api)
     if (m_cancelToken == token) {
         m_cancelToken.reset();
     }
-    co_return ApiStatus{api, response.accepted && response.status == 200 && !token->isCancelled(),
-                        ApiScanStatus::done};
+    co_return ApiStatus { api, response.accepted && response.status == 200 && !token->isCancelled(),
+        ApiScanStatus::done };
 }
 
 void ApiScanner::cancel()

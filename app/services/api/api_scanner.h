@@ -12,8 +12,8 @@ class CancelToken;
 // Probes whether a service kind answers, one kind at a time, for the troubleshooting dialog.
 class ApiScanner {
 public:
-    explicit ApiScanner(std::shared_ptr<AppConfig> config,
-                        std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit ApiScanner(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
     virtual ~ApiScanner();
 
     // `ok` only for status 200; always status done.

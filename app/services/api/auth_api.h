@@ -20,8 +20,9 @@ public:
     virtual QCoro::Task<std::optional<CheckIdpResult>> checkIdpByDomain(QString hostname) = 0;
     virtual QCoro::Task<std::optional<CheckIdpResult>> checkIdpByEmail(QString email) = 0;
     // The custom token (empty when the reply carries none); null on failure.
-    virtual QCoro::Task<std::optional<QString>> validateOAuth(QString idToken,
-                                                              std::optional<QString> accessToken = std::nullopt) = 0;
+    virtual QCoro::Task<std::optional<QString>> validateOAuth(
+        QString idToken, std::optional<QString> accessToken = std::nullopt)
+        = 0;
     // True when the mail was sent, false for another accepted status, null on failure.
     virtual QCoro::Task<std::optional<bool>> requestPasswordResetEmail(QString email, QString languageCode) = 0;
 };

@@ -15,7 +15,8 @@ public:
     virtual ~OrganizationSettingApi() = default;
 
     virtual QCoro::Task<std::optional<VandrelOrganizationSetting>> getOrganizationSettingWithUserToken(
-        QString organization, QString userToken) = 0;
+        QString organization, QString userToken)
+        = 0;
 };
 
 } // namespace vandrel::services

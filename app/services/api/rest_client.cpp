@@ -53,7 +53,8 @@ bool completedExchange(const QNetworkReply& reply)
         return false;
     }
     const int error = reply.error();
-    return error == QNetworkReply::NoError || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+    return error == QNetworkReply::NoError
+        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
         || error == QNetworkReply::ProtocolInvalidOperationError
         || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
@@ -107,8 +108,8 @@ QCoro::Task<RestResponse> RestClient::send(RestRequest request)
     }
 
     ReplyPtr reply(request.method == "GET" && !request.body
-                       ? m_manager->get(networkRequest)
-                       : m_manager->sendCustomRequest(networkRequest, request.method, payload));
+            ? m_manager->get(networkRequest)
+            : m_manager->sendCustomRequest(networkRequest, request.method, payload));
     bindCancel(request.cancelToken, reply.get());
     co_await reply.get();
 
@@ -118,8 +119,8 @@ QCoro::Task<RestResponse> RestClient::send(RestRequest request)
     co_return response;
 }
 
-QCoro::Task<RestResponse> RestClient::download(QString url, QString targetPath, ProgressCallback onProgress,
-                                               std::shared_ptr<CancelToken> cancelToken)
+QCoro::Task<RestResponse> RestClient::download(
+    QString url, QString targetPath, ProgressCallback onProgress, std::shared_ptr<CancelToken> cancelToken)
 {
     RestResponse response;
     if (cancelToken && cancelToken->isCancelled()) {
@@ -134,7 +135,7 @@ QCoro::Task<RestResponse> RestClient::download(QString url, QString targetPath, 
         co_return response;
     }
 
-    QNetworkRequest networkRequest{QUrl(url)};
+    QNetworkRequest networkRequest { QUrl(url) };
     networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
     ReplyPtr reply(m_manager->get(networkRequest));
     bindCancel(cancelToken, reply.get());
@@ -157,7 +158,7 @@ QCoro::Task<RestResponse> RestClient::download(QString url, QString targetPath, 
     });
     if (onProgress) {
         QObject::connect(source, &QNetworkReply::downloadProgress, source,
-                         [onProgress](qint64 received, qint64 total) { onProgress(received, total); });
+            [onProgress](qint64 received, qint64 total) { onProgress(received, total); });
     }
     co_await source;
     // A last chunk may still be buffered when finished arrives.
@@ -171,8 +172,9 @@ QCoro::Task<RestResponse> RestClient::download(QString url, QString targetPath, 
     response.status = statusOf(*reply);
     const auto announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool complete = reply->error() == QNetworkReply::NoError && !writeFailed
-                       && (!announced.isValid() || announced.toLongLong() == written);
-    if (complete && acceptedStatus(response.status, {}) && file->commit()) {
+        && (!announced.isValid() || announced.toLongLong() == written);
+    // Only a whole body counts: a partial (206) or other 2xx answer is not the file asked for.
+    if (complete && response.status == 200 && file->commit()) {
         response.accepted = true;
     } else {
         file->cancelWriting();

@@ -24,7 +24,7 @@ class AppConfig;
 // failure, so no caller waits forever on a stalled host.
 class RestClient {
 public:
-    static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+    static constexpr std::chrono::milliseconds kDefaultTimeout { 30000 };
 
     using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
 
@@ -42,11 +42,11 @@ public:
     QCoro::Task<RestResponse> send(RestRequest request);
 
     // Downloads an absolute URL into targetPath through a temporary file beside it. The target
-    // appears only when the transfer ended without error, with an accepted status and with as many
-    // bytes as the server announced; otherwise nothing is left behind. The response carries the
+    // appears only when the transfer ended without error, with status 200 and with as many bytes as
+    // the server announced; otherwise nothing is left behind. The response carries the
     // status and no body.
-    QCoro::Task<RestResponse> download(QString url, QString targetPath, ProgressCallback onProgress,
-                                       std::shared_ptr<CancelToken> cancelToken = {});
+    QCoro::Task<RestResponse> download(
+        QString url, QString targetPath, ProgressCallback onProgress, std::shared_ptr<CancelToken> cancelToken = {});
 
 private:
     QString m_baseUrl;

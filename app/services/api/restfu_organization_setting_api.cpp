@@ -6,16 +6,16 @@ namespace vandrel::services {
 
 using namespace json_fields;
 
-RestfuOrganizationSettingApi::RestfuOrganizationSettingApi(std::shared_ptr<AppConfig> config,
-                                                           std::chrono::milliseconds timeout)
+RestfuOrganizationSettingApi::RestfuOrganizationSettingApi(
+    std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout)
     : m_config(std::move(config))
     , m_client(VandrelApi::admin, *m_config, timeout)
     , m_clientToken(adminClientToken(*m_config))
 {
 }
 
-QCoro::Task<std::optional<VandrelOrganizationSetting>> RestfuOrganizationSettingApi::getOrganizationSettingWithUserToken(
-    QString organization, QString userToken)
+QCoro::Task<std::optional<VandrelOrganizationSetting>>
+RestfuOrganizationSettingApi::getOrganizationSettingWithUserToken(QString organization, QString userToken)
 {
     RestRequest request;
     request.method = "POST";

@@ -9,8 +9,8 @@ namespace vandrel::services {
 
 class RestfuOrganizationSettingApi : public OrganizationSettingApi {
 public:
-    explicit RestfuOrganizationSettingApi(std::shared_ptr<AppConfig> config,
-                                          std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfuOrganizationSettingApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<VandrelOrganizationSetting>> getOrganizationSettingWithUserToken(
         QString organization, QString userToken) override;

@@ -13,13 +13,13 @@ RestfulActivityApi::RestfulActivityApi(std::shared_ptr<AppConfig> config, std::c
 {
 }
 
-QCoro::Task<std::optional<bool>> RestfulActivityApi::loginActivity(QString email, QString hardware, QString os,
-                                                                   QString userId, QString version)
+QCoro::Task<std::optional<bool>> RestfulActivityApi::loginActivity(
+    QString email, QString hardware, QString os, QString userId, QString version)
 {
     RestRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/login-activity");
-    request.headers = {{"Content-Type", "application/json"}};
+    request.headers = { { "Content-Type", "application/json" } };
     Json device = Json::object();
     device["hardware"] = toStd(hardware);
     device["os"] = toStd(os);
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<bool>> RestfulActivityApi::lastInteraction(QString use
     RestRequest request;
     request.method = "PATCH";
     request.path = QStringLiteral("/v1/admin/user/last-interaction");
-    request.headers = {{"content-type", "application/json"}, {"x-user-token", userToken.toUtf8()}};
+    request.headers = { { "content-type", "application/json" }, { "x-user-token", userToken.toUtf8() } };
 
     const auto response = co_await m_client.send(std::move(request));
     if (!response.accepted) {

@@ -9,11 +9,11 @@ namespace vandrel::services {
 
 class RestfulActivityApi : public ActivityApi {
 public:
-    explicit RestfulActivityApi(std::shared_ptr<AppConfig> config,
-                                std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfulActivityApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
-    QCoro::Task<std::optional<bool>> loginActivity(QString email, QString hardware, QString os, QString userId,
-                                                   QString version) override;
+    QCoro::Task<std::optional<bool>> loginActivity(
+        QString email, QString hardware, QString os, QString userId, QString version) override;
     QCoro::Task<std::optional<bool>> lastInteraction(QString userToken) override;
 
 private:

@@ -30,12 +30,12 @@ QCoro::Task<std::optional<CheckIdpResult>> RestfulAuthApi::checkIdp(const char* 
     RestRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/sso/check-idp");
-    request.headers = {{"content-type", "application/json"}};
+    request.headers = { { "content-type", "application/json" } };
     Json body = Json::object();
     body["token"] = toStd(m_clientToken);
     body[key] = toStd(value);
     request.body = std::move(body);
-    request.extraAcceptedStatuses = {404};
+    request.extraAcceptedStatuses = { 404 };
 
     const auto response = co_await m_client.send(std::move(request));
     co_return readIdp(response);

@@ -9,12 +9,13 @@ namespace vandrel::services {
 
 class RestfulAuthApi : public AuthApi {
 public:
-    explicit RestfulAuthApi(std::shared_ptr<AppConfig> config,
-                            std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfulAuthApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<CheckIdpResult>> checkIdpByDomain(QString hostname) override;
     QCoro::Task<std::optional<CheckIdpResult>> checkIdpByEmail(QString email) override;
-    QCoro::Task<std::optional<QString>> validateOAuth(QString idToken, std::optional<QString> accessToken) override;
+    QCoro::Task<std::optional<QString>> validateOAuth(
+        QString idToken, std::optional<QString> accessToken = std::nullopt) override;
     QCoro::Task<std::optional<bool>> requestPasswordResetEmail(QString email, QString languageCode) override;
 
 private:

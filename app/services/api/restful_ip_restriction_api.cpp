@@ -18,8 +18,8 @@ QCoro::Task<std::optional<AccessIpResult>> RestfulIpRestrictionApi::checkIpAcces
     RestRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/v1/permission/check-ip-access");
-    request.headers = {{"x-user-token", userToken.toUtf8()}, {"content-type", "application/json"}};
-    request.extraAcceptedStatuses = {403};
+    request.headers = { { "x-user-token", userToken.toUtf8() }, { "content-type", "application/json" } };
+    request.extraAcceptedStatuses = { 403 };
 
     RestResponse response;
     try {

@@ -11,8 +11,8 @@ namespace vandrel::services {
 // check ends and clears the flag, so later checks run again.
 class RestfulIpRestrictionApi : public IpRestrictionApi {
 public:
-    explicit RestfulIpRestrictionApi(std::shared_ptr<AppConfig> config,
-                                     std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfulIpRestrictionApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<AccessIpResult>> checkIpAccess(QString userToken) override;
     BroadcastStream<AccessIpResult>& accessResultStream() override { return m_accessResultStream; }

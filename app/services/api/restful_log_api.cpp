@@ -10,15 +10,14 @@ RestfulLogApi::RestfulLogApi(std::shared_ptr<AppConfig> config, std::chrono::mil
 {
 }
 
-QCoro::Task<std::optional<bool>> RestfulLogApi::addLog(QString device, QString location, QString level,
-                                                       QString message, QString type,
-                                                       std::optional<QString> userToken)
+QCoro::Task<std::optional<bool>> RestfulLogApi::addLog(
+    QString device, QString location, QString level, QString message, QString type, std::optional<QString> userToken)
 {
     RestRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/v1/logs");
     if (userToken) {
-        request.headers = {{"X-User-Token", userToken->toUtf8()}};
+        request.headers = { { "X-User-Token", userToken->toUtf8() } };
     }
     Json report = Json::object();
     report["level"] = toStd(level);

@@ -9,11 +9,11 @@ namespace vandrel::services {
 
 class RestfulLogApi : public LogApi {
 public:
-    explicit RestfulLogApi(std::shared_ptr<AppConfig> config,
-                           std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfulLogApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<bool>> addLog(QString device, QString location, QString level, QString message,
-                                            QString type, std::optional<QString> userToken) override;
+        QString type, std::optional<QString> userToken = std::nullopt) override;
 
 private:
     std::shared_ptr<AppConfig> m_config;

@@ -14,7 +14,7 @@ QCoro::Task<std::optional<VandrelUser>> RestfulProfileApi::getProfile(QString us
 {
     RestRequest request;
     request.path = QStringLiteral("/v1/profile/me");
-    request.headers = {{"x-user-token", userToken.toUtf8()}, {"content-type", "application/json"}};
+    request.headers = { { "x-user-token", userToken.toUtf8() }, { "content-type", "application/json" } };
 
     const auto reply = successReply(co_await m_client.send(std::move(request)));
     if (!reply) {

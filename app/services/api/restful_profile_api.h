@@ -9,8 +9,8 @@ namespace vandrel::services {
 
 class RestfulProfileApi : public ProfileApi {
 public:
-    explicit RestfulProfileApi(std::shared_ptr<AppConfig> config,
-                               std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfulProfileApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<VandrelUser>> getProfile(QString userToken) override;
 

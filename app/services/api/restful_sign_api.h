@@ -9,8 +9,8 @@ namespace vandrel::services {
 
 class RestfulSignApi : public SignApi {
 public:
-    explicit RestfulSignApi(std::shared_ptr<AppConfig> config,
-                            std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfulSignApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<QString>> getSignUrl(QString token, QString url) override;
 

@@ -17,7 +17,7 @@ QCoro::Task<std::optional<QString>> RestfulWorkflowApi::initializeWorkflow(Initi
     RestRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/v1/workflows/initialize");
-    request.headers = {{"x-user-token", params.userToken.toUtf8()}, {"content-type", "application/json"}};
+    request.headers = { { "x-user-token", params.userToken.toUtf8() }, { "content-type", "application/json" } };
     Json uploadDevice = Json::object();
     uploadDevice["hardware"] = toStd(params.hardware);
     uploadDevice["source"] = toStd(params.source);

@@ -9,8 +9,8 @@ namespace vandrel::services {
 
 class RestfulWorkflowApi : public WorkflowApi {
 public:
-    explicit RestfulWorkflowApi(std::shared_ptr<AppConfig> config,
-                                std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfulWorkflowApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<QString>> initializeWorkflow(InitializeWorkflowParams params) override;
 

@@ -11,16 +11,14 @@ namespace vandrel::services {
 namespace {
 
 // Names compare by UTF-16 code unit, without locale rules: upper case sorts before lower case.
-template <typename T>
-void sortByName(QList<T>& list)
+template <typename T> void sortByName(QList<T>& list)
 {
     std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.name < b.name; });
 }
 
 } // namespace
 
-RestfulWorkspaceGroupApi::RestfulWorkspaceGroupApi(std::shared_ptr<AppConfig> config,
-                                                   std::chrono::milliseconds timeout)
+RestfulWorkspaceGroupApi::RestfulWorkspaceGroupApi(std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout)
     : m_config(std::move(config))
     , m_client(VandrelApi::api, *m_config, timeout)
 {
@@ -31,8 +29,8 @@ QCoro::Task<std::optional<QList<VandrelWorkspaceGroup>>> RestfulWorkspaceGroupAp
 {
     RestRequest request;
     request.path = QStringLiteral("/v1/workspaces-groups?needWorkspaces=true&workspacesType=")
-                 + QString::fromLatin1(QUrl::toPercentEncoding(workspacesType));
-    request.headers = {{"x-user-token", userToken.toUtf8()}, {"content-type", "application/json"}};
+        + QString::fromLatin1(QUrl::toPercentEncoding(workspacesType));
+    request.headers = { { "x-user-token", userToken.toUtf8() }, { "content-type", "application/json" } };
 
     const auto reply = successReply(co_await m_client.send(std::move(request)));
     if (!reply) {

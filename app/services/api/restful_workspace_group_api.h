@@ -9,11 +9,11 @@ namespace vandrel::services {
 
 class RestfulWorkspaceGroupApi : public WorkspaceGroupApi {
 public:
-    explicit RestfulWorkspaceGroupApi(std::shared_ptr<AppConfig> config,
-                                      std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit RestfulWorkspaceGroupApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
-    QCoro::Task<std::optional<QList<VandrelWorkspaceGroup>>> getWorkspaceGroupList(QString userToken,
-                                                                                   QString workspacesType) override;
+    QCoro::Task<std::optional<QList<VandrelWorkspaceGroup>>> getWorkspaceGroupList(
+        QString userToken, QString workspacesType) override;
 
 private:
     std::shared_ptr<AppConfig> m_config;

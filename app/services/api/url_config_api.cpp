@@ -76,7 +76,7 @@ QCoro::Task<std::optional<QStringList>> UrlConfigApi::getInputLanguageCodeList()
     if (!settings) {
         co_return std::nullopt;
     }
-    co_return textList(member(*settings, {"capture", "inputLang"}));
+    co_return textList(member(*settings, { "capture", "inputLang" }));
 }
 
 QCoro::Task<std::optional<AiLanguageCodeList>> UrlConfigApi::getAiLanguageCodeList()
@@ -85,16 +85,16 @@ QCoro::Task<std::optional<AiLanguageCodeList>> UrlConfigApi::getAiLanguageCodeLi
     if (!settings) {
         co_return std::nullopt;
     }
-    static constexpr std::array<const char*, 4> features = {"qa", "quiz", "sop", "summary"};
+    static constexpr std::array<const char*, 4> features = { "qa", "quiz", "sop", "summary" };
     const bool withTestLanguages = m_config->appEnvironment() == AppEnvironment::Dev;
     std::array<QStringList, 4> lists;
     for (std::size_t i = 0; i < features.size(); ++i) {
-        auto list = textList(member(*settings, {"ai", features[i], "lang"}));
+        auto list = textList(member(*settings, { "ai", features[i], "lang" }));
         if (!list) {
             co_return std::nullopt;
         }
         if (withTestLanguages) {
-            const auto extra = textList(member(*settings, {"ai", features[i], "testLang"}));
+            const auto extra = textList(member(*settings, { "ai", features[i], "testLang" }));
             if (!extra) {
                 co_return std::nullopt;
             }
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<AiLanguageCodeList>> UrlConfigApi::getAiLanguageCodeLi
         }
         lists[i] = std::move(*list);
     }
-    co_return AiLanguageCodeList{lists[2], lists[3]};
+    co_return AiLanguageCodeList { lists[2], lists[3] };
 }
 
 QCoro::Task<std::optional<qint64>> UrlConfigApi::getMinimumVersionNumber()
@@ -111,7 +111,7 @@ QCoro::Task<std::optional<qint64>> UrlConfigApi::getMinimumVersionNumber()
     if (!settings) {
         co_return std::nullopt;
     }
-    const auto* number = member(*settings, {"capture", "versions", "windows", "minimum-number"});
+    const auto* number = member(*settings, { "capture", "versions", "windows", "minimum-number" });
     if (number == nullptr || !number->is_number_integer()) {
         co_return std::nullopt;
     }
@@ -126,7 +126,7 @@ QCoro::Task<std::optional<LanguageDictionary>> UrlConfigApi::getLanguageDictiona
     }
     std::vector<LanguageDictionary::Entry> entries;
     for (auto it = document->begin(); it != document->end(); ++it) {
-        const auto* codes = member(it.value(), {"languageCode"});
+        const auto* codes = member(it.value(), { "languageCode" });
         if (codes == nullptr || !codes->is_object()) {
             co_return std::nullopt;
         }
@@ -149,7 +149,8 @@ QString UrlConfigApi::downloadMinimumVersionUrl() const
 
 QString UrlConfigApi::archiveFileName(const std::optional<QString>& version)
 {
-    static const QRegularExpression plainVersion(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    static const QRegularExpression plainVersion(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]+")));
     if (!version || !plainVersion.match(*version).hasMatch() || version->contains(QLatin1String(".."))) {
         return QStringLiteral("VandrelWindowsCapture.zip");
     }
@@ -163,7 +164,7 @@ QCoro::Task<std::optional<QString>> UrlConfigApi::downloadMinimumVersion(Progres
         co_return std::nullopt;
     }
     std::optional<QString> version;
-    const auto* versionValue = member(*settings, {"capture", "versions", "windows", "minimum-version"});
+    const auto* versionValue = member(*settings, { "capture", "versions", "windows", "minimum-version" });
     if (versionValue != nullptr && !versionValue->is_null()) {
         if (!versionValue->is_string()) {
             co_return std::nullopt;
@@ -171,8 +172,12 @@ QCoro::Task<std::optional<QString>> UrlConfigApi::downloadMinimumVersion(Progres
         version = toQ(versionValue->get<std::string>());
     }
 
-    const QDir folder(PathUtils::getAppDirectory());
-    const QString target = folder.filePath(archiveFileName(version));
+    QString target;
+    try {
+        target = QDir(PathUtils::getAppDirectory()).filePath(archiveFileName(version));
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
     const auto response = co_await m_client.download(downloadMinimumVersionUrl(), target, std::move(onProgress));
     if (!response.accepted || response.status != 200 || !QFileInfo::exists(target)) {
         co_return std::nullopt;

@@ -10,8 +10,8 @@ namespace vandrel::services {
 // Reads the public settings documents afresh on every call and downloads the update archive.
 class UrlConfigApi : public ConfigApi {
 public:
-    explicit UrlConfigApi(std::shared_ptr<AppConfig> config,
-                          std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
+    explicit UrlConfigApi(
+        std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout = RestClient::kDefaultTimeout);
 
     QCoro::Task<std::optional<QStringList>> getInputLanguageCodeList() override;
     QCoro::Task<std::optional<AiLanguageCodeList>> getAiLanguageCodeList() override;

@@ -15,8 +15,9 @@ public:
     virtual ~WorkspaceGroupApi() = default;
 
     // The groups with their workspaces, both sorted by name; null on failure.
-    virtual QCoro::Task<std::optional<QList<VandrelWorkspaceGroup>>> getWorkspaceGroupList(QString userToken,
-                                                                                           QString workspacesType) = 0;
+    virtual QCoro::Task<std::optional<QList<VandrelWorkspaceGroup>>> getWorkspaceGroupList(
+        QString userToken, QString workspacesType)
+        = 0;
 };
 
 } // namespace vandrel::services

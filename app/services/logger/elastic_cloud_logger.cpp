@@ -21,8 +21,7 @@ qint64 megabytes(qint64 bytes)
 } // namespace
 
 ElasticCloudLogger::ElasticCloudLogger(std::shared_ptr<AuthHandler> authHandler, std::shared_ptr<LogApi> logApi,
-                                       std::shared_ptr<AppConfig> config, int maxMessageLength,
-                                       EnvironmentSource environment)
+    std::shared_ptr<AppConfig> config, int maxMessageLength, EnvironmentSource environment)
     : m_authHandler(std::move(authHandler))
     , m_logApi(std::move(logApi))
     , m_config(std::move(config))
@@ -61,12 +60,12 @@ QString ElasticCloudLogger::buildReport(const std::optional<QString>& message, c
     QString report;
     report += QStringLiteral("AppFlavor: ") + m_config->flavorFullName() + QLatin1Char('\n');
     report += QStringLiteral("AppVersion: ") + environment.version + QLatin1Char('(') + environment.buildNumber
-            + QStringLiteral(")\n");
+        + QStringLiteral(")\n");
     report += QStringLiteral("DeviceName: ") + environment.computerName + QLatin1Char('\n');
     report += QStringLiteral("DeviceOsType: windows\n");
     report += QStringLiteral("DeviceOsVersion: ") + environment.osVersion + QLatin1Char('\n');
     report += QStringLiteral("DeviceVolume: ") + QString::number(megabytes(environment.freeBytes)) + QLatin1Char('/')
-            + QString::number(megabytes(environment.totalBytes)) + QLatin1Char('\n');
+        + QString::number(megabytes(environment.totalBytes)) + QLatin1Char('\n');
     report += QStringLiteral("DeviceTime: ") + QString::number(environment.timeMs) + QStringLiteral("\n\n");
     if (message) {
         report += tail(*message, m_maxMessageLength);
@@ -74,8 +73,8 @@ QString ElasticCloudLogger::buildReport(const std::optional<QString>& message, c
     return report;
 }
 
-QCoro::Task<std::optional<bool>> ElasticCloudLogger::addErrorLog(std::optional<QString> message,
-                                                                 CloudLoggerErrorType type)
+QCoro::Task<std::optional<bool>> ElasticCloudLogger::addErrorLog(
+    std::optional<QString> message, CloudLoggerErrorType type)
 {
     const auto report = buildReport(message, m_environment());
     std::optional<QString> token;
@@ -84,7 +83,7 @@ QCoro::Task<std::optional<bool>> ElasticCloudLogger::addErrorLog(std::optional<Q
     }
     try {
         co_return co_await m_logApi->addLog(QStringLiteral("windows"), QStringLiteral("Capture"),
-                                            QStringLiteral("error"), report, cloudLoggerErrorTypeName(type), token);
+            QStringLiteral("error"), report, cloudLoggerErrorTypeName(type), token);
     } catch (...) {
         co_return std::nullopt;
     }

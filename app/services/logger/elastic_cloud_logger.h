@@ -28,8 +28,7 @@ public:
     using EnvironmentSource = std::function<Environment()>;
 
     ElasticCloudLogger(std::shared_ptr<AuthHandler> authHandler, std::shared_ptr<LogApi> logApi,
-                       std::shared_ptr<AppConfig> config, int maxMessageLength,
-                       EnvironmentSource environment = &platformEnvironment);
+        std::shared_ptr<AppConfig> config, int maxMessageLength, EnvironmentSource environment = &platformEnvironment);
 
     QCoro::Task<std::optional<bool>> addErrorLog(std::optional<QString> message, CloudLoggerErrorType type) override;
 

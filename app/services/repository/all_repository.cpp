@@ -7,8 +7,7 @@
 namespace vandrel::services {
 
 AllRepository::AllRepository(TaskQueue taskQueue, std::shared_ptr<ProfileRepository> profile,
-                             std::shared_ptr<ConfigRepository> config,
-                             std::shared_ptr<WorkspaceGroupRepository> workspaceGroups)
+    std::shared_ptr<ConfigRepository> config, std::shared_ptr<WorkspaceGroupRepository> workspaceGroups)
     : m_taskQueue(std::move(taskQueue))
     , m_profile(std::move(profile))
     , m_config(std::move(config))

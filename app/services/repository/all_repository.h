@@ -21,8 +21,14 @@ public:
         std::function<QCoro::Task<void>()> dispose;
     };
 
+    // The two actions of any queue object that has initialize() and dispose().
+    template <typename Queue> static TaskQueue taskQueueOf(std::shared_ptr<Queue> queue)
+    {
+        return { [queue] { return queue->initialize(); }, [queue] { return queue->dispose(); } };
+    }
+
     AllRepository(TaskQueue taskQueue, std::shared_ptr<ProfileRepository> profile,
-                  std::shared_ptr<ConfigRepository> config, std::shared_ptr<WorkspaceGroupRepository> workspaceGroups);
+        std::shared_ptr<ConfigRepository> config, std::shared_ptr<WorkspaceGroupRepository> workspaceGroups);
 
     // Task queue, profile, config, workspace groups, each awaited; the first false stops the rest.
     QCoro::Task<bool> initialize();

@@ -12,8 +12,8 @@ const QString kDefaultLanguage = QStringLiteral("en-us");
 
 } // namespace
 
-TemporaryConfigRepository::TemporaryConfigRepository(std::shared_ptr<LocalStorage> storage,
-                                                     std::shared_ptr<ConfigApi> configApi)
+TemporaryConfigRepository::TemporaryConfigRepository(
+    std::shared_ptr<LocalStorage> storage, std::shared_ptr<ConfigApi> configApi)
     : m_storage(std::move(storage))
     , m_configApi(std::move(configApi))
 {
@@ -64,7 +64,7 @@ QList<WorkflowLanguage> TemporaryConfigRepository::getWorkflowLanguageList(const
     }
     const auto names = namesFor(uiLocale);
     for (const auto& code : *m_inputLanguageCodes) {
-        languages.append(WorkflowLanguage{code, LanguageDictionary::nameOf(names, code)});
+        languages.append(WorkflowLanguage { code, LanguageDictionary::nameOf(names, code) });
     }
     return languages;
 }
@@ -80,7 +80,7 @@ std::optional<WorkflowLanguage> TemporaryConfigRepository::getPreferWorkflowLang
     } else if (m_inputLanguageCodes->contains(kDefaultLanguage)) {
         id = kDefaultLanguage;
     }
-    return WorkflowLanguage{id, LanguageDictionary::nameOf(namesFor(uiLocale), id)};
+    return WorkflowLanguage { id, LanguageDictionary::nameOf(namesFor(uiLocale), id) };
 }
 
 QCoro::Task<bool> TemporaryConfigRepository::setPreferWorkflowLanguage(QString id)

@@ -15,8 +15,7 @@ const QString kNewVideoEditorKey = QStringLiteral("ProfileRepository_IsNewVideoE
 } // namespace
 
 TemporaryProfileRepository::TemporaryProfileRepository(std::shared_ptr<LocalStorage> storage,
-                                                       std::shared_ptr<AuthHandler> authHandler,
-                                                       std::shared_ptr<ProfileApi> profileApi)
+    std::shared_ptr<AuthHandler> authHandler, std::shared_ptr<ProfileApi> profileApi)
     : m_storage(std::move(storage))
     , m_authHandler(std::move(authHandler))
     , m_profileApi(std::move(profileApi))

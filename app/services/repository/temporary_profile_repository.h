@@ -13,7 +13,7 @@ class ProfileApi;
 class TemporaryProfileRepository : public ProfileRepository {
 public:
     TemporaryProfileRepository(std::shared_ptr<LocalStorage> storage, std::shared_ptr<AuthHandler> authHandler,
-                               std::shared_ptr<ProfileApi> profileApi);
+        std::shared_ptr<ProfileApi> profileApi);
 
     QCoro::Task<bool> initialize() override;
     QCoro::Task<void> dispose() override;

@@ -34,9 +34,8 @@ std::optional<T> preferred(const QList<T>& list, const std::optional<QString>& i
 
 } // namespace
 
-TemporaryWorkspaceGroupRepository::TemporaryWorkspaceGroupRepository(
-    std::shared_ptr<AuthHandler> authHandler, std::shared_ptr<LocalStorage> storage,
-    std::shared_ptr<WorkspaceGroupApi> workspaceGroupApi)
+TemporaryWorkspaceGroupRepository::TemporaryWorkspaceGroupRepository(std::shared_ptr<AuthHandler> authHandler,
+    std::shared_ptr<LocalStorage> storage, std::shared_ptr<WorkspaceGroupApi> workspaceGroupApi)
     : m_authHandler(std::move(authHandler))
     , m_storage(std::move(storage))
     , m_workspaceGroupApi(std::move(workspaceGroupApi))
@@ -60,8 +59,8 @@ QCoro::Task<bool> TemporaryWorkspaceGroupRepository::initialize()
     m_preferWorkspaceGroupId = std::move(groupId);
     m_preferWorkspaceId = std::move(workspaceId);
 
-    auto groups = co_await m_workspaceGroupApi->getWorkspaceGroupList(m_authHandler->getIdToken().value_or(QString()),
-                                                                       QStringLiteral("edit"));
+    auto groups = co_await m_workspaceGroupApi->getWorkspaceGroupList(
+        m_authHandler->getIdToken().value_or(QString()), QStringLiteral("edit"));
     if (generation != m_generation || !groups) {
         co_return false;
     }

@@ -13,7 +13,7 @@ class WorkspaceGroupApi;
 class TemporaryWorkspaceGroupRepository : public WorkspaceGroupRepository {
 public:
     TemporaryWorkspaceGroupRepository(std::shared_ptr<AuthHandler> authHandler, std::shared_ptr<LocalStorage> storage,
-                                      std::shared_ptr<WorkspaceGroupApi> workspaceGroupApi);
+        std::shared_ptr<WorkspaceGroupApi> workspaceGroupApi);
 
     QCoro::Task<bool> initialize() override;
     QCoro::Task<void> dispose() override;

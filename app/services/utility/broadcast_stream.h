@@ -7,8 +7,7 @@ namespace vandrel::services {
 
 // A value stream with any number of listeners, each called in subscription order with every value
 // added after it subscribed. Listeners are called over a copy, so one may cancel itself.
-template <typename T>
-class BroadcastStream {
+template <typename T> class BroadcastStream {
 public:
     using Listener = std::function<void(const T&)>;
     using SubscriptionId = int;

@@ -1,5 +1,7 @@
 #include "app/services/utility/device_info.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -8,9 +10,19 @@ namespace vandrel::services {
 
 namespace {
 
+// The documents folder may not exist yet; the volume that will hold it is the one of its nearest
+// existing parent.
 QStorageInfo documentsVolume()
 {
-    return QStorageInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QString path = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    while (!path.isEmpty() && !QFileInfo::exists(path)) {
+        const auto parent = QFileInfo(path).path();
+        if (parent == path) {
+            break;
+        }
+        path = parent;
+    }
+    return QStorageInfo(path);
 }
 
 } // namespace
