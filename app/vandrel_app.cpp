@@ -15,10 +15,13 @@
 #include "app/services/config/app_config.h"
 #include "app/services/locator/service_locator.h"
 #include "app/services/logger/elastic_cloud_logger.h"
+#include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/services/repository/temporary_config_repository.h"
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/local_storage.h"
+#include "app/services/storage/secure_local_storage.h"
+#include "app/services/upload/permanent_task_repository.h"
 
 #include "platform/engine/navigation/navigator.h"
 
@@ -56,6 +59,8 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     locator.registerSingleton<IpRestrictionApi>(std::make_shared<RestfulIpRestrictionApi>(config));
     locator.registerSingleton<ActivityApi>(std::make_shared<RestfulActivityApi>(config));
     locator.registerSingleton<ApiScanner>(std::make_shared<ApiScanner>(config));
+    locator.registerSingleton<LocalStorage>(SecureLocalStorage::create(*config));
+    locator.registerSingleton<MediaProcessor>(std::make_shared<FFmpegMediaProcessorWindows>());
 
     // The session and the local store come from their own rows; until both are registered the
     // services built on them cannot be.
@@ -74,6 +79,7 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
         locator.registerSingleton<ConfigRepository>(
             std::make_shared<TemporaryConfigRepository>(locator.get<LocalStorage>(), locator.get<ConfigApi>()));
     }
+    locator.registerSingleton<TaskRepository>(std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
 }
 
 QWidget* VandrelApp::build()

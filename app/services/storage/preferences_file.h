@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/services/model/json_fields.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace vandrel::services {
+
+// A typed key-value file: one JSON object whose members keep their JSON kind (text, boolean,
+// integer, list of texts). Every change rewrites the whole file atomically (temporary file, then
+// rename) with owner-only permissions. The file is read once, when the object is made.
+class PreferencesFile {
+public:
+    explicit PreferencesFile(QString filePath);
+
+    const QString& filePath() const { return m_filePath; }
+
+    // Null when the key is absent.
+    std::optional<Json> value(const QString& key) const;
+    // The change is kept in memory even when the file cannot be written; the result says whether it was.
+    bool setValue(const QString& key, Json value);
+    bool remove(const QString& key);
+
+private:
+    bool write() const;
+
+    QString m_filePath;
+    Json m_values = Json::object();
+};
+
+} // namespace vandrel::services

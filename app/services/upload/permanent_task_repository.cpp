@@ -1,0 +1,294 @@
+#include "app/services/upload/permanent_task_repository.h"
+
+#include "app/services/storage/local_storage.h"
+#include "app/services/utility/path_utils.h"
+#include "app/services/utility/temp_file_holds.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTimer>
+
+namespace vandrel::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTaskRepository, "vandrel.upload")
+
+bool fileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+} // namespace
+
+PermanentTaskRepository::PermanentTaskRepository(std::shared_ptr<LocalStorage> storage)
+    : m_storage(std::move(storage))
+{
+}
+
+QCoro::Task<bool> PermanentTaskRepository::initialize()
+{
+    if (m_initialized) {
+        co_return true;
+    }
+    std::optional<QStringList> stored;
+    try {
+        stored = co_await m_storage->getStringList(QLatin1String(kStorageKey));
+    } catch (const std::exception& error) {
+        // The next save replaces what could not be read; signing the user out would not bring it back.
+        qCWarning(lcTaskRepository) << "the stored upload queue cannot be read:" << error.what();
+    }
+    QList<std::shared_ptr<UploadTask>> loaded;
+    int index = 0;
+    for (const auto& element : stored.value_or(QStringList())) {
+        const auto text = element.toStdString();
+        const auto json = Json::parse(text, nullptr, false);
+        try {
+            if (json.is_discarded()) {
+                throw DecodeError("not JSON");
+            }
+            loaded.append(std::make_shared<UploadTask>(UploadTask::fromJson(json)));
+        } catch (const DecodeError& error) {
+            // One damaged element must not cost the user the rest of the queue.
+            qCWarning(lcTaskRepository) << "upload queue element" << index
+                                        << "is damaged and was skipped:" << error.what();
+        }
+        ++index;
+    }
+    for (auto i = loaded.size() - 1; i >= 0; --i) {
+        const auto& task = *loaded.at(i);
+        if (!fileExists(task.video) || !fileExists(task.image)) {
+            loaded.removeAt(i);
+        }
+    }
+    m_tasks = std::move(loaded);
+    m_initialized = true;
+    co_return true;
+}
+
+QCoro::Task<void> PermanentTaskRepository::addTasks(QList<UploadTask> tasks)
+{
+    for (auto& task : tasks) {
+        m_tasks.append(std::make_shared<UploadTask>(std::move(task)));
+    }
+    co_await saveAndNotify();
+}
+
+std::shared_ptr<UploadTask> PermanentTaskRepository::getFirstUnfinishTask() const
+{
+    for (const auto& task : m_tasks) {
+        if (!task->isFinish()) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<void> PermanentTaskRepository::updateVideoDuration(QString id, double seconds)
+{
+    const auto task = find(id);
+    if (!task) {
+        co_return;
+    }
+    task->videoDuration = seconds;
+    co_await saveAndNotify();
+}
+
+QCoro::Task<void> PermanentTaskRepository::updateVideoTranscoded(QString id, QString path)
+{
+    const auto task = find(id);
+    if (!task) {
+        co_return;
+    }
+    task->videoTranscoded = path;
+    co_await saveAndNotify();
+}
+
+QCoro::Task<void> PermanentTaskRepository::updateVideoUploaded(
+    QString id, QString address, std::optional<QString> storageUri)
+{
+    const auto task = find(id);
+    if (!task) {
+        co_return;
+    }
+    task->videoUpload = address;
+    task->videoUploadGs = storageUri;
+    co_await saveAndNotify();
+}
+
+QCoro::Task<void> PermanentTaskRepository::updateToSucceed(QString id, QString workflowId)
+{
+    const auto task = find(id);
+    if (!task) {
+        co_return;
+    }
+    QStringList obsolete;
+    if (task->deleteVideo) {
+        obsolete << task->video;
+    }
+    if (task->videoTranscoded) {
+        obsolete << *task->videoTranscoded;
+    }
+    task->succeed = true;
+    task->workflowId = workflowId;
+    co_await saveAndNotify();
+    deleteInBackground(obsolete);
+}
+
+QCoro::Task<void> PermanentTaskRepository::updateToFailed(QString id, int code, QString message)
+{
+    const auto task = find(id);
+    if (!task) {
+        co_return;
+    }
+    task->failed = true;
+    task->errorCode = code;
+    task->errorMessage = message;
+    co_await saveAndNotify();
+}
+
+QCoro::Task<void> PermanentTaskRepository::updateToResume(QString id)
+{
+    const auto task = find(id);
+    if (!task) {
+        co_return;
+    }
+    if (fileExists(task->video) && fileExists(task->image)) {
+        if (task->videoTranscoded && !fileExists(*task->videoTranscoded)) {
+            task->videoTranscoded.reset();
+        }
+        task->failed = false;
+    } else {
+        // Nothing to resume from; the files that are left belong to whoever made them.
+        m_tasks.removeOne(task);
+    }
+    co_await saveAndNotify();
+}
+
+QCoro::Task<void> PermanentTaskRepository::removeTask(QString id)
+{
+    if (const auto task = find(id)) {
+        QStringList obsolete { task->image };
+        if (task->deleteVideo) {
+            obsolete << task->video;
+        }
+        if (task->videoTranscoded) {
+            obsolete << *task->videoTranscoded;
+        }
+        m_tasks.removeOne(task);
+        co_await saveAndNotify();
+        deleteInBackground(obsolete);
+    }
+    if (m_tasks.isEmpty()) {
+        deleteTempFolder();
+    }
+}
+
+QCoro::Task<void> PermanentTaskRepository::removeAllTask()
+{
+    QStringList obsolete;
+    for (const auto& task : std::as_const(m_tasks)) {
+        if (task->videoTranscoded) {
+            obsolete << *task->videoTranscoded;
+        }
+    }
+    for (const auto& task : std::as_const(m_tasks)) {
+        if (task->deleteVideo) {
+            obsolete << task->video;
+        }
+    }
+    for (const auto& task : std::as_const(m_tasks)) {
+        obsolete << task->image;
+    }
+    m_tasks.clear();
+    co_await saveAndNotify();
+    deleteInBackground(obsolete);
+    deleteTempFolder();
+}
+
+QCoro::Task<void> PermanentTaskRepository::dispose()
+{
+    m_initialized = false;
+    m_listeners.clear();
+    co_await removeAllTask();
+    try {
+        if (!co_await m_storage->remove(QLatin1String(kStorageKey))) {
+            qCWarning(lcTaskRepository) << "the stored upload queue could not be removed";
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcTaskRepository) << "the stored upload queue could not be removed:" << error.what();
+    }
+}
+
+TaskRepository::ListenerId PermanentTaskRepository::addListener(Listener listener)
+{
+    m_listeners.emplace_back(++m_nextListenerId, std::move(listener));
+    return m_nextListenerId;
+}
+
+void PermanentTaskRepository::removeListener(ListenerId id)
+{
+    const auto it
+        = std::find_if(m_listeners.begin(), m_listeners.end(), [id](const auto& entry) { return entry.first == id; });
+    if (it != m_listeners.end()) {
+        m_listeners.erase(it);
+    }
+}
+
+std::shared_ptr<UploadTask> PermanentTaskRepository::find(const QString& id) const
+{
+    for (const auto& task : m_tasks) {
+        if (task->id == id) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<void> PermanentTaskRepository::saveAndNotify()
+{
+    QStringList elements;
+    elements.reserve(m_tasks.size());
+    for (const auto& task : std::as_const(m_tasks)) {
+        elements.append(QString::fromStdString(task->toJson().dump()));
+    }
+    // The executor waits on these operations from its step callbacks: a store failure is reported
+    // here and the in-memory change stands, so the queue and the executor stay consistent.
+    try {
+        if (!co_await m_storage->setStringList(QLatin1String(kStorageKey), elements)) {
+            qCWarning(lcTaskRepository) << "the upload queue could not be saved";
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcTaskRepository) << "the upload queue could not be saved:" << error.what();
+    }
+    notify();
+}
+
+void PermanentTaskRepository::notify()
+{
+    // Over a copy, so a listener may remove itself.
+    const auto listeners = m_listeners;
+    for (const auto& [id, listener] : listeners) {
+        listener();
+    }
+}
+
+void PermanentTaskRepository::deleteInBackground(QStringList paths)
+{
+    QTimer::singleShot(0, [paths = std::move(paths)] {
+        for (const auto& path : paths) {
+            TempFileHolds::removeFileUnlessHeld(path);
+        }
+    });
+}
+
+void PermanentTaskRepository::deleteTempFolder()
+{
+    try {
+        TempFileHolds::removeFolderExceptHeld(PathUtils::getTempDirectory());
+    } catch (const std::exception& error) {
+        qCWarning(lcTaskRepository) << "the temporary folder could not be removed:" << error.what();
+    }
+}
+
+} // namespace vandrel::services

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/services/upload/task_repository.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vandrel::services {
+
+class LocalStorage;
+
+// The upload queue kept in the local store as one list of task JSON texts, rewritten whole after
+// every change. It also clears what tasks leave behind: transcoded copies, thumbnails, source
+// videos marked for deletion, and the application's temporary folder once the queue is empty.
+// Files that an owner holds (TempFileHolds) are never deleted.
+class PermanentTaskRepository : public TaskRepository {
+public:
+    static constexpr auto kStorageKey = "TaskRepository_UploadTask";
+
+    explicit PermanentTaskRepository(std::shared_ptr<LocalStorage> storage);
+
+    bool isInitialized() const { return m_initialized; }
+
+    QCoro::Task<bool> initialize() override;
+    const QList<std::shared_ptr<UploadTask>>& tasks() const override { return m_tasks; }
+    QCoro::Task<void> addTasks(QList<UploadTask> tasks) override;
+    std::shared_ptr<UploadTask> getFirstUnfinishTask() const override;
+    QCoro::Task<void> updateVideoDuration(QString id, double seconds) override;
+    QCoro::Task<void> updateVideoTranscoded(QString id, QString path) override;
+    QCoro::Task<void> updateVideoUploaded(QString id, QString address, std::optional<QString> storageUri) override;
+    QCoro::Task<void> updateToSucceed(QString id, QString workflowId) override;
+    QCoro::Task<void> updateToFailed(QString id, int code, QString message) override;
+    QCoro::Task<void> updateToResume(QString id) override;
+    QCoro::Task<void> removeTask(QString id) override;
+    QCoro::Task<void> removeAllTask() override;
+    QCoro::Task<void> dispose() override;
+
+    ListenerId addListener(Listener listener) override;
+    void removeListener(ListenerId id) override;
+
+private:
+    std::shared_ptr<UploadTask> find(const QString& id) const;
+    QCoro::Task<void> saveAndNotify();
+    void notify();
+    static void deleteInBackground(QStringList paths);
+    static void deleteTempFolder();
+
+    std::shared_ptr<LocalStorage> m_storage;
+    bool m_initialized = false;
+    QList<std::shared_ptr<UploadTask>> m_tasks;
+    std::vector<std::pair<ListenerId, Listener>> m_listeners;
+    ListenerId m_nextListenerId = 0;
+};
+
+} // namespace vandrel::services

@@ -1,0 +1,165 @@
+// Prints how long the media processor takes to probe and transcode one generated clip, against
+// the same ffprobe and ffmpeg commands started directly, and the ratio of the two.
+//
+//   bench_transcode [seconds=20] [size=1280x720] [runs=3]
+
+#include "app/services/media/ffmpeg_media_processor_windows.h"
+#include "app/services/media/ffmpeg_setup.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace vandrel::services;
+
+namespace {
+
+bool runBare(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+struct Timing {
+    double probeMs = 0;
+    double transcodeMs = 0;
+    double total() const { return probeMs + transcodeMs; }
+};
+
+// Runs one operation of the processor and waits in a local loop until it reports.
+std::optional<Timing> measureProcessor(MediaProcessor& processor, const QString& clip)
+{
+    Timing timing;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    double duration = -1;
+    bool ok = false;
+
+    clock.start();
+    processor.probeDuration(
+        clip,
+        [&](double seconds) {
+            duration = seconds;
+            loop.quit();
+        },
+        [&](std::optional<QString>) { loop.quit(); });
+    loop.exec();
+    timing.probeMs = clock.nsecsElapsed() / 1e6;
+    if (duration < 0) {
+        return std::nullopt;
+    }
+
+    clock.restart();
+    processor.transcodeVideo(
+        clip, duration, [](double) {},
+        [&](QString output) {
+            ok = true;
+            QFile::remove(output);
+            loop.quit();
+        },
+        [&](std::optional<QString>) { loop.quit(); });
+    loop.exec();
+    timing.transcodeMs = clock.nsecsElapsed() / 1e6;
+    return ok ? std::optional(timing) : std::nullopt;
+}
+
+std::optional<Timing> measureBare(const FFmpegLocation& location, const QString& clip, const QString& output)
+{
+    Timing timing;
+    QElapsedTimer clock;
+    clock.start();
+    if (!runBare(location.ffprobePath(),
+            { "-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", clip })) {
+        return std::nullopt;
+    }
+    timing.probeMs = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    if (!runBare(location.ffmpegPath(),
+            { "-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23", output })) {
+        return std::nullopt;
+    }
+    timing.transcodeMs = clock.nsecsElapsed() / 1e6;
+    QFile::remove(output);
+    return timing;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The processor writes into the documents folder; keep that away from the real one.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("XDG_CONFIG_HOME");
+    QCoreApplication app(argc, argv);
+    const auto arguments = app.arguments();
+    const double seconds = arguments.size() > 1 ? arguments.at(1).toDouble() : 20;
+    const QString size = arguments.size() > 2 ? arguments.at(2) : QStringLiteral("1280x720");
+    const int runs = std::max(1, arguments.size() > 3 ? arguments.at(3).toInt() : 3);
+
+    const auto clip = QDir(home.path()).filePath("clip.mp4");
+    const auto duration = QString::number(seconds);
+    if (!runBare("ffmpeg",
+            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30:duration=" + duration, "-f",
+                "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-c:v", "libx264", "-preset", "veryfast",
+                "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip })) {
+        std::fprintf(stderr, "cannot generate the clip (is ffmpeg installed?)\n");
+        return 1;
+    }
+
+    FFmpegLocation location;
+    location.archivePath = QDir(QCoreApplication::applicationDirPath()).filePath(FFmpegLocation::archiveName());
+    location.stagingPath = QDir(home.path()).filePath("tmp/ffmpeg/ffmpeg.zip");
+    location.installFolder = QDir(home.path()).filePath("cache/ffmpeg");
+    QElapsedTimer setupClock;
+    setupClock.start();
+    FFmpegMediaProcessorWindows processor(location);
+    if (!QCoro::waitFor(processor.setup().wait())) {
+        std::fprintf(stderr, "FFmpeg set-up failed (archive %s)\n", qPrintable(location.archivePath));
+        return 1;
+    }
+    std::printf("clip: %s s, %s; FFmpeg set-up from the archive: %.1f ms\n", qPrintable(duration), qPrintable(size),
+        setupClock.nsecsElapsed() / 1e6);
+    std::printf("%-4s %14s %14s %14s %14s %8s\n", "run", "processor ms", "(probe)", "bare ms", "(probe)", "ratio");
+
+    std::vector<double> ratios;
+    for (int run = 1; run <= runs; ++run) {
+        // Alternate which goes first, so warm caches favour neither.
+        std::optional<Timing> ours;
+        std::optional<Timing> bare;
+        if (run % 2 == 1) {
+            ours = measureProcessor(processor, clip);
+            bare = measureBare(location, clip, QDir(home.path()).filePath("bare.mp4"));
+        } else {
+            bare = measureBare(location, clip, QDir(home.path()).filePath("bare.mp4"));
+            ours = measureProcessor(processor, clip);
+        }
+        if (!ours || !bare) {
+            std::fprintf(stderr, "run %d failed\n", run);
+            return 1;
+        }
+        const double ratio = ours->total() / bare->total();
+        ratios.push_back(ratio);
+        std::printf("%-4d %14.1f %14.1f %14.1f %14.1f %8.3f\n", run, ours->total(), ours->probeMs, bare->total(),
+            bare->probeMs, ratio);
+    }
+    std::printf("median ratio (processor / bare): %.3f\n", median(ratios));
+    return 0;
+}

@@ -1,0 +1,297 @@
+#include "app/services/config/app_config.h"
+#include "app/services/config/configuration_error.h"
+#include "app/services/config/flavor_configuration.h"
+#include "app/services/storage/aes_cipher.h"
+#include "app/services/storage/local_storage_error.h"
+#include "app/services/storage/secure_local_storage.h"
+#include "tests/support/await_exception.h"
+#include "tests/support/temp_home.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace vandrel::services;
+
+namespace {
+
+const QByteArray kKey = "0123456789abcdef0123456789ABCDEF";
+const QByteArray kIv = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+
+// What OpenSSL's command-line tool makes of the input: an implementation independent of ours.
+QByteArray openssl(const QByteArray& input, bool decrypt)
+{
+    QStringList arguments { "enc", "-aes-256-cbc", "-K", QString::fromLatin1(kKey.toHex()), "-iv",
+        QString::fromLatin1(kIv.toHex()), "-a", "-A" };
+    if (decrypt) {
+        arguments << "-d";
+    }
+    QProcess process;
+    process.start("openssl", arguments);
+    EXPECT_TRUE(process.waitForStarted());
+    process.write(decrypt ? input + "\n" : input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const auto output = process.readAllStandardOutput();
+    return decrypt ? output : output.trimmed();
+}
+
+struct Sample {
+    const char* name;
+    QString text;
+};
+
+const std::vector<Sample>& samples()
+{
+    static const std::vector<Sample> list = {
+        { "empty", QString() },
+        { "one letter", "a" },
+        { "exactly one block", "0123456789abcdef" },
+        { "multi-byte", QString::fromUtf8("Grüße, 你好 🎬 — ünïcödé") },
+        { "long", QString("workflow ").repeated(300) },
+        { "json", R"({"id":"3f1c","name":"Quote \" and \\ slash","video":"/tmp/a b/c.mp4"})" },
+    };
+    return list;
+}
+
+nlohmann::json readFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return nlohmann::json::parse(file.readAll().toStdString());
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+class SecureLocalStorageTest : public ::testing::Test {
+protected:
+    QString filePath() const { return m_dir.filePath("prefs/local_storage.json"); }
+    std::unique_ptr<SecureLocalStorage> open() const
+    {
+        return std::make_unique<SecureLocalStorage>(AesCipher(kKey, kIv), filePath());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST(AesCipher, AgreesWithOpenSslBothWays)
+{
+    const AesCipher cipher(kKey, kIv);
+    for (const auto& sample : samples()) {
+        SCOPED_TRACE(sample.name);
+        const auto ours = cipher.encrypt(sample.text);
+        EXPECT_EQ(ours.toLatin1(), openssl(sample.text.toUtf8(), false));
+        EXPECT_EQ(QString::fromUtf8(openssl(ours.toLatin1(), true)), sample.text);
+        EXPECT_EQ(cipher.decrypt(ours), sample.text);
+    }
+}
+
+TEST(AesCipher, RefusesWhatDoesNotDecipher)
+{
+    const AesCipher cipher(kKey, kIv);
+    const auto good = cipher.encrypt("secret text");
+    const AesCipher otherKey(QByteArray(32, 'k'), kIv);
+    const struct {
+        const char* name;
+        QString value;
+    } cases[] = {
+        { "not base64", "%%%not base64%%%" },
+        { "empty", "" },
+        { "not whole blocks", QString::fromLatin1(QByteArray(20, 'x').toBase64()) },
+        { "truncated", good.left(good.size() - 4) },
+        { "other key", otherKey.encrypt("secret text") },
+        { "not UTF-8", QString::fromLatin1(openssl(QByteArray("\xff\xfe\xfd", 3), false)) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cipher.decrypt(c.value), std::nullopt);
+    }
+}
+
+TEST(AesCipher, ReadsKeyAndVectorFromEveryFlavour)
+{
+    for (const char* flavor : { "GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd" }) {
+        SCOPED_TRACE(flavor);
+        const auto configuration
+            = FlavorConfiguration::load(qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/config/" + flavor + ".json");
+        const auto cipher = AesCipher::fromConfiguration(*configuration);
+        EXPECT_EQ(cipher.decrypt(cipher.encrypt("x")), QString("x"));
+    }
+    const struct {
+        const char* name;
+        const char* json;
+    } broken[] = {
+        { "short key", R"({"localStorage":{"cipherKey":"short","cipherIv":"AAECAwQFBgcICQoLDA0ODw=="}})" },
+        { "vector not base64", R"({"localStorage":{"cipherKey":"0123456789abcdef0123456789ABCDEF","cipherIv":"**"}})" },
+        { "vector of 8 bytes",
+            R"({"localStorage":{"cipherKey":"0123456789abcdef0123456789ABCDEF","cipherIv":"AAECAwQFBgc="}})" },
+        { "missing", R"({})" },
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.name);
+        const auto configuration = FlavorConfiguration::fromText(c.json, "test");
+        EXPECT_THROW(AesCipher::fromConfiguration(*configuration), ConfigurationError);
+    }
+}
+
+TEST_F(SecureLocalStorageTest, TextsRoundTripThroughTheFile)
+{
+    for (const auto& sample : samples()) {
+        SCOPED_TRACE(sample.name);
+        EXPECT_TRUE(QCoro::waitFor(open()->setString(sample.name, sample.text)));
+        // A fresh store reads the file again.
+        const auto read = QCoro::waitFor(open()->getString(sample.name));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, sample.text);
+    }
+}
+
+TEST_F(SecureLocalStorageTest, StoredFormIsPrefixedEncipheredAndTyped)
+{
+    auto store = open();
+    ASSERT_TRUE(QCoro::waitFor(store->setString("k", "a")));
+    const auto first = readFile(filePath())["SecureLocalStorage_k"];
+    ASSERT_TRUE(first.is_string());
+    EXPECT_EQ(first.get<std::string>().size(), 24u);
+    ASSERT_TRUE(QCoro::waitFor(store->setString("k", "a")));
+    EXPECT_EQ(readFile(filePath())["SecureLocalStorage_k"], first);
+
+    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
+    ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", { "one", "", "three" })));
+    const auto file = readFile(filePath());
+    EXPECT_EQ(file["SecureLocalStorage_flag"], true);
+    const AesCipher cipher(kKey, kIv);
+    const auto expected = nlohmann::json::array({ cipher.encrypt("one").toStdString(), cipher.encrypt("").toStdString(),
+        cipher.encrypt("three").toStdString() });
+    EXPECT_EQ(file["SecureLocalStorage_list"], expected);
+    EXPECT_EQ(file.size(), 3u);
+
+    const auto reread = open();
+    EXPECT_EQ(QCoro::waitFor(reread->getBool("flag")), std::optional<bool>(true));
+    EXPECT_EQ(QCoro::waitFor(reread->getStringList("list")), std::optional<QStringList>({ "one", "", "three" }));
+}
+
+TEST_F(SecureLocalStorageTest, AbsentKeysAreNullAndRemoveTakesAnyKind)
+{
+    auto store = open();
+    EXPECT_EQ(QCoro::waitFor(store->getString("never")), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store->getBool("never")), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store->getStringList("never")), std::nullopt);
+    EXPECT_FALSE(QFile::exists(filePath()));
+
+    ASSERT_TRUE(QCoro::waitFor(store->setString("text", "t")));
+    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", false)));
+    ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", { "x" })));
+    for (const char* key : { "text", "flag", "list", "never" }) {
+        EXPECT_TRUE(QCoro::waitFor(store->remove(key))) << key;
+    }
+    EXPECT_TRUE(readFile(filePath()).empty());
+    EXPECT_EQ(QCoro::waitFor(open()->getBool("flag")), std::nullopt);
+}
+
+TEST_F(SecureLocalStorageTest, KeyOfAnotherKindIsAnError)
+{
+    auto store = open();
+    ASSERT_TRUE(QCoro::waitFor(store->setString("text", "t")));
+    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
+    using vandrel::test_support::throwsOf;
+    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getBool("text")));
+    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getStringList("text")));
+    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getString("flag")));
+    // Still there for the right reader.
+    EXPECT_EQ(QCoro::waitFor(store->getString("text")), QString("t"));
+}
+
+TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
+{
+    const AesCipher otherKey(QByteArray(32, 'k'), kIv);
+    {
+        auto store = open();
+        ASSERT_TRUE(QCoro::waitFor(store->setString("good", "kept")));
+    }
+    auto file = readFile(filePath());
+    file["SecureLocalStorage_notBase64"] = "@@@";
+    file["SecureLocalStorage_otherKey"] = otherKey.encrypt("written elsewhere").toStdString();
+    const AesCipher cipher(kKey, kIv);
+    file["SecureLocalStorage_list"] = nlohmann::json::array(
+        { cipher.encrypt("first").toStdString(), "@@@", 7, cipher.encrypt("last").toStdString() });
+    writeFile(filePath(), QByteArray::fromStdString(file.dump()));
+
+    auto store = open();
+    EXPECT_EQ(QCoro::waitFor(store->getString("notBase64")), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store->getString("otherKey")), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store->getStringList("list")), std::optional<QStringList>({ "first", "last" }));
+    EXPECT_EQ(QCoro::waitFor(store->getString("good")), QString("kept"));
+
+    const auto after = readFile(filePath());
+    EXPECT_FALSE(after.contains("SecureLocalStorage_notBase64"));
+    EXPECT_FALSE(after.contains("SecureLocalStorage_otherKey"));
+    EXPECT_EQ(after["SecureLocalStorage_list"].size(), 2u);
+    EXPECT_TRUE(after.contains("SecureLocalStorage_good"));
+}
+
+TEST_F(SecureLocalStorageTest, DamagedFileStartsEmptyAndIsReplaced)
+{
+    QDir().mkpath(QFileInfo(filePath()).absolutePath());
+    writeFile(filePath(), "{ this is not json");
+    auto store = open();
+    EXPECT_EQ(QCoro::waitFor(store->getString("any")), std::nullopt);
+    ASSERT_TRUE(QCoro::waitFor(store->setString("any", "value")));
+    EXPECT_EQ(QCoro::waitFor(open()->getString("any")), QString("value"));
+}
+
+TEST_F(SecureLocalStorageTest, FileIsOwnerOnlyAndWrittenWhole)
+{
+    auto store = open();
+    ASSERT_TRUE(QCoro::waitFor(store->setString("token", "secret")));
+    const auto permissions = QFile::permissions(filePath());
+    EXPECT_EQ(permissions & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+        QFile::Permissions());
+    // A wider mode left by someone else is narrowed again by the next write.
+    QFile::setPermissions(filePath(), permissions | QFile::ReadOther | QFile::ReadGroup);
+    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
+    EXPECT_FALSE(QFile::permissions(filePath()) & (QFile::ReadOther | QFile::ReadGroup));
+    // Nothing but the file itself is left in its folder.
+    EXPECT_EQ(QDir(QFileInfo(filePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { "local_storage.json" });
+    // The secret is not readable in the file.
+    QFile file(filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("secret"));
+}
+
+TEST_F(SecureLocalStorageTest, UnwritableFileReportsFailure)
+{
+    // A folder where the file should be: the rename cannot succeed.
+    QDir().mkpath(filePath());
+    auto store = open();
+    EXPECT_FALSE(QCoro::waitFor(store->setString("k", "v")));
+    EXPECT_FALSE(QCoro::waitFor(store->setBool("b", true)));
+}
+
+TEST(SecureLocalStorageDefault, LivesInTheApplicationDataFolder)
+{
+    vandrel::test_support::TempHome home;
+    AppConfig config("GlobalDev");
+    config.setConfiguration(
+        FlavorConfiguration::load(qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/config/GlobalDev.json"));
+    auto store = SecureLocalStorage::create(config);
+    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
+    const auto expected
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("local_storage.json");
+    EXPECT_TRUE(expected.startsWith(home.path()));
+    EXPECT_TRUE(QFile::exists(expected));
+}
+
+} // namespace
