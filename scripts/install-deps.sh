@@ -10,7 +10,7 @@ packages=(
   libssl-dev openssl libzip-dev zip unzip nlohmann-json3-dev libcpp-httplib-dev
   ffmpeg
   googletest libgtest-dev libgmock-dev
-  xvfb xauth dbus dbus-x11 fonts-dejavu-core fonts-noto-cjk
+  xvfb xauth dbus dbus-x11 libx11-dev fonts-dejavu-core fonts-noto-cjk
   curl
   g++-mingw-w64-x86-64
 )

@@ -4,41 +4,11 @@
 #include "app/services/config/flavor_configuration.h"
 #include "app/services/utility/unsupported_operation_error.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
 #include <stdexcept>
 
 namespace vandrel::services {
 
 namespace {
-
-struct CipherFree {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
-
-// AES-256-CBC with PKCS#7 padding. Throws std::runtime_error (without the text) when the cipher text
-// does not decipher under this key.
-QByteArray decipher(const QByteArray& key, const QByteArray& iv, const QByteArray& cipherText)
-{
-    std::unique_ptr<EVP_CIPHER_CTX, CipherFree> context(EVP_CIPHER_CTX_new());
-    QByteArray plain(cipherText.size() + 16, Qt::Uninitialized);
-    int written = 0;
-    int finalWritten = 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(cipherText.constData());
-    auto* out = reinterpret_cast<unsigned char*>(plain.data());
-    if (!context
-        || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
-                              reinterpret_cast<const unsigned char*>(key.constData()),
-                              reinterpret_cast<const unsigned char*>(iv.constData()))
-               != 1
-        || EVP_DecryptUpdate(context.get(), out, &written, in, int(cipherText.size())) != 1
-        || EVP_DecryptFinal_ex(context.get(), out + written, &finalWritten) != 1) {
-        throw std::runtime_error("a client secret of the SSO provider table does not decipher");
-    }
-    plain.resize(written + finalWritten);
-    return plain;
-}
 
 bool isCodeFlow(const CheckIdpResult& result)
 {
@@ -48,18 +18,8 @@ bool isCodeFlow(const CheckIdpResult& result)
 } // namespace
 
 AesSsoGuard::AesSsoGuard(const FlavorConfiguration& configuration)
-    : m_key(configuration.text("localStorage.cipherKey").toUtf8())
+    : m_cipher(AesCipher::fromConfiguration(configuration))
 {
-    if (m_key.size() != 32) {
-        throw ConfigurationError("localStorage.cipherKey must be 32 bytes of UTF-8");
-    }
-    const auto iv = QByteArray::fromBase64Encoding(configuration.text("localStorage.cipherIv").toLatin1(),
-                                                   QByteArray::AbortOnBase64DecodingErrors);
-    if (!iv || iv.decoded.size() != 16) {
-        throw ConfigurationError("localStorage.cipherIv must be the base64 of 16 bytes");
-    }
-    m_iv = iv.decoded;
-
     const auto& table = configuration.value("sso.providers");
     if (!table.is_object()) {
         throw ConfigurationError("sso.providers must be an object of providers");
@@ -120,7 +80,12 @@ QString AesSsoGuard::getIssuer(const CheckIdpResult& result) const
 QString AesSsoGuard::getClientSecret(const CheckIdpResult& result) const
 {
     const auto& provider = codeFlowProvider(result, "getClientSecret");
-    return QString::fromUtf8(decipher(m_key, m_iv, QByteArray::fromBase64(provider.clientSecret.toLatin1())));
+    const auto secret = m_cipher.decrypt(provider.clientSecret);
+    if (!secret) {
+        // The message never repeats the cipher text.
+        throw std::runtime_error("a client secret of the SSO provider table does not decipher");
+    }
+    return *secret;
 }
 
 QString AesSsoGuard::getLoginUrl(const CheckIdpResult& result) const

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/services/guard/sso_guard.h"
-
-#include <QByteArray>
+#include "app/services/storage/aes_cipher.h"
 
 #include <map>
 
@@ -35,8 +34,7 @@ private:
     const Provider& codeFlowProvider(const CheckIdpResult& result, const char* operation) const;
 
     std::map<QString, Provider> m_providers;
-    QByteArray m_key;
-    QByteArray m_iv;
+    AesCipher m_cipher;
 };
 
 } // namespace vandrel::services

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "platform/engine/runner_window.h"
+
 #include <QString>
 
 class QWidget;
 
 namespace vandrel::platform {
 
-// The host program names its top-level window and the engine's root view inside it, so that the
-// application library (loaded later, in the same process) can find them.
-inline const QString kHostWindowObjectName = QStringLiteral("vandrel_host_window");
-inline const QString kRootViewObjectName = QStringLiteral("vandrel_root_view");
+// The runner's top-level window carries its window class's name, and the engine's root view inside
+// it its own name, so that the application library (loaded later, in the same process) finds them.
+inline const QString kHostWindowObjectName = QString::fromWCharArray(engine::kRunnerWindowClassName);
+inline const QString kRootViewObjectName = QString::fromLatin1(engine::kRootViewName);
 
 // The host's top-level window, or null when this process has none (a test, the title-bar run).
 QWidget* findHostWindow();

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace vandrel::app_plugins {
+
+enum class DeviceOrientation { portraitUp, landscapeLeft, portraitDown, landscapeRight, unknown };
+
+} // namespace vandrel::app_plugins

@@ -1,0 +1,7 @@
+#include "platform/plugins/plugin_registrants.h"
+
+namespace vandrel::platform {
+
+void InProcessPluginRegisterWithRegistrar(engine::PluginRegistrar*) { }
+
+} // namespace vandrel::platform

@@ -1,0 +1,20 @@
+// The program's main(): starts Qt and hands over to the Windows entry point, as the Windows loader
+// would.
+
+#include "platform/win32/windows_api.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    // Qt Multimedia's default GStreamer back end crashes without its plug-ins.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vandrel"));
+    QApplication::setApplicationName(QStringLiteral("VandrelCapture"));
+    // The program ends when its window procedure posts the quit message, not when Qt sees no window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return wWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOWDEFAULT);
+}
