@@ -2,7 +2,7 @@
 
 #include "app/screens/guard/auto_logout_countdown_presenter.h"
 #include "app/screens/guard/ip_restriction_notice_presenter.h"
-#include "app/screens/picker/window_busy_overlay.h"
+#include "app/screens/picker/progress_dialog_overlay.h"
 #include "app/services/api/api_scanner.h"
 #include "app/services/api/restfu_organization_setting_api.h"
 #include "app/services/api/restful_activity_api.h"
@@ -144,7 +144,7 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     }
 
     locator.registerSingleton<VideoPicker>(std::make_shared<VideoPickerImplWindows>(
-        std::make_shared<platform::QtFileOpenDialog>(&mainWindow), std::make_shared<screens::WindowBusyOverlay>()));
+        std::make_shared<platform::QtFileOpenDialog>(&mainWindow), std::make_shared<screens::ProgressDialogOverlay>()));
     locator.registerSingleton<VideoThumbnail>(std::make_shared<VideoThumbnailDesktop>(
         std::make_shared<platform::FFmpegFrameExtractor>(installedFFmpeg())));
 

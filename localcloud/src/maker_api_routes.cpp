@@ -121,7 +121,8 @@ void initializeWorkflow(CloudContext& context, const httplib::Request& request, 
         || object->second.rfind(organization + "/videos/", 0) != 0) {
         throw HttpError(400, restError("the video is not an uploaded object of this organisation").dump());
     }
-    if (gsUrl && *gsUrl != "gs://" + object->first + "/" + object->second) {
+    // The China region has no storage URI of its own: the client repeats the object's address there.
+    if (gsUrl && *gsUrl != "gs://" + object->first + "/" + object->second && *gsUrl != video) {
         throw HttpError(400, restError("videoGsURL does not name the uploaded video").dump());
     }
     const std::string id = "wf-" + crypto::randomHex(8);

@@ -228,6 +228,7 @@ TEST_F(StorageChecksTest, WorkflowIsCreatedOnlyForAnUploadedVideoOfTheCallersOrg
         { "flag as text", changed("enableAIToolkit", "true"), token, 400 },
         { "missing title", changed("title", nullptr), token, 400 },
         { "China upload without storage address", changed("videoGsURL", nullptr), token, 200 },
+        { "China upload repeating the address", changed("videoGsURL", video), token, 200 },
         { "valid", valid, token, 200 },
     };
     for (const auto& testCase : cases) {
@@ -237,10 +238,10 @@ TEST_F(StorageChecksTest, WorkflowIsCreatedOnlyForAnUploadedVideoOfTheCallersOrg
         EXPECT_EQ(reply.status, testCase.status) << reply.body;
     }
     const Json workflows = m_cloud.state()["workflows"];
-    ASSERT_EQ(workflows.size(), 2u);
-    EXPECT_EQ(workflows[1]["request"], valid);
+    ASSERT_EQ(workflows.size(), 3u);
+    EXPECT_EQ(workflows[2]["request"], valid);
     const auto page = m_client.send("GET", "/web/");
-    EXPECT_NE(page.body.find("/web/video/" + workflows[1]["id"].get<std::string>()), std::string::npos);
+    EXPECT_NE(page.body.find("/web/video/" + workflows[2]["id"].get<std::string>()), std::string::npos);
 }
 
 TEST_F(StorageChecksTest, BadInputGetsAClientErrorAndLeavesStateAlone)

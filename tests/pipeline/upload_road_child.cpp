@@ -9,6 +9,9 @@
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // The same names as the test program, so the local store is found in the same data folder.
+    QCoreApplication::setOrganizationName(QStringLiteral("VandrelTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("VandrelCaptureTests"));
     const auto arguments = application.arguments();
     if (arguments.size() != 3) {
         std::fprintf(stderr, "usage: upload_road_child <flavour> <configuration file>\n");

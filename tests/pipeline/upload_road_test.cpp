@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -325,9 +326,16 @@ TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
     }
     std::sort(types.begin(), types.end());
     EXPECT_EQ(types, (std::vector<std::string>{"probeDuration", "transcodeVideo", "uploadVideo"}));
+    // The session's token may have been renewed since the report was written: its time and id claims
+    // are left out of the comparison.
+    const auto withoutRenewedClaims = [](QString text) {
+        return text.replace(QRegularExpression(QStringLiteral("\\b(iat|exp|jti|auth_time): [^,}]+")),
+                            QStringLiteral("\\1: *"));
+    };
     const QString debugSuffix = " (" + m_stack->auth->getDebugInfo() + ")";
     const QString escapedSuffix = QString::fromStdString(Json(debugSuffix.toStdString()).dump()).mid(1).chopped(1);
-    EXPECT_TRUE(uploadMessage.contains(escapedSuffix)) << uploadMessage.toStdString();
+    EXPECT_TRUE(withoutRenewedClaims(uploadMessage).contains(withoutRenewedClaims(escapedSuffix)))
+        << uploadMessage.toStdString() << "\nwithout " << escapedSuffix.toStdString();
 }
 
 TEST_P(UploadRoad, ANewProcessReloadsTheQueueAndFinishesIt)
