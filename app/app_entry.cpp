@@ -18,7 +18,8 @@ QCoro::Task<> startApplication(QStringList arguments)
         // Start-up has no recovery of its own: say why and end the program.
         qCritical("Vandrel Capture cannot start: %s", error.what());
         // Queued: start-up may fail before the host has entered its event loop.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     }
 }
 

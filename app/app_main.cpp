@@ -61,8 +61,8 @@ MainEnvironment MainEnvironment::forProgram()
         QStringLiteral(":/assets/translations"),
         QStringLiteral(":/packages/vandrel_capture_video_editor2/assets/translations"),
     };
-    environment.savedLocaleFile =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("locale.json"));
+    environment.savedLocaleFile = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                      .filePath(QStringLiteral("locale.json"));
     return environment;
 }
 
@@ -98,8 +98,8 @@ QCoro::Task<MainOutcome> runMain(QStringList arguments, MainEnvironment environm
     const auto package = platform::PackageInfo::fromPlatform();
 
     // 4-5. The fixed-size, centred window; shown and focused once ready, not awaited.
-    const QString title = QStringLiteral("Vandrel Capture ") + package.version + QLatin1Char(' ')
-                        + config->flavorShowingName();
+    const QString title
+        = QStringLiteral("Vandrel Capture ") + package.version + QLatin1Char(' ') + config->flavorShowingName();
     platform::WindowOptions options;
     options.size = QSize(960, 540);
     options.minimumSize = QSize(960, 540);
@@ -117,11 +117,10 @@ QCoro::Task<MainOutcome> runMain(QStringList arguments, MainEnvironment environm
     // 6. Localisation restores the saved UI locale; the region's start locale applies only
     // while none is saved.
     const AppLocale startLocale = config->appCountry() == AppCountry::Global
-                                    ? AppLocale{QStringLiteral("en"), {}}
-                                    : AppLocale{QStringLiteral("zh"), QStringLiteral("CN")};
-    Localization::instance().initialize({AppConfig::supportedLocales(), environment.translationRoots,
-                                         AppLocale{QStringLiteral("en"), {}}, startLocale,
-                                         environment.savedLocaleFile});
+        ? AppLocale { QStringLiteral("en"), {} }
+        : AppLocale { QStringLiteral("zh"), QStringLiteral("CN") };
+    Localization::instance().initialize({ AppConfig::supportedLocales(), environment.translationRoots,
+        AppLocale { QStringLiteral("en"), {} }, startLocale, environment.savedLocaleFile });
 
     // 7. A desktop window has no orientation to lock: portrait-up is the only one it has.
 

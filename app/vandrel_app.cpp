@@ -24,6 +24,8 @@
 #include "app/services/guard/ip_restriction_impl.h"
 #include "app/services/locator/service_locator.h"
 #include "app/services/logger/elastic_cloud_logger.h"
+#include "app/services/media/ffmpeg_media_processor_windows.h"
+#include "app/services/media/ffmpeg_setup.h"
 #include "app/services/media/media_processor.h"
 #include "app/services/network/network_monitor_impl.h"
 #include "app/services/picker/video_picker_impl_windows.h"
@@ -31,8 +33,6 @@
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
 #include "app/services/storage/local_storage.h"
-#include "app/services/media/ffmpeg_media_processor_windows.h"
-#include "app/services/media/ffmpeg_setup.h"
 #include "app/services/storage/secure_local_storage.h"
 #include "app/services/upload/manual_task_executor.h"
 #include "app/services/upload/permanent_task_repository.h"
@@ -69,8 +69,8 @@ platform::FFmpegFrameExtractor::ProgramSource installedFFmpeg()
         if (!co_await setup->wait()) {
             co_return std::nullopt;
         }
-        co_return platform::FFmpegFrameExtractor::Programs{setup->location().ffmpegPath(),
-                                                           setup->location().ffprobePath()};
+        co_return platform::FFmpegFrameExtractor::Programs { setup->location().ffmpegPath(),
+            setup->location().ffprobePath() };
     };
 }
 
@@ -120,9 +120,8 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
         if (config->appCountry() == AppCountry::Global) {
             // main initialises the cloud platform first; a composition without main (tests) gets it here.
             auto platformApp = platform::cloud::FirebaseApp::hasDefaultApp()
-                                   ? platform::cloud::FirebaseApp::defaultApp()
-                                   : platform::cloud::FirebaseApp::initializeApp(
-                                         cloudPlatformOptions(config->configuration()));
+                ? platform::cloud::FirebaseApp::defaultApp()
+                : platform::cloud::FirebaseApp::initializeApp(cloudPlatformOptions(config->configuration()));
             locator.registerSingleton<AuthHandler>(
                 std::make_shared<FirebaseAuthhandler>(locator.get<LocalStorage>(), platformApp));
         } else {
@@ -136,17 +135,17 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     const bool haveSession = locator.isRegistered<AuthHandler>() && locator.isRegistered<LocalStorage>();
 
     if (haveSession) {
-        locator.registerSingleton<IpRestriction>(std::make_shared<IpRestrictionImpl>(
-            locator.get<AuthHandler>(), locator.get<IpRestrictionApi>(), locator.get<NetworkMonitor>(),
-            std::make_shared<screens::IpRestrictionNoticePresenter>()));
+        locator.registerSingleton<IpRestriction>(
+            std::make_shared<IpRestrictionImpl>(locator.get<AuthHandler>(), locator.get<IpRestrictionApi>(),
+                locator.get<NetworkMonitor>(), std::make_shared<screens::IpRestrictionNoticePresenter>()));
         locator.registerSingleton<CloudLogger>(std::make_shared<ElasticCloudLogger>(
             locator.get<AuthHandler>(), locator.get<LogApi>(), locator.get<AppConfig>(), kCloudLogMessageLimit));
     }
 
     locator.registerSingleton<VideoPicker>(std::make_shared<VideoPickerImplWindows>(
         std::make_shared<platform::QtFileOpenDialog>(&mainWindow), std::make_shared<screens::ProgressDialogOverlay>()));
-    locator.registerSingleton<VideoThumbnail>(std::make_shared<VideoThumbnailDesktop>(
-        std::make_shared<platform::FFmpegFrameExtractor>(installedFFmpeg())));
+    locator.registerSingleton<VideoThumbnail>(
+        std::make_shared<VideoThumbnailDesktop>(std::make_shared<platform::FFmpegFrameExtractor>(installedFFmpeg())));
 
     if (haveSession) {
         locator.registerSingleton<ProfileRepository>(std::make_shared<TemporaryProfileRepository>(
@@ -156,8 +155,7 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
         locator.registerSingleton<ConfigRepository>(
             std::make_shared<TemporaryConfigRepository>(locator.get<LocalStorage>(), locator.get<ConfigApi>()));
     }
-    locator.registerSingleton<TaskRepository>(
-        std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
+    locator.registerSingleton<TaskRepository>(std::make_shared<PermanentTaskRepository>(locator.get<LocalStorage>()));
 
     if (haveSession) {
         if (config->appCountry() == AppCountry::Global) {
@@ -170,13 +168,11 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
     }
 
     if (haveSession && locator.isRegistered<CloudFilestore>() && locator.isRegistered<MediaProcessor>()) {
-        locator.registerSingleton<TaskExecutor>(std::make_shared<ManualTaskExecutor>(
-            locator.get<AuthHandler>(), locator.get<CloudFilestore>(), locator.get<CloudLogger>(),
-            locator.get<MediaProcessor>(), locator.get<ProfileRepository>(), locator.get<TaskRepository>(),
-            locator.get<WorkflowApi>()));
-        locator.registerSingleton<AutoLogout>(std::make_shared<AutoLogoutImpl>(
-            locator.get<TaskExecutor>(), locator.get<OrganizationSettingApi>(),
-            std::make_shared<screens::AutoLogoutCountdownPresenter>()));
+        locator.registerSingleton<TaskExecutor>(std::make_shared<ManualTaskExecutor>(locator.get<AuthHandler>(),
+            locator.get<CloudFilestore>(), locator.get<CloudLogger>(), locator.get<MediaProcessor>(),
+            locator.get<ProfileRepository>(), locator.get<TaskRepository>(), locator.get<WorkflowApi>()));
+        locator.registerSingleton<AutoLogout>(std::make_shared<AutoLogoutImpl>(locator.get<TaskExecutor>(),
+            locator.get<OrganizationSettingApi>(), std::make_shared<screens::AutoLogoutCountdownPresenter>()));
     }
 }
 

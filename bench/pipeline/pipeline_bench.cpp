@@ -27,8 +27,8 @@ bool run(const QString& program, const QStringList& arguments, qint64* elapsedMs
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    const bool ok = process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit &&
-                    process.exitCode() == 0;
+    const bool ok
+        = process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     *elapsedMs = timer.elapsed();
     if (!ok) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAll().constData());
@@ -58,10 +58,10 @@ int main(int argc, char** argv)
         const QString clip = QDir(home.path()).filePath(QStringLiteral("clip.mp4"));
         qint64 ms = 0;
         if (!run(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=" + seconds,
-                  "-f", "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-c:v", "mpeg4", "-q:v", "4",
-                  "-c:a", "mp2", "-shortest", clip},
-                 &ms)) {
+                { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=" + seconds, "-f",
+                    "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-c:v", "mpeg4", "-q:v", "4", "-c:a",
+                    "mp2", "-shortest", clip },
+                &ms)) {
             return 1;
         }
         const QString image = QDir(home.path()).filePath(QStringLiteral("clip.jpg"));
@@ -77,15 +77,17 @@ int main(int argc, char** argv)
         }
 
         // The executor, start to workflow created.
-        services::UploadTask task{.id = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Bench",
-                                  .languageId = "en-us", .workspaceId = "ws-general", .video = clip,
-                                  .image = image};
-        QCoro::waitFor(stack->queue->addTasks({task}));
+        services::UploadTask task { .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+            .name = "Bench",
+            .languageId = "en-us",
+            .workspaceId = "ws-general",
+            .video = clip,
+            .image = image };
+        QCoro::waitFor(stack->queue->addTasks({ task }));
         QElapsedTimer timer;
         timer.start();
         stack->executor->start();
-        if (!QTest::qWaitFor([&] { return stack->executor->status() == services::TaskExecutorStatus::idle; },
-                             600000)) {
+        if (!QTest::qWaitFor([&] { return stack->executor->status() == services::TaskExecutorStatus::idle; }, 600000)) {
             std::fprintf(stderr, "executor did not finish\n");
             return 1;
         }
@@ -101,29 +103,29 @@ int main(int argc, char** argv)
         qint64 uploadMs = 0;
         const QString output = QDir(home.path()).filePath(QStringLiteral("bare.mp4"));
         if (!run(QStringLiteral("ffprobe"),
-                 {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", clip},
-                 &probeMs) ||
-            !run(QStringLiteral("ffmpeg"),
-                 {"-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23", output},
-                 &transcodeMs)) {
+                { "-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", clip },
+                &probeMs)
+            || !run(QStringLiteral("ffmpeg"),
+                { "-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23", output },
+                &transcodeMs)) {
             return 1;
         }
         const QString bucket = stack->config->configuration().text("cloudPlatform.storageBucket");
         const QString url = cloud.baseUrl() + "/v0/b/" + bucket + "/o?name=org-localcloud%2Fvideos%2Fbare.mp4";
         if (!run(QStringLiteral("curl"),
-                 {"-sS", "-f", "-o", "/dev/null", "-X", "POST", "-H", "Content-Type: video/mp4", "-H",
-                  "Authorization: Firebase " + stack->auth->getIdToken().value_or(QString()), "--data-binary",
-                  "@" + output, url},
-                 &uploadMs)) {
+                { "-sS", "-f", "-o", "/dev/null", "-X", "POST", "-H", "Content-Type: video/mp4", "-H",
+                    "Authorization: Firebase " + stack->auth->getIdToken().value_or(QString()), "--data-binary",
+                    "@" + output, url },
+                &uploadMs)) {
             return 1;
         }
         const qint64 bareMs = probeMs + transcodeMs + uploadMs;
         std::printf("clip: %s s, 1280x720, %lld bytes transcoded\n", qPrintable(seconds),
-                    static_cast<long long>(QFileInfo(output).size()));
+            static_cast<long long>(QFileInfo(output).size()));
         std::printf("executor, start to workflow created: %lld ms\n", static_cast<long long>(executorMs));
         std::printf("bare: ffprobe %lld ms + ffmpeg %lld ms + curl upload %lld ms = %lld ms\n",
-                    static_cast<long long>(probeMs), static_cast<long long>(transcodeMs),
-                    static_cast<long long>(uploadMs), static_cast<long long>(bareMs));
+            static_cast<long long>(probeMs), static_cast<long long>(transcodeMs), static_cast<long long>(uploadMs),
+            static_cast<long long>(bareMs));
         std::printf("ratio executor / bare: %.3f\n", bareMs > 0 ? double(executorMs) / double(bareMs) : 0.0);
         return 0;
     } catch (const std::exception& e) {

@@ -30,7 +30,7 @@ AuthingClient::AuthingClient(QString host)
 
 QCoro::Task<AuthingResult> AuthingClient::request(QByteArray verb, QString path, QByteArray body)
 {
-    QNetworkRequest request{QUrl(m_host + path)};
+    QNetworkRequest request { QUrl(m_host + path) };
     request.setRawHeader("x-authing-userpool-id", m_userPoolId.toUtf8());
     request.setRawHeader("x-authing-app-id", m_appId.toUtf8());
     request.setRawHeader("x-authing-request-from", "sdk-desktop");
@@ -56,7 +56,7 @@ QCoro::Task<AuthingResult> AuthingClient::request(QByteArray verb, QString path,
     result.message = textMember(answer, "message");
     const auto data = answer.find("data");
     if (result.code == 200 && data != answer.end() && data->is_object()) {
-        AuthingUser user{textMember(*data, "id"), textMember(*data, "email"), textMember(*data, "token")};
+        AuthingUser user { textMember(*data, "id"), textMember(*data, "email"), textMember(*data, "token") };
         if (!user.token.isEmpty()) {
             result.user = user;
         }
@@ -68,9 +68,8 @@ QCoro::Task<void> AuthingClient::init(QString userPoolId, QString appId)
 {
     m_userPoolId = std::move(userPoolId);
     m_appId = std::move(appId);
-    QNetworkRequest request{QUrl(m_host + QStringLiteral("/api/v2/applications/")
-                                 + QString::fromUtf8(QUrl::toPercentEncoding(m_appId))
-                                 + QStringLiteral("/public-config"))};
+    QNetworkRequest request { QUrl(m_host + QStringLiteral("/api/v2/applications/")
+        + QString::fromUtf8(QUrl::toPercentEncoding(m_appId)) + QStringLiteral("/public-config")) };
     request.setRawHeader("x-authing-userpool-id", m_userPoolId.toUtf8());
     request.setRawHeader("x-authing-app-id", m_appId.toUtf8());
     const auto response = co_await sendHttp(m_network, request, "GET", {});
@@ -81,7 +80,8 @@ QCoro::Task<void> AuthingClient::init(QString userPoolId, QString appId)
     const auto data = answer.is_object() ? answer.find("data") : answer.end();
     if (response.status != 200 || !answer.is_object() || data == answer.end() || !data->is_object()) {
         throw AuthingException(
-            QStringLiteral("Authing's public configuration is unavailable (HTTP status %1)").arg(response.status), false);
+            QStringLiteral("Authing's public configuration is unavailable (HTTP status %1)").arg(response.status),
+            false);
     }
     const QString publicKey = textMember(*data, "publicKey");
     if (!publicKey.isEmpty()) {
@@ -103,8 +103,8 @@ QCoro::Task<AuthingResult> AuthingClient::loginByAccount(QString account, QStrin
     json body = json::object();
     body["account"] = account.toStdString();
     body["password"] = encrypted.toStdString();
-    auto result = co_await request("POST", QStringLiteral("/api/v2/login/account"),
-                                   QByteArray::fromStdString(body.dump()));
+    auto result
+        = co_await request("POST", QStringLiteral("/api/v2/login/account"), QByteArray::fromStdString(body.dump()));
     if (result.user) {
         m_currentUser = result.user;
     }
@@ -113,13 +113,13 @@ QCoro::Task<AuthingResult> AuthingClient::loginByAccount(QString account, QStrin
 
 void AuthingClient::setCurrentUserToken(QString token)
 {
-    m_currentUser = AuthingUser{{}, {}, std::move(token)};
+    m_currentUser = AuthingUser { {}, {}, std::move(token) };
 }
 
 QCoro::Task<AuthingResult> AuthingClient::updateIdToken()
 {
     if (!m_currentUser) {
-        co_return AuthingResult{401, QStringLiteral("no current user"), std::nullopt};
+        co_return AuthingResult { 401, QStringLiteral("no current user"), std::nullopt };
     }
     auto result = co_await request("POST", QStringLiteral("/api/v2/users/refresh-token"), "{}");
     if (result.user) {
@@ -130,8 +130,7 @@ QCoro::Task<AuthingResult> AuthingClient::updateIdToken()
 
 QCoro::Task<AuthingResult> AuthingClient::logout()
 {
-    const QString path =
-        QStringLiteral("/api/v2/logout?app_id=") + QString::fromUtf8(QUrl::toPercentEncoding(m_appId));
+    const QString path = QStringLiteral("/api/v2/logout?app_id=") + QString::fromUtf8(QUrl::toPercentEncoding(m_appId));
     // The local user goes whatever the service answers.
     std::optional<AuthingResult> result;
     try {

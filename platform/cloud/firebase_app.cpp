@@ -72,8 +72,8 @@ FirebaseStorage& FirebaseApp::storage()
 
 QUrl FirebaseApp::identityToolkitUrl(const QString& method) const
 {
-    QUrl url(serviceBase(m_options, QStringLiteral("identitytoolkit.googleapis.com")) + QStringLiteral("/v1/")
-             + method);
+    QUrl url(
+        serviceBase(m_options, QStringLiteral("identitytoolkit.googleapis.com")) + QStringLiteral("/v1/") + method);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("key"), m_options.apiKey);
     url.setQuery(query);

@@ -18,23 +18,23 @@ namespace {
 QString codeForReason(const QString& reason)
 {
     static const std::map<QString, QString> codes = {
-        {QStringLiteral("EMAIL_NOT_FOUND"), QStringLiteral("user-not-found")},
-        {QStringLiteral("USER_NOT_FOUND"), QStringLiteral("user-not-found")},
-        {QStringLiteral("INVALID_PASSWORD"), QStringLiteral("wrong-password")},
-        {QStringLiteral("INVALID_LOGIN_CREDENTIALS"), QStringLiteral("invalid-credential")},
-        {QStringLiteral("INVALID_IDP_RESPONSE"), QStringLiteral("invalid-credential")},
-        {QStringLiteral("INVALID_EMAIL"), QStringLiteral("invalid-email")},
-        {QStringLiteral("MISSING_PASSWORD"), QStringLiteral("missing-password")},
-        {QStringLiteral("USER_DISABLED"), QStringLiteral("user-disabled")},
-        {QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"), QStringLiteral("too-many-requests")},
-        {QStringLiteral("INVALID_CUSTOM_TOKEN"), QStringLiteral("invalid-custom-token")},
-        {QStringLiteral("CREDENTIAL_MISMATCH"), QStringLiteral("custom-token-mismatch")},
-        {QStringLiteral("OPERATION_NOT_ALLOWED"), QStringLiteral("operation-not-allowed")},
-        {QStringLiteral("TOKEN_EXPIRED"), QStringLiteral("user-token-expired")},
-        {QStringLiteral("INVALID_REFRESH_TOKEN"), QStringLiteral("invalid-user-token")},
-        {QStringLiteral("INVALID_GRANT_TYPE"), QStringLiteral("invalid-user-token")},
-        {QStringLiteral("MISSING_REFRESH_TOKEN"), QStringLiteral("invalid-user-token")},
-        {QStringLiteral("API_KEY_INVALID"), QStringLiteral("invalid-api-key")},
+        { QStringLiteral("EMAIL_NOT_FOUND"), QStringLiteral("user-not-found") },
+        { QStringLiteral("USER_NOT_FOUND"), QStringLiteral("user-not-found") },
+        { QStringLiteral("INVALID_PASSWORD"), QStringLiteral("wrong-password") },
+        { QStringLiteral("INVALID_LOGIN_CREDENTIALS"), QStringLiteral("invalid-credential") },
+        { QStringLiteral("INVALID_IDP_RESPONSE"), QStringLiteral("invalid-credential") },
+        { QStringLiteral("INVALID_EMAIL"), QStringLiteral("invalid-email") },
+        { QStringLiteral("MISSING_PASSWORD"), QStringLiteral("missing-password") },
+        { QStringLiteral("USER_DISABLED"), QStringLiteral("user-disabled") },
+        { QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"), QStringLiteral("too-many-requests") },
+        { QStringLiteral("INVALID_CUSTOM_TOKEN"), QStringLiteral("invalid-custom-token") },
+        { QStringLiteral("CREDENTIAL_MISMATCH"), QStringLiteral("custom-token-mismatch") },
+        { QStringLiteral("OPERATION_NOT_ALLOWED"), QStringLiteral("operation-not-allowed") },
+        { QStringLiteral("TOKEN_EXPIRED"), QStringLiteral("user-token-expired") },
+        { QStringLiteral("INVALID_REFRESH_TOKEN"), QStringLiteral("invalid-user-token") },
+        { QStringLiteral("INVALID_GRANT_TYPE"), QStringLiteral("invalid-user-token") },
+        { QStringLiteral("MISSING_REFRESH_TOKEN"), QStringLiteral("invalid-user-token") },
+        { QStringLiteral("API_KEY_INVALID"), QStringLiteral("invalid-api-key") },
     };
     const auto it = codes.find(reason);
     return it == codes.end() ? QStringLiteral("unknown") : it->second;
@@ -106,7 +106,7 @@ QCoro::Task<void> FirebaseAuth::restore(std::shared_ptr<AuthPersistence> persist
         const QString uid = entry.is_object() ? textMember(entry, "uid") : QString();
         const QString refreshToken = entry.is_object() ? textMember(entry, "refreshToken") : QString();
         if (!uid.isEmpty() && !refreshToken.isEmpty()) {
-            m_session = Session{FirebaseUser{uid, textMember(entry, "email")}, {}, {}, refreshToken};
+            m_session = Session { FirebaseUser { uid, textMember(entry, "email") }, {}, {}, refreshToken };
         }
     }
     m_restoring = false;
@@ -130,8 +130,7 @@ QCoro::Task<json> FirebaseAuth::call(QString method, json body)
 {
     QNetworkRequest request(m_app.identityToolkitUrl(method));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const auto response =
-        co_await sendHttp(m_app.network(), request, "POST", QByteArray::fromStdString(body.dump()));
+    const auto response = co_await sendHttp(m_app.network(), request, "POST", QByteArray::fromStdString(body.dump()));
     if (response.status != 200) {
         throw failureOf(response);
     }
@@ -222,7 +221,7 @@ QCoro::Task<std::optional<IdTokenResult>> FirebaseAuth::getIdTokenResult(bool fo
     }
     const auto soon = QDateTime::currentDateTimeUtc().addSecs(5 * 60);
     if (!forceRefresh && !m_session->idToken.isEmpty() && m_session->expiry > soon) {
-        co_return IdTokenResult{m_session->idToken, m_session->expiry};
+        co_return IdTokenResult { m_session->idToken, m_session->expiry };
     }
 
     const quint64 generation = m_generation;
@@ -231,8 +230,8 @@ QCoro::Task<std::optional<IdTokenResult>> FirebaseAuth::getIdTokenResult(bool fo
     form.addQueryItem(QStringLiteral("refresh_token"), m_session->refreshToken);
     QNetworkRequest request(m_app.secureTokenUrl());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    const auto response =
-        co_await sendHttp(m_app.network(), request, "POST", form.toString(QUrl::FullyEncoded).toUtf8());
+    const auto response
+        = co_await sendHttp(m_app.network(), request, "POST", form.toString(QUrl::FullyEncoded).toUtf8());
     if (generation != m_generation || !m_session) {
         throw FirebaseAuthException(QStringLiteral("user-mismatch"), QStringLiteral("the user changed meanwhile"));
     }
@@ -254,7 +253,7 @@ QCoro::Task<std::optional<IdTokenResult>> FirebaseAuth::getIdTokenResult(bool fo
         m_session->refreshToken = refreshToken;
         co_await persist();
     }
-    co_return IdTokenResult{idToken, expiry};
+    co_return IdTokenResult { idToken, expiry };
 }
 
 QCoro::Task<void> FirebaseAuth::signOut()

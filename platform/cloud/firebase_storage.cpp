@@ -43,7 +43,7 @@ FirebaseStorage::FirebaseStorage(FirebaseApp& app)
 
 StorageReference FirebaseStorage::ref(const QString& fullPath) const
 {
-    return StorageReference{m_app.options().storageBucket, fullPath};
+    return StorageReference { m_app.options().storageBucket, fullPath };
 }
 
 QCoro::Task<QByteArray> FirebaseStorage::authorization()
@@ -55,11 +55,11 @@ QCoro::Task<QByteArray> FirebaseStorage::authorization()
 QString FirebaseStorage::objectUrl(const StorageReference& reference) const
 {
     return m_app.storageBase() + QStringLiteral("/v0/b/") + QString::fromUtf8(QUrl::toPercentEncoding(reference.bucket))
-           + QStringLiteral("/o/") + QString::fromUtf8(QUrl::toPercentEncoding(reference.fullPath));
+        + QStringLiteral("/o/") + QString::fromUtf8(QUrl::toPercentEncoding(reference.fullPath));
 }
 
 QCoro::Task<void> FirebaseStorage::putFile(StorageReference reference, QString localPath, QString contentType,
-                                           std::function<void(qint64, qint64)> progress, CancelTokenPtr cancel)
+    std::function<void(qint64, qint64)> progress, CancelTokenPtr cancel)
 {
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -75,10 +75,11 @@ QCoro::Task<void> FirebaseStorage::putFile(StorageReference reference, QString l
         throw StorageException(QStringLiteral("canceled"), QStringLiteral("User canceled the upload/download."));
     }
 
-    QUrl url(m_app.storageBase() + QStringLiteral("/v0/b/") + QString::fromUtf8(QUrl::toPercentEncoding(reference.bucket))
-             + QStringLiteral("/o"));
-    url.setQuery(QStringLiteral("uploadType=media&name=") + QString::fromUtf8(QUrl::toPercentEncoding(reference.fullPath)),
-                 QUrl::StrictMode);
+    QUrl url(m_app.storageBase() + QStringLiteral("/v0/b/")
+        + QString::fromUtf8(QUrl::toPercentEncoding(reference.bucket)) + QStringLiteral("/o"));
+    url.setQuery(
+        QStringLiteral("uploadType=media&name=") + QString::fromUtf8(QUrl::toPercentEncoding(reference.fullPath)),
+        QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setHeader(QNetworkRequest::ContentLengthHeader, file.size());
@@ -102,7 +103,7 @@ QCoro::Task<QString> FirebaseStorage::getDownloadURL(StorageReference reference)
     } catch (const FirebaseAuthException& error) {
         throw StorageException(QStringLiteral("unauthenticated"), QString::fromUtf8(error.what()));
     }
-    QNetworkRequest request{QUrl(objectUrl(reference))};
+    QNetworkRequest request { QUrl(objectUrl(reference)) };
     if (!auth.isEmpty()) {
         request.setRawHeader("Authorization", auth);
     }
@@ -112,7 +113,8 @@ QCoro::Task<QString> FirebaseStorage::getDownloadURL(StorageReference reference)
     }
     const json metadata = json::parse(response.body.constData(), nullptr, false);
     const auto tokens = metadata.is_object() ? metadata.find("downloadTokens") : metadata.end();
-    if (!metadata.is_object() || tokens == metadata.end() || !tokens->is_string() || tokens->get<std::string>().empty()) {
+    if (!metadata.is_object() || tokens == metadata.end() || !tokens->is_string()
+        || tokens->get<std::string>().empty()) {
         throw StorageException(QStringLiteral("no-download-url"), QStringLiteral("the object has no download token"));
     }
     const QString token = QString::fromStdString(tokens->get<std::string>()).section(QLatin1Char(','), 0, 0);

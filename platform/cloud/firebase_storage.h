@@ -29,7 +29,7 @@ public:
     // Uploads a local file with its content type; progress reports bytes sent of the total. Throws
     // StorageException (code "canceled" after the token was cancelled).
     QCoro::Task<void> putFile(StorageReference reference, QString localPath, QString contentType,
-                              std::function<void(qint64 sent, qint64 total)> progress, CancelTokenPtr cancel);
+        std::function<void(qint64 sent, qint64 total)> progress, CancelTokenPtr cancel);
     // The object's public address with its first download token. Throws StorageException.
     QCoro::Task<QString> getDownloadURL(StorageReference reference);
 

@@ -63,11 +63,11 @@ QCoro::Task<HttpResponse> awaitReply(QNetworkReply* replyPointer, HttpOptions op
     }
     if (options.uploadProgress) {
         QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
-                         [callback = options.uploadProgress](qint64 sent, qint64 total) {
-                             if (total > 0) {
-                                 callback(sent, total);
-                             }
-                         });
+            [callback = options.uploadProgress](qint64 sent, qint64 total) {
+                if (total > 0) {
+                    callback(sent, total);
+                }
+            });
     }
     if (options.cancel) {
         options.cancel->attach(reply.get());
@@ -104,8 +104,8 @@ QNetworkRequest prepared(QNetworkRequest request, const HttpOptions& options)
 
 } // namespace
 
-QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
-                                   QByteArray body, HttpOptions options)
+QCoro::Task<HttpResponse> sendHttp(
+    QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb, QByteArray body, HttpOptions options)
 {
     if (options.cancel && options.cancel->isCancelled()) {
         HttpResponse response;
@@ -114,13 +114,13 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager& network, QNetworkReque
         co_return response;
     }
     QNetworkReply* reply = verb == "GET" && body.isEmpty()
-                               ? network.get(prepared(request, options))
-                               : network.sendCustomRequest(prepared(request, options), verb, body);
+        ? network.get(prepared(request, options))
+        : network.sendCustomRequest(prepared(request, options), verb, body);
     co_return co_await awaitReply(reply, std::move(options));
 }
 
-QCoro::Task<HttpResponse> sendHttpStream(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
-                                         QIODevice* body, HttpOptions options)
+QCoro::Task<HttpResponse> sendHttpStream(
+    QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb, QIODevice* body, HttpOptions options)
 {
     if (options.cancel && options.cancel->isCancelled()) {
         HttpResponse response;

@@ -42,10 +42,10 @@ struct HttpOptions {
 // Sends one request and waits for its end. Never throws for transport or HTTP failures: they are
 // in the response.
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
-                                   QByteArray body, HttpOptions options = {});
+    QByteArray body, HttpOptions options = {});
 // The same with a streamed body (a file), which must stay open until the answer.
 QCoro::Task<HttpResponse> sendHttpStream(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
-                                         QIODevice* body, HttpOptions options = {});
+    QIODevice* body, HttpOptions options = {});
 
 // A transport failure's text that names the kind and the host (for example "Failed host lookup: 'x'").
 QString describeTransportError(QNetworkReply::NetworkError error, const QUrl& url);

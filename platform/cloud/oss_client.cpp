@@ -35,10 +35,10 @@ QString xmlElement(const QByteArray& body, const QString& name)
 
 OssException failureOf(int status, const QString& code, const QString& requestId)
 {
-    const QString text = QStringLiteral("OSS error: status %1, code %2, request id %3")
-                             .arg(status)
-                             .arg(code.isEmpty() ? QStringLiteral("-") : code,
-                                  requestId.isEmpty() ? QStringLiteral("-") : requestId);
+    const QString text
+        = QStringLiteral("OSS error: status %1, code %2, request id %3")
+              .arg(status)
+              .arg(code.isEmpty() ? QStringLiteral("-") : code, requestId.isEmpty() ? QStringLiteral("-") : requestId);
     return OssException(text, status, code, requestId);
 }
 
@@ -104,14 +104,15 @@ QUrl OssClient::objectUrl(const QUrl& endpoint, const QString& bucket, const QSt
         url.setHost(bucket + QLatin1Char('.') + endpoint.host());
         url.setPath(QStringLiteral("/") + QString::fromLatin1(escapedKey), QUrl::StrictMode);
     } else {
-        url.setPath(endpoint.path() + QStringLiteral("/") + bucket + QStringLiteral("/") + QString::fromLatin1(escapedKey),
-                    QUrl::StrictMode);
+        url.setPath(
+            endpoint.path() + QStringLiteral("/") + bucket + QStringLiteral("/") + QString::fromLatin1(escapedKey),
+            QUrl::StrictMode);
     }
     return url;
 }
 
-void OssClient::initialize(const QString& endpoint, const QString& bucket, CredentialsProvider credentials,
-                           int connectTimeoutMs)
+void OssClient::initialize(
+    const QString& endpoint, const QString& bucket, CredentialsProvider credentials, int connectTimeoutMs)
 {
     const auto parsed = parseEndpoint(endpoint);
     if (!parsed) {
@@ -127,7 +128,7 @@ void OssClient::initialize(const QString& endpoint, const QString& bucket, Crede
 }
 
 QCoro::Task<QUrl> OssClient::putObject(QString objectKey, QString localPath, std::map<QByteArray, QByteArray> headers,
-                                       std::function<void(qint64, qint64)> progress, CancelTokenPtr cancel)
+    std::function<void(qint64, qint64)> progress, CancelTokenPtr cancel)
 {
     if (!m_credentials) {
         throw OssException(QStringLiteral("OSS client is not initialised"));
@@ -144,15 +145,15 @@ QCoro::Task<QUrl> OssClient::putObject(QString objectKey, QString localPath, std
     if (!credentials.securityToken.isEmpty()) {
         headers["x-oss-security-token"] = credentials.securityToken.toUtf8();
     }
-    const OssSignedRequest signedRequest{"PUT", headers, m_bucket, objectKey};
+    const OssSignedRequest signedRequest { "PUT", headers, m_bucket, objectKey };
     const QUrl url = objectUrl(m_endpoint, m_bucket, objectKey);
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
     request.setHeader(QNetworkRequest::ContentLengthHeader, file.size());
-    request.setRawHeader("Authorization", ossAuthorization(credentials.accessKeyId.toUtf8(),
-                                                           credentials.accessKeySecret.toUtf8(), signedRequest));
+    request.setRawHeader("Authorization",
+        ossAuthorization(credentials.accessKeyId.toUtf8(), credentials.accessKeySecret.toUtf8(), signedRequest));
     HttpOptions options;
     options.connectTimeoutMs = m_connectTimeoutMs;
     options.uploadProgress = std::move(progress);

@@ -55,13 +55,13 @@ public:
     // endpoint with a path, user or query, a non-https scheme or a bucket outside OSS's naming rules
     // is refused with OssException. A loopback host (the local stand-in) may use http and a plain
     // path prefix.
-    void initialize(const QString& endpoint, const QString& bucket, CredentialsProvider credentials,
-                    int connectTimeoutMs);
+    void initialize(
+        const QString& endpoint, const QString& bucket, CredentialsProvider credentials, int connectTimeoutMs);
 
     // PUTs a local file under the key, overwriting an existing object; progress reports bytes sent
     // of the total. Returns the request's final address. Throws OssException.
     QCoro::Task<QUrl> putObject(QString objectKey, QString localPath, std::map<QByteArray, QByteArray> headers,
-                                std::function<void(qint64 sent, qint64 total)> progress, CancelTokenPtr cancel);
+        std::function<void(qint64 sent, qint64 total)> progress, CancelTokenPtr cancel);
 
     // The address of an object under the endpoint: path style on an IP address (below its path
     // prefix), else the bucket as a sub-domain.

@@ -15,7 +15,7 @@ QByteArray ossStringToSign(const OssSignedRequest& request)
         return it == lower.end() ? QByteArray() : it->second;
     };
     QByteArray text = request.verb.toUpper() + '\n' + headerValue("content-md5") + '\n' + headerValue("content-type")
-                      + '\n' + (lower.count("x-oss-date") ? headerValue("x-oss-date") : headerValue("date")) + '\n';
+        + '\n' + (lower.count("x-oss-date") ? headerValue("x-oss-date") : headerValue("date")) + '\n';
     for (const auto& [name, value] : lower) {
         if (name.startsWith("x-oss-")) {
             text += name + ':' + value + '\n';
@@ -30,8 +30,8 @@ QByteArray ossSignature(const QByteArray& accessKeySecret, const QByteArray& str
     return QMessageAuthenticationCode::hash(stringToSign, accessKeySecret, QCryptographicHash::Sha1).toBase64();
 }
 
-QByteArray ossAuthorization(const QByteArray& accessKeyId, const QByteArray& accessKeySecret,
-                            const OssSignedRequest& request)
+QByteArray ossAuthorization(
+    const QByteArray& accessKeyId, const QByteArray& accessKeySecret, const OssSignedRequest& request)
 {
     return "OSS " + accessKeyId + ':' + ossSignature(accessKeySecret, ossStringToSign(request));
 }

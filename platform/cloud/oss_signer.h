@@ -23,7 +23,7 @@ QByteArray ossStringToSign(const OssSignedRequest& request);
 // base64(HMAC-SHA1(secret, string to sign)).
 QByteArray ossSignature(const QByteArray& accessKeySecret, const QByteArray& stringToSign);
 // "OSS <access key id>:<signature>"
-QByteArray ossAuthorization(const QByteArray& accessKeyId, const QByteArray& accessKeySecret,
-                            const OssSignedRequest& request);
+QByteArray ossAuthorization(
+    const QByteArray& accessKeyId, const QByteArray& accessKeySecret, const OssSignedRequest& request);
 
 } // namespace vandrel::platform::cloud

@@ -54,8 +54,7 @@ QByteArray rsaEncryptToBase64(const QByteArray& publicKey, const QByteArray& pla
         throw RsaKeyError("RSA encryption is unavailable with this key");
     }
     QByteArray out(qsizetype(length), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(context.get(), reinterpret_cast<unsigned char*>(out.data()), &length, in,
-                         size_t(plain.size()))
+    if (EVP_PKEY_encrypt(context.get(), reinterpret_cast<unsigned char*>(out.data()), &length, in, size_t(plain.size()))
         <= 0) {
         throw RsaKeyError("the text is too long for the key");
     }

@@ -30,10 +30,10 @@ protected:
         env.windowManager = m_windowManager;
         env.keepAwake = m_keepAwake;
         env.loadConfiguration = [] {
-            return services::FlavorConfiguration::load(qEnvironmentVariable("VANDREL_SOURCE_DIR")
-                                                       + QStringLiteral("/config/" VANDREL_FLAVOR ".json"));
+            return services::FlavorConfiguration::load(
+                qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/config/" VANDREL_FLAVOR ".json"));
         };
-        env.translationRoots = {qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations"};
+        env.translationRoots = { qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations" };
         env.savedLocaleFile = QDir(m_home.path()).filePath("locale.json");
         return env;
     }
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(AppMainTest, TitleBarRunSetsUpNothing)
 {
-    const auto outcome = QCoro::waitFor(app::runMain({"web_view_title_bar", "7", "32"}, environment()));
+    const auto outcome = QCoro::waitFor(app::runMain({ "web_view_title_bar", "7", "32" }, environment()));
     EXPECT_EQ(outcome, app::MainOutcome::titleBarRun);
     EXPECT_EQ(m_windowManager->initialized, 0);
     EXPECT_TRUE(m_windowManager->options.empty());
@@ -57,7 +57,7 @@ TEST_F(AppMainTest, TitleBarRunSetsUpNothing)
 TEST_F(AppMainTest, StartsWithFixedWindowAndRegistersConfigFirst)
 {
     // A title-bar marker without an integer id is an ordinary start.
-    const auto outcome = QCoro::waitFor(app::runMain({"web_view_title_bar", "seven"}, environment()));
+    const auto outcome = QCoro::waitFor(app::runMain({ "web_view_title_bar", "seven" }, environment()));
     EXPECT_EQ(outcome, app::MainOutcome::started);
 
     ASSERT_EQ(m_windowManager->options.size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(AppMainTest, StartsWithFixedWindowAndRegistersConfigFirst)
     EXPECT_EQ(m_windowManager->shown, 1);
     EXPECT_EQ(m_windowManager->focused, 1);
 
-    EXPECT_EQ(m_keepAwake->calls, std::vector<bool>{true});
+    EXPECT_EQ(m_keepAwake->calls, std::vector<bool> { true });
     const auto& order = ServiceLocator::instance().registrationOrder();
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.front(), std::type_index(typeid(AppConfig)));

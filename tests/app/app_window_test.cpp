@@ -38,7 +38,7 @@ TEST(AppWindow, HostWindowIsTitledFixedAndCentred)
     env.windowManager = std::make_shared<platform::QtWindowManager>();
     env.keepAwake = std::make_shared<test_support::FakeKeepAwake>();
     env.loadConfiguration = &app::loadFlavorConfiguration;
-    env.translationRoots = {qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations"};
+    env.translationRoots = { qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations" };
     env.savedLocaleFile = QDir(home.path()).filePath("locale.json");
 
     ASSERT_EQ(QCoro::waitFor(app::runMain({}, env)), app::MainOutcome::started);

@@ -20,10 +20,10 @@ QString opensslEncipher(const QString& plain)
 {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
-                   QString::fromLatin1(kKey.toUtf8().toHex()), QStringLiteral("-iv"),
-                   QString::fromLatin1(QByteArray::fromBase64(kIv.toLatin1()).toHex()), QStringLiteral("-a"),
-                   QStringLiteral("-A")});
+        { QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
+            QString::fromLatin1(kKey.toUtf8().toHex()), QStringLiteral("-iv"),
+            QString::fromLatin1(QByteArray::fromBase64(kIv.toLatin1()).toHex()), QStringLiteral("-a"),
+            QStringLiteral("-A") });
     openssl.waitForStarted();
     openssl.write(plain.toUtf8());
     openssl.closeWriteChannel();
@@ -33,8 +33,9 @@ QString opensslEncipher(const QString& plain)
 
 std::shared_ptr<const FlavorConfiguration> configuration(const QString& providers, const QString& key = kKey)
 {
-    const QString text = QStringLiteral(R"({"localStorage": {"cipherKey": "%1", "cipherIv": "%2"}, "sso": {"providers": %3}})")
-                             .arg(key, kIv, providers);
+    const QString text
+        = QStringLiteral(R"({"localStorage": {"cipherKey": "%1", "cipherIv": "%2"}, "sso": {"providers": %3}})")
+              .arg(key, kIv, providers);
     return FlavorConfiguration::fromText(text.toUtf8(), QStringLiteral("test"));
 }
 
@@ -51,11 +52,12 @@ class AesSsoGuardTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_secrets = {{"oidc.acme-test", "s3cret"},
-                     {"oidc.acme-prod", QStringLiteral("längeres Geheimnis – 秘密 with more than one block")}};
+        m_secrets = { { "oidc.acme-test", "s3cret" },
+            { "oidc.acme-prod", QStringLiteral("längeres Geheimnis – 秘密 with more than one block") } };
         QStringList entries;
         for (const auto& [id, secret] : m_secrets) {
-            entries << QStringLiteral(R"("%1": {"clientId": "client-%1", "issuer": "https://idp.test/%1", "clientSecret": "%2"})")
+            entries << QStringLiteral(
+                R"("%1": {"clientId": "client-%1", "issuer": "https://idp.test/%1", "clientSecret": "%2"})")
                            .arg(id, opensslEncipher(secret));
         }
         m_configuration = configuration(QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}'));
@@ -73,11 +75,11 @@ TEST_F(AesSsoGuardTest, SupportDependsOnGrantTypeAndTable)
         bool supported;
     };
     const std::vector<Case> cases = {
-        {lookup(CheckIdpGrantType::OAuthImplicit, QStringLiteral("anything"), QStringLiteral("https://l")), true},
-        {lookup(CheckIdpGrantType::Authing, QStringLiteral("not-in-table"), QStringLiteral("https://l")), true},
-        {lookup(CheckIdpGrantType::OAuthCodeFlow, QStringLiteral("oidc.acme-test")), true},
-        {lookup(CheckIdpGrantType::OAuthCodeFlow, QStringLiteral("oidc.unknown")), false},
-        {lookup(CheckIdpGrantType::OAuthCodeFlow, QStringLiteral("OIDC.ACME-TEST")), false},
+        { lookup(CheckIdpGrantType::OAuthImplicit, QStringLiteral("anything"), QStringLiteral("https://l")), true },
+        { lookup(CheckIdpGrantType::Authing, QStringLiteral("not-in-table"), QStringLiteral("https://l")), true },
+        { lookup(CheckIdpGrantType::OAuthCodeFlow, QStringLiteral("oidc.acme-test")), true },
+        { lookup(CheckIdpGrantType::OAuthCodeFlow, QStringLiteral("oidc.unknown")), false },
+        { lookup(CheckIdpGrantType::OAuthCodeFlow, QStringLiteral("OIDC.ACME-TEST")), false },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(guard.isSupported(c.result), c.supported) << c.result.providerId.toStdString();
@@ -94,13 +96,14 @@ TEST_F(AesSsoGuardTest, CodeFlowAnswersFromTheTableWithTheSecretInTheClear)
         EXPECT_EQ(guard.getClientSecret(result), secret);
     }
     EXPECT_EQ(guard.getLoginUrl(lookup(CheckIdpGrantType::Authing, {}, QStringLiteral("https://authing/l"))),
-              QStringLiteral("https://authing/l"));
+        QStringLiteral("https://authing/l"));
 }
 
 TEST_F(AesSsoGuardTest, WrongGrantTypeOrUnknownProviderIsRefused)
 {
     const AesSsoGuard guard(*m_configuration);
-    const auto implicit = lookup(CheckIdpGrantType::OAuthImplicit, QStringLiteral("oidc.acme-test"), QStringLiteral("u"));
+    const auto implicit
+        = lookup(CheckIdpGrantType::OAuthImplicit, QStringLiteral("oidc.acme-test"), QStringLiteral("u"));
     const auto codeFlow = lookup(CheckIdpGrantType::OAuthCodeFlow, QStringLiteral("oidc.acme-test"));
     const auto unknown = lookup(CheckIdpGrantType::OAuthCodeFlow, QStringLiteral("oidc.unknown"));
     struct Case {
@@ -108,10 +111,10 @@ TEST_F(AesSsoGuardTest, WrongGrantTypeOrUnknownProviderIsRefused)
         std::string message;
     };
     const std::vector<Case> unsupported = {
-        {[&] { return guard.getClientId(implicit); }, "getClientId is only for OAuthCodeFlow"},
-        {[&] { return guard.getIssuer(implicit); }, "getIssuer is only for OAuthCodeFlow"},
-        {[&] { return guard.getClientSecret(implicit); }, "getClientSecret is only for OAuthCodeFlow"},
-        {[&] { return guard.getLoginUrl(codeFlow); }, "getLoginUrl is only for OAuthImplicit and Authing"},
+        { [&] { return guard.getClientId(implicit); }, "getClientId is only for OAuthCodeFlow" },
+        { [&] { return guard.getIssuer(implicit); }, "getIssuer is only for OAuthCodeFlow" },
+        { [&] { return guard.getClientSecret(implicit); }, "getClientSecret is only for OAuthCodeFlow" },
+        { [&] { return guard.getLoginUrl(codeFlow); }, "getLoginUrl is only for OAuthImplicit and Authing" },
     };
     for (const auto& c : unsupported) {
         try {
@@ -131,11 +134,11 @@ TEST(AesSsoGuardConfiguration, MalformedTableStopsConstruction)
                              .arg(opensslEncipher(QStringLiteral("x")));
     EXPECT_NO_THROW(AesSsoGuard(*configuration(good)));
     const std::vector<std::pair<QString, QString>> bad = {
-        {QStringLiteral("[]"), kKey},
-        {QStringLiteral(R"({"oidc.a": {"clientId": "c", "issuer": "i"}})"), kKey},
-        {QStringLiteral(R"({"oidc.a": {"clientId": "c", "issuer": "i", "clientSecret": "not base64!"}})"), kKey},
-        {QStringLiteral(R"({"oidc.a": {"clientId": "c", "issuer": "i", "clientSecret": "c2hvcnQ="}})"), kKey},
-        {good, QStringLiteral("too short a key")},
+        { QStringLiteral("[]"), kKey },
+        { QStringLiteral(R"({"oidc.a": {"clientId": "c", "issuer": "i"}})"), kKey },
+        { QStringLiteral(R"({"oidc.a": {"clientId": "c", "issuer": "i", "clientSecret": "not base64!"}})"), kKey },
+        { QStringLiteral(R"({"oidc.a": {"clientId": "c", "issuer": "i", "clientSecret": "c2hvcnQ="}})"), kKey },
+        { good, QStringLiteral("too short a key") },
     };
     for (const auto& [providers, key] : bad) {
         EXPECT_THROW(AesSsoGuard(*configuration(providers, key)), ConfigurationError) << providers.toStdString();
@@ -146,7 +149,7 @@ TEST(AesSsoGuardConfiguration, MalformedTableStopsConstruction)
 TEST(AesSsoGuardConfiguration, EveryFlavourTableDeciphers)
 {
     const QDir config(QDir(qEnvironmentVariable("VANDREL_SOURCE_DIR")).filePath(QStringLiteral("config")));
-    for (const auto& flavor : {"GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd"}) {
+    for (const auto& flavor : { "GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd" }) {
         SCOPED_TRACE(flavor);
         const auto configuration = FlavorConfiguration::load(config.filePath(QString::fromLatin1(flavor) + ".json"));
         const AesSsoGuard guard(*configuration);

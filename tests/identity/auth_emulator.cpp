@@ -43,10 +43,10 @@ bool AuthEmulator::start()
                          .toUtf8());
         config.close();
         if (m_peer.tryStart(QStringLiteral("node_modules/firebase-tools/lib/bin/firebase.js"),
-                            {QStringLiteral("emulators:start"), QStringLiteral("--only"), QStringLiteral("auth"),
-                             QStringLiteral("--project"), QString::fromLatin1(kProjectId), QStringLiteral("--config"),
-                             config.fileName()},
-                            m_port, 90000)) {
+                { QStringLiteral("emulators:start"), QStringLiteral("--only"), QStringLiteral("auth"),
+                    QStringLiteral("--project"), QString::fromLatin1(kProjectId), QStringLiteral("--config"),
+                    config.fileName() },
+                m_port, 90000)) {
             return true;
         }
     }
@@ -65,17 +65,17 @@ QJsonObject AuthEmulator::post(const QString& path, const QByteArray& body)
 
 QString AuthEmulator::createUser(const QString& email, const QString& password)
 {
-    const QJsonObject body{{"email", email}, {"password", password}, {"returnSecureToken", true}};
+    const QJsonObject body { { "email", email }, { "password", password }, { "returnSecureToken", true } };
     const auto answer = post(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signUp?key=test-key"),
-                             QJsonDocument(body).toJson());
+        QJsonDocument(body).toJson());
     EXPECT_TRUE(answer.contains("localId")) << QJsonDocument(answer).toJson().toStdString();
     return answer.value("localId").toString();
 }
 
 void AuthEmulator::deleteAllUsers()
 {
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://%1/emulator/v1/projects/%2/accounts").arg(host(), QString::fromLatin1(kProjectId))));
+    QNetworkRequest request(QUrl(
+        QStringLiteral("http://%1/emulator/v1/projects/%2/accounts").arg(host(), QString::fromLatin1(kProjectId))));
     std::unique_ptr<QNetworkReply> reply(m_network.deleteResource(request));
     QCoro::waitFor(qCoro(reply.get()).waitForFinished());
 }
@@ -84,23 +84,17 @@ QString AuthEmulator::customToken(const QString& uid)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     return unsignedJwt(
-        {{"aud", "https://identitytoolkit.googleapis.com/google.identity.identitytoolkit.v1.IdentityToolkit"},
-         {"iat", now},
-         {"exp", now + 3600},
-         {"iss", "service-account@demo-vandrel-tests.iam.gserviceaccount.com"},
-         {"sub", "service-account@demo-vandrel-tests.iam.gserviceaccount.com"},
-         {"uid", uid}});
+        { { "aud", "https://identitytoolkit.googleapis.com/google.identity.identitytoolkit.v1.IdentityToolkit" },
+            { "iat", now }, { "exp", now + 3600 },
+            { "iss", "service-account@demo-vandrel-tests.iam.gserviceaccount.com" },
+            { "sub", "service-account@demo-vandrel-tests.iam.gserviceaccount.com" }, { "uid", uid } });
 }
 
 QString AuthEmulator::openIdToken(const QString& subject, const QString& email)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return unsignedJwt({{"iss", "https://idp.test"},
-                        {"aud", "vandrel-client"},
-                        {"sub", subject},
-                        {"email", email},
-                        {"iat", now},
-                        {"exp", now + 3600}});
+    return unsignedJwt({ { "iss", "https://idp.test" }, { "aud", "vandrel-client" }, { "sub", subject },
+        { "email", email }, { "iat", now }, { "exp", now + 3600 } });
 }
 
 } // namespace vandrel::identity_tests

@@ -79,11 +79,11 @@ TEST_F(AuthingAuthhandlerTest, PasswordSignInMapsEveryAnswer)
         AuthHandlerSignInResult expected;
     };
     const std::vector<Case> cases = {
-        {"right password", editor.email, editor.password, AuthHandlerSignInResult::success},
-        {"wrong password (code 2333)", editor.email, QStringLiteral("not it"),
-         AuthHandlerSignInResult::userOrPasswordWrong},
-        {"unknown user (code 2333)", QStringLiteral("nobody@localcloud.test"), editor.password,
-         AuthHandlerSignInResult::userOrPasswordWrong},
+        { "right password", editor.email, editor.password, AuthHandlerSignInResult::success },
+        { "wrong password (code 2333)", editor.email, QStringLiteral("not it"),
+            AuthHandlerSignInResult::userOrPasswordWrong },
+        { "unknown user (code 2333)", QStringLiteral("nobody@localcloud.test"), editor.password,
+            AuthHandlerSignInResult::userOrPasswordWrong },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +91,7 @@ TEST_F(AuthingAuthhandlerTest, PasswordSignInMapsEveryAnswer)
         EXPECT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(c.email, c.password)), c.expected);
         const bool success = c.expected == AuthHandlerSignInResult::success;
         EXPECT_EQ(run.handler->isSignedIn(), success);
-        EXPECT_EQ(run.heard, success ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(run.heard, success ? std::vector<bool> { true } : std::vector<bool> {});
         if (success) {
             EXPECT_EQ(run.handler->getId(), QStringLiteral("user-editor"));
             const auto claims = platform::cloud::JwtPayload::decode(*run.handler->getIdToken());
@@ -113,11 +113,12 @@ TEST_F(AuthingAuthhandlerTest, UnreachableServiceIsANetworkFailure)
 {
     const QString closed = QStringLiteral("127.0.0.1:%1/authing").arg(identity_tests::freeLoopbackPort());
     Run run(config(QStringLiteral("127.0.0.1:%1/authing").arg(cloud().port()), closed));
-    EXPECT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
-              AuthHandlerSignInResult::networkFailed);
+    EXPECT_EQ(
+        QCoro::waitFor(run.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
+        AuthHandlerSignInResult::networkFailed);
     EXPECT_EQ(QCoro::waitFor(run.handler->signInWithUserToken(
                   cloud().issueToken(cloud().editor().email, QStringLiteral("authing")))),
-              AuthHandlerSignInResult::networkFailed);
+        AuthHandlerSignInResult::networkFailed);
     EXPECT_FALSE(run.handler->isSignedIn());
     EXPECT_TRUE(run.store->m_values.isEmpty());
 }
@@ -133,21 +134,28 @@ TEST_F(AuthingAuthhandlerTest, UserTokenSignInTakesTheIdFromTheDataClaim)
 
     Run refused(config());
     EXPECT_EQ(QCoro::waitFor(refused.handler->signInWithUserToken(QStringLiteral("not.a.token"))),
-              AuthHandlerSignInResult::fail);
+        AuthHandlerSignInResult::fail);
     EXPECT_FALSE(refused.handler->isSignedIn());
 }
 
 TEST_F(AuthingAuthhandlerTest, GlobalOnlySignInsFailWithoutTouchingTheSession)
 {
     Run run(config());
-    ASSERT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
-              AuthHandlerSignInResult::success);
+    ASSERT_EQ(
+        QCoro::waitFor(run.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
+        AuthHandlerSignInResult::success);
     const auto storedBefore = run.store->m_values;
     const auto tokenBefore = run.handler->getIdToken();
     cloud().clearRequests();
     const std::vector<std::function<QCoro::Task<AuthHandlerSignInResult>()>> globalOnly = {
-        [&] { return run.handler->signInWithCustomToken(cloud().issueToken(cloud().viewer().email, QStringLiteral("custom"))); },
-        [&] { return run.handler->signInWithOAuthCridential(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("oidc.x")); },
+        [&] {
+            return run.handler->signInWithCustomToken(
+                cloud().issueToken(cloud().viewer().email, QStringLiteral("custom")));
+        },
+        [&] {
+            return run.handler->signInWithOAuthCridential(
+                QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("oidc.x"));
+        },
     };
     for (const auto& signIn : globalOnly) {
         EXPECT_EQ(QCoro::waitFor(signIn()), AuthHandlerSignInResult::fail);
@@ -155,7 +163,7 @@ TEST_F(AuthingAuthhandlerTest, GlobalOnlySignInsFailWithoutTouchingTheSession)
     EXPECT_TRUE(run.handler->isSignedIn());
     EXPECT_EQ(run.handler->getIdToken(), tokenBefore);
     EXPECT_EQ(run.store->m_values, storedBefore);
-    EXPECT_EQ(run.heard, std::vector<bool>{true});
+    EXPECT_EQ(run.heard, std::vector<bool> { true });
     EXPECT_TRUE(cloud().receivedRequests(QStringLiteral("/authing")).empty());
 }
 
@@ -164,16 +172,16 @@ TEST_F(AuthingAuthhandlerTest, RestoredSessionRefreshesAndSignsOutAtTheService)
     auto store = std::make_shared<FakeLocalStorage>();
     {
         Run first(config(), store);
-        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(cloud().editor().email,
-                                                                           cloud().editor().password)),
-                  AuthHandlerSignInResult::success);
+        ASSERT_EQ(QCoro::waitFor(
+                      first.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
+            AuthHandlerSignInResult::success);
     }
     Run second(config(), store);
     ASSERT_TRUE(second.handler->isSignedIn());
     cloud().clearRequests();
     // After a restart the client knows no user; the restored token is the one renewed.
     EXPECT_TRUE(QCoro::waitFor(second.handler->refreshAuth()));
-    EXPECT_EQ(second.heard, (std::vector<bool>{true, true}));
+    EXPECT_EQ(second.heard, (std::vector<bool> { true, true }));
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kTokenKey), *second.handler->getIdToken());
     EXPECT_EQ(cloud().receivedRequests(QStringLiteral("/authing/api/v2/users/refresh-token")).size(), 1u);
 
@@ -196,7 +204,7 @@ TEST_F(AuthingAuthhandlerTest, NoCredentialReachesAnyMessage)
     QCoro::waitFor(run.handler->refreshAuth());
     const QString token = *run.handler->getIdToken();
     QCoro::waitFor(run.handler->signOut());
-    for (const auto& secret : {editor.password, QStringLiteral("wrong-one"), token}) {
+    for (const auto& secret : { editor.password, QStringLiteral("wrong-one"), token }) {
         EXPECT_FALSE(capture.contains(secret));
     }
 }

@@ -114,7 +114,7 @@ protected:
     // A stall on a path prefix, so that a cancel lands while the request is under way.
     static void stall(const char* pathPrefix)
     {
-        cloud().scriptFault(Json{{"path", pathPrefix}, {"match", "prefix"}, {"stallMs", 20000}});
+        cloud().scriptFault(Json { { "path", pathPrefix }, { "match", "prefix" }, { "stallMs", 20000 } });
     }
 
     static LocalcloudProcess* s_cloud;
@@ -236,7 +236,8 @@ protected:
     {
         FilestoreSuite::SetUp();
         m_config = std::make_shared<services::AppConfig>(QStringLiteral("ChinaDev"));
-        m_config->setConfiguration(services::FlavorConfiguration::load(cloud().flavorConfigPath(QStringLiteral("ChinaDev"))));
+        m_config->setConfiguration(
+            services::FlavorConfiguration::load(cloud().flavorConfigPath(QStringLiteral("ChinaDev"))));
         m_auth = std::make_shared<test_support::FakeAuthHandler>();
         m_auth->signedIn = true;
         m_auth->token = cloud().issueToken(cloud().editor().email, QStringLiteral("authing"));
@@ -297,23 +298,30 @@ TEST_F(AliCloudFilestoreTest, FailuresCarryTheirMessages)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"signed out", [this] { m_auth->signedIn = false; }, QStringLiteral("Not Signed In")},
-        {"no profile", [this] { m_profile->initialized = false; }, QStringLiteral("Not Signed In")},
-        {"credentials refused",
-         [] { cloud().scriptFault(Json{{"path", "/admin/secret/ali/sts/token"}, {"status", 500}}); },
-         QStringLiteral("Cannot get STS Token")},
-        {"credentials incomplete",
-         [] {
-             cloud().scriptFault(Json{{"path", "/admin/secret/ali/sts/token"}, {"status", 200},
-                                      {"body", Json{{"ossBucketName", "vandrel-localcloud"}}}});
-         },
-         QStringLiteral("Cannot get STS Token")},
-        {"file deleted", [this] { QFile::remove(m_video); }, QStringLiteral("File not exist")},
-        {"endpoint that is not a plain host",
-         [] { cloud().patchSeed(Json{{"oss", {{"accelerateEndpoint", "http://evil.example/collect"}}}}); },
-         QStringLiteral("OSS endpoint refused")},
-        {"bucket that is not a bucket name",
-         [] { cloud().patchSeed(Json{{"oss", {{"bucketName", "../other"}}}}); }, QStringLiteral("OSS bucket refused")},
+        { "signed out", [this] { m_auth->signedIn = false; }, QStringLiteral("Not Signed In") },
+        { "no profile", [this] { m_profile->initialized = false; }, QStringLiteral("Not Signed In") },
+        { "credentials refused",
+            [] {
+                cloud().scriptFault(Json { { "path", "/admin/secret/ali/sts/token" }, { "status", 500 } });
+            },
+            QStringLiteral("Cannot get STS Token") },
+        { "credentials incomplete",
+            [] {
+                cloud().scriptFault(Json { { "path", "/admin/secret/ali/sts/token" }, { "status", 200 },
+                    { "body", Json { { "ossBucketName", "vandrel-localcloud" } } } });
+            },
+            QStringLiteral("Cannot get STS Token") },
+        { "file deleted", [this] { QFile::remove(m_video); }, QStringLiteral("File not exist") },
+        { "endpoint that is not a plain host",
+            [] {
+                cloud().patchSeed(Json { { "oss", { { "accelerateEndpoint", "http://evil.example/collect" } } } });
+            },
+            QStringLiteral("OSS endpoint refused") },
+        { "bucket that is not a bucket name",
+            [] {
+                cloud().patchSeed(Json { { "oss", { { "bucketName", "../other" } } } });
+            },
+            QStringLiteral("OSS bucket refused") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,12 +345,13 @@ TEST_F(AliCloudFilestoreTest, FailuresCarryTheirMessages)
 
 TEST_F(AliCloudFilestoreTest, CancelWhileFetchingCredentialsOrUploadingCallsNothing)
 {
-    for (const char* stalled : {"/admin/secret/ali/sts/token", "/oss/"}) {
+    for (const char* stalled : { "/admin/secret/ali/sts/token", "/oss/" }) {
         SCOPED_TRACE(stalled);
         stall(stalled);
         Outcome outcome;
         auto cancel = start(*m_store, m_video, outcome);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !cloud().receivedRequests(QString::fromLatin1(stalled)).empty(); }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !cloud().receivedRequests(QString::fromLatin1(stalled)).empty(); }, 10000));
         cancel();
         cloud().clearFaults();
         QTest::qWait(1500);
@@ -356,7 +365,7 @@ TEST(AliCloudFilestoreRegion, OnlyForChina)
 {
     try {
         services::AliCloudFilestore store(std::make_shared<services::AppConfig>(QStringLiteral("GlobalDev")),
-                                          std::make_shared<test_support::FakeAuthHandler>(), nullptr);
+            std::make_shared<test_support::FakeAuthHandler>(), nullptr);
         FAIL() << "constructed outside China";
     } catch (const services::UnsupportedOperationError& error) {
         EXPECT_STREQ(error.what(), "AliCloudStorage is only used in China flavor");

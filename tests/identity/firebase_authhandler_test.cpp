@@ -53,22 +53,23 @@ public:
     void reset() override
     {
         m_emulator.deleteAllUsers();
-        m_editor = {QStringLiteral("editor@vandrel.test"), QStringLiteral("correct horse 7"), {}};
+        m_editor = { QStringLiteral("editor@vandrel.test"), QStringLiteral("correct horse 7"), {} };
         m_editor.uid = m_emulator.createUser(m_editor.email, m_editor.password);
-        m_viewer = {QStringLiteral("viewer@vandrel.test"), QStringLiteral("battery staple 9"), {}};
+        m_viewer = { QStringLiteral("viewer@vandrel.test"), QStringLiteral("battery staple 9"), {} };
         m_viewer.uid = m_emulator.createUser(m_viewer.email, m_viewer.password);
     }
     Account editor() override { return m_editor; }
     Account viewer() override { return m_viewer; }
     std::pair<QString, QString> customToken() override
     {
-        return {identity_tests::AuthEmulator::customToken(QStringLiteral("custom-user-1")),
-                QStringLiteral("custom-user-1")};
+        return { identity_tests::AuthEmulator::customToken(QStringLiteral("custom-user-1")),
+            QStringLiteral("custom-user-1") };
     }
     std::pair<QString, QString> openIdCredential() override
     {
-        return {QStringLiteral("oidc.vandrel-test"),
-                identity_tests::AuthEmulator::openIdToken(QStringLiteral("sso-subject-9"), QStringLiteral("sso@idp.test"))};
+        return { QStringLiteral("oidc.vandrel-test"),
+            identity_tests::AuthEmulator::openIdToken(
+                QStringLiteral("sso-subject-9"), QStringLiteral("sso@idp.test")) };
     }
 
 private:
@@ -91,13 +92,13 @@ public:
     Account viewer() override { return account(m_cloud->viewer()); }
     std::pair<QString, QString> customToken() override
     {
-        return {m_cloud->issueToken(m_cloud->editor().email, QStringLiteral("custom")), editor().uid};
+        return { m_cloud->issueToken(m_cloud->editor().email, QStringLiteral("custom")), editor().uid };
     }
     std::pair<QString, QString> openIdCredential() override
     {
-        return {QStringLiteral("oidc.localcloud-implicit"),
-                identity_tests::implicitIdToken(m_cloud->baseUrl(), QStringLiteral("localcloud-implicit-client"),
-                                                m_cloud->ssoUser().email, m_cloud->ssoUser().password)};
+        return { QStringLiteral("oidc.localcloud-implicit"),
+            identity_tests::implicitIdToken(m_cloud->baseUrl(), QStringLiteral("localcloud-implicit-client"),
+                m_cloud->ssoUser().email, m_cloud->ssoUser().password) };
     }
 
 private:
@@ -106,7 +107,7 @@ private:
         const auto seed = m_cloud->seed();
         for (const auto& user : seed["users"]) {
             if (QString::fromStdString(user["email"].get<std::string>()) == seeded.email) {
-                return {seeded.email, seeded.password, QString::fromStdString(user["id"].get<std::string>())};
+                return { seeded.email, seeded.password, QString::fromStdString(user["id"].get<std::string>()) };
             }
         }
         ADD_FAILURE() << "no seeded user " << seeded.email.toStdString();
@@ -191,12 +192,10 @@ TEST_P(FirebaseAuthhandlerTest, PasswordSignInMapsEveryAnswer)
         AuthHandlerSignInResult expected;
     };
     const std::vector<Case> cases = {
-        {"right password", m_editor.email, m_editor.password,
-         AuthHandlerSignInResult::success},
-        {"wrong password", m_editor.email, QStringLiteral("not it"),
-         AuthHandlerSignInResult::userOrPasswordWrong},
-        {"unknown user", QStringLiteral("nobody@vandrel.test"), m_editor.password,
-         AuthHandlerSignInResult::userOrPasswordWrong},
+        { "right password", m_editor.email, m_editor.password, AuthHandlerSignInResult::success },
+        { "wrong password", m_editor.email, QStringLiteral("not it"), AuthHandlerSignInResult::userOrPasswordWrong },
+        { "unknown user", QStringLiteral("nobody@vandrel.test"), m_editor.password,
+            AuthHandlerSignInResult::userOrPasswordWrong },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +211,7 @@ TEST_P(FirebaseAuthhandlerTest, PasswordSignInMapsEveryAnswer)
             EXPECT_EQ(claims.text("user_id"), m_uid);
             EXPECT_EQ(run.handler->getIdTokenExpirationTime(), claims.expiry());
             EXPECT_GT(*run.handler->getIdTokenExpirationTime(), QDateTime::currentDateTimeUtc());
-            EXPECT_EQ(run.heard, std::vector<bool>{true});
+            EXPECT_EQ(run.heard, std::vector<bool> { true });
             EXPECT_EQ(run.store->m_values.value(SessionAuthHandler::kIsSignedInKey), true);
             EXPECT_EQ(run.store->m_values.value(SessionAuthHandler::kIdKey), m_uid);
             EXPECT_EQ(run.store->m_values.value(SessionAuthHandler::kTokenKey), *token);
@@ -238,20 +237,19 @@ TEST_P(FirebaseAuthhandlerTest, CustomTokenAndOpenIdCredentialSignIn)
     const auto [customToken, customUid] = peer().customToken();
     const auto [providerId, openIdToken] = peer().openIdCredential();
     const std::vector<Case> cases = {
-        {"custom token",
-         [&](FirebaseAuthhandler& h) { return h.signInWithCustomToken(customToken); },
-         AuthHandlerSignInResult::success, customUid},
-        {"custom token that is no token",
-         [](FirebaseAuthhandler& h) { return h.signInWithCustomToken(QStringLiteral("garbage")); },
-         AuthHandlerSignInResult::fail, {}},
-        {"OpenID credential",
-         [&](FirebaseAuthhandler& h) {
-             return h.signInWithOAuthCridential(QStringLiteral("access-1"), openIdToken, providerId);
-         },
-         AuthHandlerSignInResult::success, {}},
-        {"identity-service user token (China only)",
-         [&](FirebaseAuthhandler& h) { return h.signInWithUserToken(customToken); },
-         AuthHandlerSignInResult::fail, {}},
+        { "custom token", [&](FirebaseAuthhandler& h) { return h.signInWithCustomToken(customToken); },
+            AuthHandlerSignInResult::success, customUid },
+        { "custom token that is no token",
+            [](FirebaseAuthhandler& h) { return h.signInWithCustomToken(QStringLiteral("garbage")); },
+            AuthHandlerSignInResult::fail, {} },
+        { "OpenID credential",
+            [&](FirebaseAuthhandler& h) {
+                return h.signInWithOAuthCridential(QStringLiteral("access-1"), openIdToken, providerId);
+            },
+            AuthHandlerSignInResult::success, {} },
+        { "identity-service user token (China only)",
+            [&](FirebaseAuthhandler& h) { return h.signInWithUserToken(customToken); }, AuthHandlerSignInResult::fail,
+            {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +276,7 @@ TEST_P(FirebaseAuthhandlerTest, RestoredSessionRefreshesAfterRestart)
     {
         AppRun first(peer().host(), store);
         ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
-                  AuthHandlerSignInResult::success);
+            AuthHandlerSignInResult::success);
         EXPECT_TRUE(QCoro::waitFor(first.handler->refreshAuth()));
         firstToken = *first.handler->getIdToken();
     }
@@ -305,13 +303,13 @@ TEST_P(FirebaseAuthhandlerTest, SignOutKeepsTheLastIdAndTokenButRestoresSignedOu
     {
         AppRun first(peer().host(), store);
         ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
-                  AuthHandlerSignInResult::success);
+            AuthHandlerSignInResult::success);
         token = *first.handler->getIdToken();
         QCoro::waitFor(first.handler->signOut());
         EXPECT_FALSE(first.handler->isSignedIn());
         EXPECT_FALSE(first.handler->getId());
         EXPECT_EQ(first.handler->getDebugInfo(), QString());
-        EXPECT_EQ(first.heard, (std::vector<bool>{true, false}));
+        EXPECT_EQ(first.heard, (std::vector<bool> { true, false }));
         EXPECT_FALSE(QCoro::waitFor(first.handler->refreshAuth()));
     }
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kIsSignedInKey), false);
@@ -332,7 +330,7 @@ TEST_P(FirebaseAuthhandlerTest, RefreshInFlightAcrossSignOutAndNewSignInKeepsThe
     {
         AppRun first(peer().host(), store);
         ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
-                  AuthHandlerSignInResult::success);
+            AuthHandlerSignInResult::success);
     }
     // After a restart the refresh has to ask the token service, so it is still under way when the
     // user signs out and another one signs in.
@@ -340,7 +338,7 @@ TEST_P(FirebaseAuthhandlerTest, RefreshInFlightAcrossSignOutAndNewSignInKeepsThe
     auto refresh = run.handler->refreshAuth();
     QCoro::waitFor(run.handler->signOut());
     ASSERT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(viewer.email, viewer.password)),
-              AuthHandlerSignInResult::success);
+        AuthHandlerSignInResult::success);
     EXPECT_FALSE(QCoro::waitFor(std::move(refresh)));
     EXPECT_EQ(run.handler->getId(), otherUid);
     const auto claims = platform::cloud::JwtPayload::decode(*run.handler->getIdToken());
@@ -353,20 +351,19 @@ TEST_P(FirebaseAuthhandlerTest, NoCredentialReachesAnyMessage)
     identity_tests::MessageCapture capture;
     AppRun run(peer().host());
     QCoro::waitFor(run.handler->signInWithEmailAndPassword(m_editor.email, QStringLiteral("wrong")));
-    QCoro::waitFor(
-        run.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password));
+    QCoro::waitFor(run.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password));
     QCoro::waitFor(run.handler->refreshAuth());
     const QString token = *run.handler->getIdToken();
     QCoro::waitFor(run.handler->signOut());
-    for (const auto& secret : {m_editor.password, QStringLiteral("wrong"), token}) {
+    for (const auto& secret : { m_editor.password, QStringLiteral("wrong"), token }) {
         EXPECT_FALSE(capture.contains(secret));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, FirebaseAuthhandlerTest, testing::Values(PeerKind::emulator, PeerKind::localcloud),
-                         [](const testing::TestParamInfo<PeerKind>& info) {
-                             return info.param == PeerKind::emulator ? std::string("Emulator") : std::string("Localcloud");
-                         });
+    [](const testing::TestParamInfo<PeerKind>& info) {
+        return info.param == PeerKind::emulator ? std::string("Emulator") : std::string("Localcloud");
+    });
 
 // No peer: nothing listens on the port.
 TEST(FirebaseAuthhandlerOffline, UnreachableServiceIsANetworkFailure)
@@ -374,12 +371,12 @@ TEST(FirebaseAuthhandlerOffline, UnreachableServiceIsANetworkFailure)
     const QString host = QStringLiteral("127.0.0.1:%1").arg(identity_tests::freeLoopbackPort());
     AppRun run(host);
     EXPECT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(QStringLiteral("a@b.test"), QStringLiteral("x"))),
-              AuthHandlerSignInResult::networkFailed);
+        AuthHandlerSignInResult::networkFailed);
     EXPECT_EQ(QCoro::waitFor(run.handler->signInWithCustomToken(identity_tests::AuthEmulator::customToken("u"))),
-              AuthHandlerSignInResult::networkFailed);
-    EXPECT_EQ(QCoro::waitFor(run.handler->signInWithOAuthCridential(QStringLiteral("a"), QStringLiteral("b"),
-                                                                    QStringLiteral("oidc.x"))),
-              AuthHandlerSignInResult::networkFailed);
+        AuthHandlerSignInResult::networkFailed);
+    EXPECT_EQ(QCoro::waitFor(run.handler->signInWithOAuthCridential(
+                  QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("oidc.x"))),
+        AuthHandlerSignInResult::networkFailed);
     EXPECT_FALSE(run.handler->isSignedIn());
     EXPECT_TRUE(run.store->m_values.isEmpty());
 }

@@ -48,7 +48,7 @@ bool NodePeer::tryStart(const QString& script, const QStringList& arguments, qui
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_dir.path());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("node"), QStringList{program} + arguments);
+    m_process.start(QStringLiteral("node"), QStringList { program } + arguments);
     if (!m_process.waitForStarted(10000)) {
         m_failure = QStringLiteral("node did not start: ") + m_process.errorString();
         return false;

@@ -32,37 +32,33 @@ std::vector<SignCase> signCases()
     const QByteArray date = "Mon, 14 Dec 2026 10:00:00 GMT";
     const QByteArray token = "CAIS+sts/token==with+plus/and=equals";
     return {
-        {"plain key with token",
-         {"PUT", {{"Content-Type", "video/mp4"}, {"x-oss-date", date}, {"x-oss-security-token", token}},
-          "vandrel-bucket", "org-1/videos/0f8e.mp4"},
-         "secret-1"},
-        {"blanks in the key",
-         {"PUT", {{"Content-Type", "video/mp4"}, {"x-oss-date", date}, {"x-oss-security-token", token}},
-          "vandrel-bucket", "org 1/videos/my video (1).mp4"},
-         "secret-1"},
-        {"non-ASCII letters in the key",
-         {"PUT", {{"Content-Type", "video/mp4"}, {"x-oss-date", date}, {"x-oss-security-token", token}},
-          "vandrel-bucket", QStringLiteral("组织/videos/Café déjà vu – 视频.mp4")},
-         "secret-1"},
-        {"no security token, other content type",
-         {"PUT", {{"Content-Type", "text/plain; charset=utf-8"}, {"x-oss-date", date}}, "b-2", "a/b.txt"},
-         "another secret"},
-        {"no content type",
-         {"PUT", {{"x-oss-date", "Tue, 01 Jan 2030 00:00:00 GMT"}, {"x-oss-security-token", token}}, "b-2", "k"},
-         "s"},
-        {"MD5, mixed-case and padded x-oss headers",
-         {"PUT",
-          {{"Content-MD5", "1B2M2Y8AsgTpgAmY7PhCfg=="},
-           {"Content-Type", "video/mp4"},
-           {"x-oss-date", "Sat, 29 Feb 2028 23:59:59 GMT"},
-           {"X-OSS-Meta-Title", "  spaced value  "},
-           {"x-oss-forbid-overwrite", "false"},
-           {"x-oss-security-token", token}},
-          "vandrel-bucket", "deep/nested/path/file.mp4"},
-         QByteArray("s3cr3t/with+symbols=")},
-        {"GET verb in lower case",
-         {"get", {{"x-oss-date", date}}, "vandrel-bucket", "x.mp4"},
-         "secret-1"},
+        { "plain key with token",
+            { "PUT", { { "Content-Type", "video/mp4" }, { "x-oss-date", date }, { "x-oss-security-token", token } },
+                "vandrel-bucket", "org-1/videos/0f8e.mp4" },
+            "secret-1" },
+        { "blanks in the key",
+            { "PUT", { { "Content-Type", "video/mp4" }, { "x-oss-date", date }, { "x-oss-security-token", token } },
+                "vandrel-bucket", "org 1/videos/my video (1).mp4" },
+            "secret-1" },
+        { "non-ASCII letters in the key",
+            { "PUT", { { "Content-Type", "video/mp4" }, { "x-oss-date", date }, { "x-oss-security-token", token } },
+                "vandrel-bucket", QStringLiteral("组织/videos/Café déjà vu – 视频.mp4") },
+            "secret-1" },
+        { "no security token, other content type",
+            { "PUT", { { "Content-Type", "text/plain; charset=utf-8" }, { "x-oss-date", date } }, "b-2", "a/b.txt" },
+            "another secret" },
+        { "no content type",
+            { "PUT", { { "x-oss-date", "Tue, 01 Jan 2030 00:00:00 GMT" }, { "x-oss-security-token", token } }, "b-2",
+                "k" },
+            "s" },
+        { "MD5, mixed-case and padded x-oss headers",
+            { "PUT",
+                { { "Content-MD5", "1B2M2Y8AsgTpgAmY7PhCfg==" }, { "Content-Type", "video/mp4" },
+                    { "x-oss-date", "Sat, 29 Feb 2028 23:59:59 GMT" }, { "X-OSS-Meta-Title", "  spaced value  " },
+                    { "x-oss-forbid-overwrite", "false" }, { "x-oss-security-token", token } },
+                "vandrel-bucket", "deep/nested/path/file.mp4" },
+            QByteArray("s3cr3t/with+symbols=") },
+        { "GET verb in lower case", { "get", { { "x-oss-date", date } }, "vandrel-bucket", "x.mp4" }, "secret-1" },
     };
 }
 
@@ -75,14 +71,12 @@ TEST(OssSigner, MatchesTheOfficialSdk)
         for (const auto& [name, value] : c.request.headers) {
             headers.insert(QString::fromUtf8(name), QString::fromUtf8(value));
         }
-        input.append(QJsonObject{{"verb", QString::fromUtf8(c.request.verb)},
-                                 {"headers", headers},
-                                 {"bucket", c.request.bucket},
-                                 {"object", c.request.objectKey},
-                                 {"secret", QString::fromUtf8(c.secret)}});
+        input.append(QJsonObject { { "verb", QString::fromUtf8(c.request.verb) }, { "headers", headers },
+            { "bucket", c.request.bucket }, { "object", c.request.objectKey },
+            { "secret", QString::fromUtf8(c.secret) } });
     }
     QProcess node;
-    node.start(QStringLiteral("node"), {QDir(NodePeer::peersDir()).filePath(QStringLiteral("oss_sign.js"))});
+    node.start(QStringLiteral("node"), { QDir(NodePeer::peersDir()).filePath(QStringLiteral("oss_sign.js")) });
     ASSERT_TRUE(node.waitForStarted());
     node.write(QJsonDocument(input).toJson());
     node.closeWriteChannel();
@@ -95,7 +89,8 @@ TEST(OssSigner, MatchesTheOfficialSdk)
         const auto answer = answers[qsizetype(i)].toObject();
         const QByteArray ours = ossStringToSign(cases[i].request);
         EXPECT_EQ(ours.toStdString(), answer.value("stringToSign").toString().toStdString());
-        EXPECT_EQ(ossSignature(cases[i].secret, ours).toStdString(), answer.value("signature").toString().toStdString());
+        EXPECT_EQ(
+            ossSignature(cases[i].secret, ours).toStdString(), answer.value("signature").toString().toStdString());
     }
 }
 
@@ -106,22 +101,24 @@ TEST(OssClientEndpoint, OnlyPlainHostsAndBucketsAreAccepted)
         std::optional<QString> expected;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("oss-accelerate.aliyuncs.com"), QStringLiteral("https://oss-accelerate.aliyuncs.com")},
-        {QStringLiteral("https://oss-cn-shanghai.aliyuncs.com"), QStringLiteral("https://oss-cn-shanghai.aliyuncs.com")},
-        {QStringLiteral("https://oss-cn-shanghai.aliyuncs.com/"), QStringLiteral("https://oss-cn-shanghai.aliyuncs.com")},
-        {QStringLiteral("127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000")},
-        {QStringLiteral("http://127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000")},
-        {QStringLiteral("http://127.0.0.1:9000/oss/"), QStringLiteral("http://127.0.0.1:9000/oss")},
-        {QStringLiteral("http://127.0.0.1:9000/../x"), std::nullopt},
-        {QStringLiteral("https://oss-cn-shanghai.aliyuncs.com/prefix"), std::nullopt},
-        {QStringLiteral("http://oss-cn-shanghai.aliyuncs.com"), std::nullopt},
-        {QStringLiteral("ftp://oss-cn-shanghai.aliyuncs.com"), std::nullopt},
-        {QStringLiteral("evil.example/collect"), std::nullopt},
-        {QStringLiteral("user:pw@oss.aliyuncs.com"), std::nullopt},
-        {QStringLiteral("https://oss.aliyuncs.com?redirect=x"), std::nullopt},
-        {QStringLiteral("https://oss.aliyuncs.com#x"), std::nullopt},
-        {QStringLiteral("bad_host.aliyuncs.com"), std::nullopt},
-        {QString(), std::nullopt},
+        { QStringLiteral("oss-accelerate.aliyuncs.com"), QStringLiteral("https://oss-accelerate.aliyuncs.com") },
+        { QStringLiteral("https://oss-cn-shanghai.aliyuncs.com"),
+            QStringLiteral("https://oss-cn-shanghai.aliyuncs.com") },
+        { QStringLiteral("https://oss-cn-shanghai.aliyuncs.com/"),
+            QStringLiteral("https://oss-cn-shanghai.aliyuncs.com") },
+        { QStringLiteral("127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000") },
+        { QStringLiteral("http://127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000") },
+        { QStringLiteral("http://127.0.0.1:9000/oss/"), QStringLiteral("http://127.0.0.1:9000/oss") },
+        { QStringLiteral("http://127.0.0.1:9000/../x"), std::nullopt },
+        { QStringLiteral("https://oss-cn-shanghai.aliyuncs.com/prefix"), std::nullopt },
+        { QStringLiteral("http://oss-cn-shanghai.aliyuncs.com"), std::nullopt },
+        { QStringLiteral("ftp://oss-cn-shanghai.aliyuncs.com"), std::nullopt },
+        { QStringLiteral("evil.example/collect"), std::nullopt },
+        { QStringLiteral("user:pw@oss.aliyuncs.com"), std::nullopt },
+        { QStringLiteral("https://oss.aliyuncs.com?redirect=x"), std::nullopt },
+        { QStringLiteral("https://oss.aliyuncs.com#x"), std::nullopt },
+        { QStringLiteral("bad_host.aliyuncs.com"), std::nullopt },
+        { QString(), std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.endpoint.toStdString());
@@ -131,31 +128,32 @@ TEST(OssClientEndpoint, OnlyPlainHostsAndBucketsAreAccepted)
             EXPECT_EQ(parsed->toString(), *c.expected);
         }
     }
-    for (const auto& good : {"abc", "vandrel-bucket", "a1-b2-c3"}) {
+    for (const auto& good : { "abc", "vandrel-bucket", "a1-b2-c3" }) {
         EXPECT_TRUE(OssClient::isValidBucketName(QString::fromLatin1(good))) << good;
     }
-    for (const auto& bad : {"ab", "Upper", "-lead", "trail-", "dots.in.name", "a/b", "x?y", ""}) {
+    for (const auto& bad : { "ab", "Upper", "-lead", "trail-", "dots.in.name", "a/b", "x?y", "" }) {
         EXPECT_FALSE(OssClient::isValidBucketName(QString::fromLatin1(bad))) << bad;
     }
-    EXPECT_THROW(OssClient::shared().initialize(QStringLiteral("evil.example/x"), QStringLiteral("vandrel-bucket"),
-                                                [] { return OssCredentials{}; }, 10000),
-                 OssException);
+    EXPECT_THROW(OssClient::shared().initialize(
+                     QStringLiteral("evil.example/x"), QStringLiteral("vandrel-bucket"),
+                     [] { return OssCredentials {}; }, 10000),
+        OssException);
 }
 
 TEST(OssClientEndpoint, ObjectAddressStyleFollowsTheHost)
 {
     EXPECT_EQ(OssClient::objectUrl(QUrl(QStringLiteral("https://oss.aliyuncs.com")), QStringLiteral("b-1"),
-                                   QStringLiteral("o/videos/a b.mp4"))
+                  QStringLiteral("o/videos/a b.mp4"))
                   .toString(QUrl::FullyEncoded),
-              QStringLiteral("https://b-1.oss.aliyuncs.com/o/videos/a%20b.mp4"));
-    EXPECT_EQ(OssClient::objectUrl(QUrl(QStringLiteral("http://127.0.0.1:9000")), QStringLiteral("b-1"),
-                                   QStringLiteral("o/é.mp4"))
+        QStringLiteral("https://b-1.oss.aliyuncs.com/o/videos/a%20b.mp4"));
+    EXPECT_EQ(OssClient::objectUrl(
+                  QUrl(QStringLiteral("http://127.0.0.1:9000")), QStringLiteral("b-1"), QStringLiteral("o/é.mp4"))
                   .toString(QUrl::FullyEncoded),
-              QStringLiteral("http://127.0.0.1:9000/b-1/o/%C3%A9.mp4"));
-    EXPECT_EQ(OssClient::objectUrl(QUrl(QStringLiteral("http://127.0.0.1:9000/oss")), QStringLiteral("b-1"),
-                                   QStringLiteral("o/k.mp4"))
+        QStringLiteral("http://127.0.0.1:9000/b-1/o/%C3%A9.mp4"));
+    EXPECT_EQ(OssClient::objectUrl(
+                  QUrl(QStringLiteral("http://127.0.0.1:9000/oss")), QStringLiteral("b-1"), QStringLiteral("o/k.mp4"))
                   .toString(QUrl::FullyEncoded),
-              QStringLiteral("http://127.0.0.1:9000/oss/b-1/o/k.mp4"));
+        QStringLiteral("http://127.0.0.1:9000/oss/b-1/o/k.mp4"));
 }
 
 class OssPeerTest : public testing::Test {
@@ -171,9 +169,9 @@ protected:
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
             m_port = vandrel::identity_tests::freeLoopbackPort();
             started = m_peer.tryStart(QStringLiteral("oss_peer.js"),
-                                      {QString::number(m_port), QString::fromLatin1(kKeyId),
-                                       QString::fromLatin1(kSecret), QString::fromLatin1(kToken), m_data.path()},
-                                      m_port, 20000);
+                { QString::number(m_port), QString::fromLatin1(kKeyId), QString::fromLatin1(kSecret),
+                    QString::fromLatin1(kToken), m_data.path() },
+                m_port, 20000);
         }
         ASSERT_TRUE(started) << m_peer.failure().toStdString();
         m_file = m_data.filePath(QStringLiteral("clip.mp4"));
@@ -184,13 +182,13 @@ protected:
 
     void initialize(const char* secret)
     {
-        OssClient::shared().initialize(QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("vandrel-bucket"),
-                                       [secret] {
-                                           return OssCredentials{QString::fromLatin1(kKeyId), QString::fromLatin1(secret),
-                                                                 QString::fromLatin1(kToken),
-                                                                 QStringLiteral("2030-01-01T00:00:00Z")};
-                                       },
-                                       10000);
+        OssClient::shared().initialize(
+            QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("vandrel-bucket"),
+            [secret] {
+                return OssCredentials { QString::fromLatin1(kKeyId), QString::fromLatin1(secret),
+                    QString::fromLatin1(kToken), QStringLiteral("2030-01-01T00:00:00Z") };
+            },
+            10000);
     }
 
     NodePeer m_peer;
@@ -205,10 +203,12 @@ TEST_F(OssPeerTest, SignedUploadArrivesWithProgress)
     const QString key = QStringLiteral("org 1/videos/vidéo 视频.mp4");
     std::vector<std::pair<qint64, qint64>> progress;
     const QUrl url = waitOrThrow(OssClient::shared().putObject(
-        key, m_file, {{"Content-Type", "video/mp4"}},
-        [&progress](qint64 sent, qint64 total) { progress.emplace_back(sent, total); }, std::make_shared<CancelToken>()));
-    EXPECT_EQ(url, OssClient::objectUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)),
-                                        QStringLiteral("vandrel-bucket"), key));
+        key, m_file, { { "Content-Type", "video/mp4" } },
+        [&progress](qint64 sent, qint64 total) { progress.emplace_back(sent, total); },
+        std::make_shared<CancelToken>()));
+    EXPECT_EQ(url,
+        OssClient::objectUrl(
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)), QStringLiteral("vandrel-bucket"), key));
     QFile stored(QDir(m_data.path()).filePath(QStringLiteral("vandrel-bucket/") + key));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.size(), QFileInfo(m_file).size());
@@ -226,8 +226,8 @@ TEST_F(OssPeerTest, WrongSecretFailsWithStatusCodeAndRequestIdOnly)
 {
     initialize("not-the-secret");
     try {
-        waitOrThrow(OssClient::shared().putObject(QStringLiteral("org/videos/a.mp4"), m_file,
-                                                     {{"Content-Type", "video/mp4"}}, {}, {}));
+        waitOrThrow(OssClient::shared().putObject(
+            QStringLiteral("org/videos/a.mp4"), m_file, { { "Content-Type", "video/mp4" } }, {}, {}));
         FAIL() << "the upload was accepted";
     } catch (const OssException& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -247,8 +247,8 @@ TEST_F(OssPeerTest, CancelledUploadEndsWithoutSuccess)
 {
     initialize(kSecret);
     auto cancel = std::make_shared<CancelToken>();
-    auto upload = OssClient::shared().putObject(QStringLiteral("org/videos/c.mp4"), m_file,
-                                                {{"Content-Type", "video/mp4"}}, {}, cancel);
+    auto upload = OssClient::shared().putObject(
+        QStringLiteral("org/videos/c.mp4"), m_file, { { "Content-Type", "video/mp4" } }, {}, cancel);
     cancel->cancel();
     EXPECT_THROW(waitOrThrow(std::move(upload)), OssException);
 }

@@ -25,34 +25,34 @@ std::shared_ptr<FirebaseAuthhandler> handlerOver(std::shared_ptr<test_support::F
 
 TEST(SessionRestore, StoredEntriesDecideTheRestoredSession)
 {
-    const QString token = identity_tests::unsignedJwt({{"user_id", "u-1"}, {"exp", qint64(4102444800)}});
+    const QString token = identity_tests::unsignedJwt({ { "user_id", "u-1" }, { "exp", qint64(4102444800) } });
     struct Case {
         const char* name;
         QHash<QString, QVariant> stored;
         bool signedIn;
     };
     const std::vector<Case> cases = {
-        {"nothing stored", {}, false},
-        {"signed in with id and token",
-         {{SessionAuthHandler::kIsSignedInKey, true}, {SessionAuthHandler::kIdKey, "u-1"},
-          {SessionAuthHandler::kTokenKey, token}},
-         true},
-        {"flag false with the last id and token",
-         {{SessionAuthHandler::kIsSignedInKey, false}, {SessionAuthHandler::kIdKey, "u-1"},
-          {SessionAuthHandler::kTokenKey, token}},
-         false},
-        {"flag without a token", {{SessionAuthHandler::kIsSignedInKey, true}, {SessionAuthHandler::kIdKey, "u-1"}},
-         false},
-        {"flag without an id", {{SessionAuthHandler::kIsSignedInKey, true}, {SessionAuthHandler::kTokenKey, token}},
-         false},
-        {"token that is no JWT",
-         {{SessionAuthHandler::kIsSignedInKey, true}, {SessionAuthHandler::kIdKey, "u-1"},
-          {SessionAuthHandler::kTokenKey, "opaque"}},
-         false},
-        {"JWT without expiry",
-         {{SessionAuthHandler::kIsSignedInKey, true}, {SessionAuthHandler::kIdKey, "u-1"},
-          {SessionAuthHandler::kTokenKey, identity_tests::unsignedJwt({{"user_id", "u-1"}})}},
-         false},
+        { "nothing stored", {}, false },
+        { "signed in with id and token",
+            { { SessionAuthHandler::kIsSignedInKey, true }, { SessionAuthHandler::kIdKey, "u-1" },
+                { SessionAuthHandler::kTokenKey, token } },
+            true },
+        { "flag false with the last id and token",
+            { { SessionAuthHandler::kIsSignedInKey, false }, { SessionAuthHandler::kIdKey, "u-1" },
+                { SessionAuthHandler::kTokenKey, token } },
+            false },
+        { "flag without a token",
+            { { SessionAuthHandler::kIsSignedInKey, true }, { SessionAuthHandler::kIdKey, "u-1" } }, false },
+        { "flag without an id",
+            { { SessionAuthHandler::kIsSignedInKey, true }, { SessionAuthHandler::kTokenKey, token } }, false },
+        { "token that is no JWT",
+            { { SessionAuthHandler::kIsSignedInKey, true }, { SessionAuthHandler::kIdKey, "u-1" },
+                { SessionAuthHandler::kTokenKey, "opaque" } },
+            false },
+        { "JWT without expiry",
+            { { SessionAuthHandler::kIsSignedInKey, true }, { SessionAuthHandler::kIdKey, "u-1" },
+                { SessionAuthHandler::kTokenKey, identity_tests::unsignedJwt({ { "user_id", "u-1" } }) } },
+            false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +71,7 @@ TEST(SessionRestore, StoredEntriesDecideTheRestoredSession)
 
         QCoro::waitFor(handler->initialize());
         EXPECT_EQ(handler->isSignedIn(), c.signedIn);
-        EXPECT_EQ(heard, c.signedIn ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(heard, c.signedIn ? std::vector<bool> { true } : std::vector<bool> {});
         if (c.signedIn) {
             EXPECT_EQ(handler->getId(), QStringLiteral("u-1"));
             EXPECT_EQ(handler->getIdToken(), token);

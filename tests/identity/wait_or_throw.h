@@ -9,8 +9,7 @@ namespace vandrel::identity_tests {
 
 // QCoro::waitFor never returns when the task throws; this waits and then rethrows the task's
 // exception in the caller.
-template <typename T>
-T waitOrThrow(QCoro::Task<T> task)
+template <typename T> T waitOrThrow(QCoro::Task<T> task)
 {
     // A plain struct: a bare exception_ptr handed to co_return would be taken for a thrown one.
     struct Outcome {

@@ -61,12 +61,16 @@ TEST_F(NavigatorTest, PushedPageAnswersWithTheValueItsRouteEndedWith)
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {"popped with a text", [](Navigator& n, QWidget*) { n.pop(QStringLiteral("chosen")); }, QStringLiteral("chosen")},
-        {"popped by its own page", [](Navigator& n, QWidget* p) { n.popRoute(p, QStringLiteral("mine")); }, QStringLiteral("mine")},
-        {"popped without a value", [](Navigator& n, QWidget*) { n.pop(); }, std::nullopt},
-        {"popped with another type", [](Navigator& n, QWidget*) { n.pop(42); }, std::nullopt},
-        {"replaced with a result", [](Navigator& n, QWidget*) { n.replaceRoute(page("next"), {}, QStringLiteral("moved on")); }, QStringLiteral("moved on")},
-        {"cleared away", [](Navigator& n, QWidget*) { n.clearAndShowRoute(page("login")); }, std::nullopt},
+        { "popped with a text", [](Navigator& n, QWidget*) { n.pop(QStringLiteral("chosen")); },
+            QStringLiteral("chosen") },
+        { "popped by its own page", [](Navigator& n, QWidget* p) { n.popRoute(p, QStringLiteral("mine")); },
+            QStringLiteral("mine") },
+        { "popped without a value", [](Navigator& n, QWidget*) { n.pop(); }, std::nullopt },
+        { "popped with another type", [](Navigator& n, QWidget*) { n.pop(42); }, std::nullopt },
+        { "replaced with a result",
+            [](Navigator& n, QWidget*) { n.replaceRoute(page("next"), {}, QStringLiteral("moved on")); },
+            QStringLiteral("moved on") },
+        { "cleared away", [](Navigator& n, QWidget*) { n.clearAndShowRoute(page("login")); }, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,10 +127,10 @@ TEST_F(NavigatorTest, BackActionPopsOrRunsTheRefusingPagesHandler)
         bool refuses;
     };
     const Case cases[] = {
-        {"Escape on an ordinary page", Action::escape, false},
-        {"close button on an ordinary page", Action::closeButton, false},
-        {"Escape on a refusing page", Action::escape, true},
-        {"close button on a refusing page", Action::closeButton, true},
+        { "Escape on an ordinary page", Action::escape, false },
+        { "close button on an ordinary page", Action::closeButton, false },
+        { "Escape on a refusing page", Action::escape, true },
+        { "close button on a refusing page", Action::closeButton, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 #include "app/services/guard/auto_logout_impl.h"
-#include "tests/support/fake_clock.h"
 #include "tests/pipeline/guard_fakes.h"
+#include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@ struct Guard {
     }
     void initialize()
     {
-        QCoro::waitFor(guard.initialize(nullptr, [this](bool automatic) { logouts.push_back(automatic); },
-                                        "org-1", "token-1"));
+        QCoro::waitFor(guard.initialize(
+            nullptr, [this](bool automatic) { logouts.push_back(automatic); }, "org-1", "token-1"));
     }
     std::shared_ptr<FakeTaskExecutor> executor = std::make_shared<FakeTaskExecutor>();
     std::shared_ptr<FakeOrganizationSettingApi> settingsApi = std::make_shared<FakeOrganizationSettingApi>();
     std::shared_ptr<FakeAutoLogoutDialog> dialog = std::make_shared<FakeAutoLogoutDialog>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    AutoLogoutImpl guard{executor, settingsApi, dialog, clock};
+    AutoLogoutImpl guard { executor, settingsApi, dialog, clock };
     std::vector<bool> logouts;
 };
 
@@ -32,14 +32,14 @@ TEST(AutoLogout, WarnsOneMinuteBeforeTheTimeoutWithASixtySecondCountdown)
 {
     Guard g;
     g.initialize();
-    EXPECT_EQ(g.settingsApi->requests, (std::vector<std::pair<QString, QString>>{{"org-1", "token-1"}}));
+    EXPECT_EQ(g.settingsApi->requests, (std::vector<std::pair<QString, QString>> { { "org-1", "token-1" } }));
     EXPECT_EQ(g.guard.status(), AutoLogoutStatus::idle);
     EXPECT_EQ(g.guard.expiry(), g.clock->now().addSecs(600));
     g.clock->advance(9min - 1s);
     EXPECT_FALSE(g.dialog->isOpen());
     g.clock->advance(1s);
     ASSERT_TRUE(g.dialog->isOpen());
-    EXPECT_EQ(g.dialog->countdowns, std::vector<int>{60});
+    EXPECT_EQ(g.dialog->countdowns, std::vector<int> { 60 });
     // The dialog itself excludes the guard: no count while it is open.
     EXPECT_EQ(g.guard.status(), AutoLogoutStatus::excludePage);
     EXPECT_FALSE(g.guard.expiry());
@@ -51,7 +51,7 @@ struct DialogCase {
     std::vector<bool> logouts;
 };
 
-class AutoLogoutDialogAnswer : public testing::TestWithParam<DialogCase> {};
+class AutoLogoutDialogAnswer : public testing::TestWithParam<DialogCase> { };
 
 TEST_P(AutoLogoutDialogAnswer, LogsOutAsChosenOrStartsAFullTimeout)
 {
@@ -71,10 +71,10 @@ TEST_P(AutoLogoutDialogAnswer, LogsOutAsChosenOrStartsAFullTimeout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, AutoLogoutDialogAnswer,
-                         testing::Values(DialogCase{"stay", std::nullopt, {}},
-                                         DialogCase{"countdown_ran_out", AutoLogoutDialogResult::autoLogout, {true}},
-                                         DialogCase{"user_logged_out", AutoLogoutDialogResult::logout, {false}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(DialogCase { "stay", std::nullopt, {} },
+        DialogCase { "countdown_ran_out", AutoLogoutDialogResult::autoLogout, { true } },
+        DialogCase { "user_logged_out", AutoLogoutDialogResult::logout, { false } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SettingsCase {
     const char* name;
@@ -83,7 +83,7 @@ struct SettingsCase {
     int timeoutSeconds;
 };
 
-class AutoLogoutSettings : public testing::TestWithParam<SettingsCase> {};
+class AutoLogoutSettings : public testing::TestWithParam<SettingsCase> { };
 
 TEST_P(AutoLogoutSettings, DecideWhetherTheGuardRuns)
 {
@@ -93,18 +93,15 @@ TEST_P(AutoLogoutSettings, DecideWhetherTheGuardRuns)
     EXPECT_EQ(g.guard.timeoutSeconds(), GetParam().timeoutSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, AutoLogoutSettings,
-    testing::Values(SettingsCase{"request_failed", std::nullopt, AutoLogoutStatus::disable, 0},
-                    SettingsCase{"no_permissions", VandrelOrganizationSetting{}, AutoLogoutStatus::disable, 0},
-                    SettingsCase{"not_allowed", FakeOrganizationSettingApi::allowing(false, 5),
-                                 AutoLogoutStatus::disable, 300},
-                    SettingsCase{"allowance_missing", FakeOrganizationSettingApi::allowing(std::nullopt, 5),
-                                 AutoLogoutStatus::disable, 300},
-                    SettingsCase{"allowed", FakeOrganizationSettingApi::allowing(true, 30), AutoLogoutStatus::idle,
-                                 1800},
-                    SettingsCase{"allowed_without_timeout", FakeOrganizationSettingApi::allowing(true, std::nullopt),
-                                 AutoLogoutStatus::idle, 0}),
+INSTANTIATE_TEST_SUITE_P(Settings, AutoLogoutSettings,
+    testing::Values(SettingsCase { "request_failed", std::nullopt, AutoLogoutStatus::disable, 0 },
+        SettingsCase { "no_permissions", VandrelOrganizationSetting {}, AutoLogoutStatus::disable, 0 },
+        SettingsCase { "not_allowed", FakeOrganizationSettingApi::allowing(false, 5), AutoLogoutStatus::disable, 300 },
+        SettingsCase { "allowance_missing", FakeOrganizationSettingApi::allowing(std::nullopt, 5),
+            AutoLogoutStatus::disable, 300 },
+        SettingsCase { "allowed", FakeOrganizationSettingApi::allowing(true, 30), AutoLogoutStatus::idle, 1800 },
+        SettingsCase { "allowed_without_timeout", FakeOrganizationSettingApi::allowing(true, std::nullopt),
+            AutoLogoutStatus::idle, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutoLogout, WithoutATimeoutTheWarningComesAsSoonAsTheGuardIsIdle)
@@ -119,8 +116,8 @@ TEST(AutoLogout, DisableIgnoresEveryStatusChange)
 {
     Guard g(FakeOrganizationSettingApi::allowing(false, 1));
     g.initialize();
-    for (auto status : {AutoLogoutStatus::idle, AutoLogoutStatus::taskRunning, AutoLogoutStatus::excludePage,
-                        AutoLogoutStatus::excludePageAndTaskRunning}) {
+    for (auto status : { AutoLogoutStatus::idle, AutoLogoutStatus::taskRunning, AutoLogoutStatus::excludePage,
+             AutoLogoutStatus::excludePageAndTaskRunning }) {
         g.guard.setStatus(status);
         EXPECT_EQ(g.guard.status(), AutoLogoutStatus::disable);
     }
@@ -190,7 +187,7 @@ TEST(AutoLogout, BackgroundPastTheExpiryLogsOutAutomaticallyOnReturn)
     EXPECT_FALSE(g.dialog->isOpen());
     EXPECT_TRUE(g.guard.isExpired());
     QCoro::waitFor(g.guard.enterForeground());
-    EXPECT_EQ(g.logouts, std::vector<bool>{true});
+    EXPECT_EQ(g.logouts, std::vector<bool> { true });
 }
 
 TEST(AutoLogout, ReturningBeforeTheExpiryRestartsTheFullTimeout)

@@ -28,13 +28,12 @@ public:
         using vandrel::services::AppConfig;
         const QString root = qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations";
         vandrel::services::Localization::instance().initialize(
-            {AppConfig::supportedLocales(), {root}, {"en", {}}, {"en", {}}, {}});
+            { AppConfig::supportedLocales(), { root }, { "en", {} }, { "en", {} }, {} });
     }
 };
 const auto* const englishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
 
-template <typename T>
-T* openDialog(const QString& name)
+template <typename T> T* openDialog(const QString& name)
 {
     T* found = nullptr;
     (void)QTest::qWaitFor(
@@ -57,7 +56,7 @@ struct CountdownCase {
     std::optional<AutoLogoutDialogResult> result;
 };
 
-class AutoLogoutCountdown : public testing::TestWithParam<CountdownCase> {};
+class AutoLogoutCountdown : public testing::TestWithParam<CountdownCase> { };
 
 TEST_P(AutoLogoutCountdown, AnswersWhatTheUserOrTheCountChose)
 {
@@ -81,11 +80,10 @@ TEST_P(AutoLogoutCountdown, AnswersWhatTheUserOrTheCountChose)
     EXPECT_EQ(QCoro::waitFor(std::move(task)), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, AutoLogoutCountdown,
-    testing::Values(CountdownCase{"continue", "auto_logout_dialog__continue_button", 60, std::nullopt},
-                    CountdownCase{"logout", "auto_logout_dialog__ok_button", 60, AutoLogoutDialogResult::logout},
-                    CountdownCase{"count_runs_out", nullptr, 2, AutoLogoutDialogResult::autoLogout}),
+INSTANTIATE_TEST_SUITE_P(Choices, AutoLogoutCountdown,
+    testing::Values(CountdownCase { "continue", "auto_logout_dialog__continue_button", 60, std::nullopt },
+        CountdownCase { "logout", "auto_logout_dialog__ok_button", 60, AutoLogoutDialogResult::logout },
+        CountdownCase { "count_runs_out", nullptr, 2, AutoLogoutDialogResult::autoLogout }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IpRestrictionNotice, ShowsTheAddressAndKeepsTheShowingFlagUntilClosed)
@@ -112,13 +110,13 @@ struct FileDialogCase {
     bool accept;
 };
 
-class FileOpenDialogChoice : public testing::TestWithParam<FileDialogCase> {};
+class FileOpenDialogChoice : public testing::TestWithParam<FileDialogCase> { };
 
 TEST_P(FileOpenDialogChoice, ReturnsTheChosenFilesOrNone)
 {
     vandrel::test_support::TempHome home;
     QStringList files;
-    for (const char* name : {"a clip.mp4", "b 'clip'.mov"}) {
+    for (const char* name : { "a clip.mp4", "b 'clip'.mov" }) {
         QFile file(QDir(home.path()).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         files << file.fileName();
@@ -127,14 +125,13 @@ TEST_P(FileOpenDialogChoice, ReturnsTheChosenFilesOrNone)
     window.show();
     vandrel::platform::QtFileOpenDialog picker([&window] { return &window; });
     vandrel::platform::FileOpenOptions options;
-    options.nameFilters = {"Videos (*.mp4 *.mov)"};
+    options.nameFilters = { "Videos (*.mp4 *.mov)" };
     options.allowMultiple = GetParam().allowMultiple;
     auto task = picker.pickFiles(options);
     auto* dialog = openDialog<QFileDialog>(vandrel::platform::QtFileOpenDialog::kObjectName);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parentWidget(), &window);
-    EXPECT_EQ(dialog->fileMode(),
-              GetParam().allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->fileMode(), GetParam().allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setDirectory(home.path());
     if (GetParam().accept) {
         dialog->selectFile(GetParam().allowMultiple ? "\"a clip.mp4\" \"b 'clip'.mov\"" : "a clip.mp4");
@@ -149,14 +146,13 @@ TEST_P(FileOpenDialogChoice, ReturnsTheChosenFilesOrNone)
         ASSERT_TRUE(chosen);
         EXPECT_EQ(*chosen, files);
     } else {
-        EXPECT_EQ(chosen, QStringList{files[0]});
+        EXPECT_EQ(chosen, QStringList { files[0] });
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, FileOpenDialogChoice,
-                         testing::Values(FileDialogCase{"single", false, true},
-                                         FileDialogCase{"multiple", true, true},
-                                         FileDialogCase{"cancelled", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(FileDialogCase { "single", false, true }, FileDialogCase { "multiple", true, true },
+        FileDialogCase { "cancelled", true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

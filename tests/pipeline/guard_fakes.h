@@ -117,8 +117,8 @@ public:
     services::TaskExecutorStatus status() const override { return m_status; }
     void start() override { setStatus(services::TaskExecutorStatus::running); }
     void stop() override { setStatus(services::TaskExecutorStatus::idle); }
-    void processOver() override {}
-    void updateProgress(double) override {}
+    void processOver() override { }
+    void updateProgress(double) override { }
     std::optional<services::RunningProcess> getRunningProcess() const override { return std::nullopt; }
     ListenerId addListener(Listener listener) override
     {

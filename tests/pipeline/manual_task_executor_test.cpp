@@ -34,13 +34,20 @@ protected:
     {
         const QString video = QDir(home.path()).filePath(id + ".mp4");
         const QString image = QDir(home.path()).filePath(id + ".jpg");
-        for (const auto& path : {video, image}) {
+        for (const auto& path : { video, image }) {
             QFile file(path);
             file.open(QIODevice::WriteOnly);
         }
-        return UploadTask{.id = id, .name = "Task " + id, .languageId = "en-US", .workspaceId = "ws-1",
-                          .workspaceIsPrivate = false, .video = video, .image = image, .isCamera = true,
-                          .deleteVideo = true, .enableAIToolkit = true};
+        return UploadTask { .id = id,
+            .name = "Task " + id,
+            .languageId = "en-US",
+            .workspaceId = "ws-1",
+            .workspaceIsPrivate = false,
+            .video = video,
+            .image = image,
+            .isCamera = true,
+            .deleteVideo = true,
+            .enableAIToolkit = true };
     }
     void add(QList<UploadTask> tasks) { QCoro::waitFor(queue->addTasks(std::move(tasks))); }
     // The stored queue, as the local store holds it.
@@ -60,14 +67,15 @@ protected:
     std::shared_ptr<FakeCloudFilestore> files = std::make_shared<FakeCloudFilestore>();
     std::shared_ptr<FakeCloudLogger> logger = std::make_shared<FakeCloudLogger>();
     std::shared_ptr<FakeWorkflowApi> workflows = std::make_shared<FakeWorkflowApi>();
-    ManualTaskExecutor executor{auth, files, logger, media, profile, queue, workflows,
-                                [] { return ManualTaskExecutor::UploadDevice{"PC-7", "10.0.19045", "4.31.4"}; }};
+    ManualTaskExecutor executor { auth, files, logger, media, profile, queue, workflows, [] {
+                                     return ManualTaskExecutor::UploadDevice { "PC-7", "10.0.19045", "4.31.4" };
+                                 } };
     int notifications = 0;
 };
 
 TEST_F(ExecutorTest, RunsTheFourStepsAndStoresEachResult)
 {
-    add({makeTask("a")});
+    add({ makeTask("a") });
     executor.start();
     EXPECT_EQ(executor.status(), TaskExecutorStatus::running);
     ASSERT_EQ(media->probes.size(), 1u);
@@ -100,7 +108,7 @@ TEST_F(ExecutorTest, RunsTheFourStepsAndStoresEachResult)
     EXPECT_EQ(executor.progress(), 60);
 
     files->calls[0].onSuccess("https://storage.test/o/org-1%2Fvideos%2Fx.mp4?alt=media&token=secret",
-                              QString("gs://bucket/org-1/videos/x.mp4"));
+        QString("gs://bucket/org-1/videos/x.mp4"));
     EXPECT_EQ(stored(0)["videoUploadGs"], "gs://bucket/org-1/videos/x.mp4");
     ASSERT_EQ(workflows->requests.size(), 1u);
     const auto& params = workflows->requests[0];
@@ -134,13 +142,13 @@ struct ResumeCase {
     double progress;
 };
 
-class ExecutorResume : public ExecutorTest, public testing::WithParamInterface<ResumeCase> {};
+class ExecutorResume : public ExecutorTest, public testing::WithParamInterface<ResumeCase> { };
 
 TEST_P(ExecutorResume, StartsWithTheStepTheTaskLacks)
 {
     auto t = makeTask("a");
     GetParam().fill(t);
-    add({t});
+    add({ t });
     // The upload and workflow steps wait in their token refresh, so the start can be seen.
     auth->hold = true;
     executor.start();
@@ -150,23 +158,22 @@ TEST_P(ExecutorResume, StartsWithTheStepTheTaskLacks)
     EXPECT_EQ(executor.getRunningProcess()->taskId, "a");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, ExecutorResume,
-    testing::Values(ResumeCase{"nothing_done", [](UploadTask&) {}, Step::probeDuration, 0},
-                    ResumeCase{"duration_known", [](UploadTask& t) { t.videoDuration = 4; }, Step::transcodeVideo, 10},
-                    ResumeCase{"transcoded",
-                               [](UploadTask& t) {
-                                   t.videoDuration = 4;
-                                   t.videoTranscoded = t.video;
-                               },
-                               Step::uploadVideo, 50},
-                    ResumeCase{"uploaded",
-                               [](UploadTask& t) {
-                                   t.videoDuration = 4;
-                                   t.videoTranscoded = t.video;
-                                   t.videoUpload = "https://oss.test/org-1/videos/x.mp4";
-                               },
-                               Step::createWorkflow, 90}),
+INSTANTIATE_TEST_SUITE_P(Steps, ExecutorResume,
+    testing::Values(ResumeCase { "nothing_done", [](UploadTask&) {}, Step::probeDuration, 0 },
+        ResumeCase { "duration_known", [](UploadTask& t) { t.videoDuration = 4; }, Step::transcodeVideo, 10 },
+        ResumeCase { "transcoded",
+            [](UploadTask& t) {
+                t.videoDuration = 4;
+                t.videoTranscoded = t.video;
+            },
+            Step::uploadVideo, 50 },
+        ResumeCase { "uploaded",
+            [](UploadTask& t) {
+                t.videoDuration = 4;
+                t.videoTranscoded = t.video;
+                t.videoUpload = "https://oss.test/org-1/videos/x.mp4";
+            },
+            Step::createWorkflow, 90 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure in each step: the stored code and message, and what reaches the error logger.
@@ -197,7 +204,7 @@ TEST_P(ExecutorFailure, StoresTheCodeReportsAndMovesOn)
 {
     auto failing = makeTask("b");
     GetParam().fill(failing);
-    add({failing, makeTask("c")});
+    add({ failing, makeTask("c") });
     GetParam().arrange(*this);
     executor.start();
     GetParam().fail(*this);
@@ -230,41 +237,43 @@ void uploaded(UploadTask& t)
     t.videoUpload = "https://oss.test/org-1/videos/x.mp4";
 }
 
-void nothing(ExecutorTest&) {}
-void signOut(ExecutorFailure& t) { t.auth->signedIn = false; }
-void dropProfile(ExecutorFailure& t) { t.profile->current.reset(); }
+void nothing(ExecutorTest&) { }
+void signOut(ExecutorFailure& t)
+{
+    t.auth->signedIn = false;
+}
+void dropProfile(ExecutorFailure& t)
+{
+    t.profile->current.reset();
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, ExecutorFailure,
-    testing::Values(
-        FailureCase{"probe", [](UploadTask&) {}, nothing,
-                    [](ExecutorTest& t) { static_cast<ExecutorFailure&>(t).media->probes[0].fail(std::nullopt); }, 331,
-                    "ProbeDuration Error", CloudLoggerErrorType::probeDuration, std::nullopt},
-        FailureCase{"transcode", [](UploadTask& t) { t.videoDuration = 4; }, nothing,
-                    [](ExecutorTest& t) {
-                        static_cast<ExecutorFailure&>(t).media->transcodes[0].fail(QString("Missing FFmpeg component"));
-                    },
-                    332, "TranscodeVideo Error", CloudLoggerErrorType::transcodeVideo,
-                    QString("Missing FFmpeg component")},
-        FailureCase{"upload", transcoded, nothing,
-                    [](ExecutorTest& t) { static_cast<ExecutorFailure&>(t).files->calls[0].onFailure("HTTP 403"); },
-                    333, "UploadVideo Error", CloudLoggerErrorType::uploadVideo,
-                    QString("HTTP 403 ({user_id: user-1})")},
-        FailureCase{"upload_signed_out", transcoded,
-                    [](ExecutorTest& t) { signOut(static_cast<ExecutorFailure&>(t)); }, nothing, 333,
-                    "UploadVideo Error", std::nullopt, std::nullopt},
-        FailureCase{"upload_without_profile", transcoded,
-                    [](ExecutorTest& t) { dropProfile(static_cast<ExecutorFailure&>(t)); }, nothing, 333,
-                    "UploadVideo Error", std::nullopt, std::nullopt},
-        FailureCase{"create_workflow", uploaded,
-                    [](ExecutorTest& t) { static_cast<ExecutorFailure&>(t).workflows->answer.reset(); }, nothing, 334,
-                    "CreateWorkflow Error", std::nullopt, std::nullopt},
-        FailureCase{"create_workflow_signed_out", uploaded,
-                    [](ExecutorTest& t) { signOut(static_cast<ExecutorFailure&>(t)); }, nothing, 334,
-                    "CreateWorkflow Error", std::nullopt, std::nullopt},
-        FailureCase{"create_workflow_without_profile", uploaded,
-                    [](ExecutorTest& t) { dropProfile(static_cast<ExecutorFailure&>(t)); }, nothing, 334,
-                    "CreateWorkflow Error", std::nullopt, std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(Steps, ExecutorFailure,
+    testing::Values(FailureCase { "probe", [](UploadTask&) {}, nothing,
+                        [](ExecutorTest& t) { static_cast<ExecutorFailure&>(t).media->probes[0].fail(std::nullopt); },
+                        331, "ProbeDuration Error", CloudLoggerErrorType::probeDuration, std::nullopt },
+        FailureCase { "transcode", [](UploadTask& t) { t.videoDuration = 4; }, nothing,
+            [](ExecutorTest& t) {
+                static_cast<ExecutorFailure&>(t).media->transcodes[0].fail(QString("Missing FFmpeg component"));
+            },
+            332, "TranscodeVideo Error", CloudLoggerErrorType::transcodeVideo, QString("Missing FFmpeg component") },
+        FailureCase { "upload", transcoded, nothing,
+            [](ExecutorTest& t) { static_cast<ExecutorFailure&>(t).files->calls[0].onFailure("HTTP 403"); }, 333,
+            "UploadVideo Error", CloudLoggerErrorType::uploadVideo, QString("HTTP 403 ({user_id: user-1})") },
+        FailureCase { "upload_signed_out", transcoded,
+            [](ExecutorTest& t) { signOut(static_cast<ExecutorFailure&>(t)); }, nothing, 333, "UploadVideo Error",
+            std::nullopt, std::nullopt },
+        FailureCase { "upload_without_profile", transcoded,
+            [](ExecutorTest& t) { dropProfile(static_cast<ExecutorFailure&>(t)); }, nothing, 333, "UploadVideo Error",
+            std::nullopt, std::nullopt },
+        FailureCase { "create_workflow", uploaded,
+            [](ExecutorTest& t) { static_cast<ExecutorFailure&>(t).workflows->answer.reset(); }, nothing, 334,
+            "CreateWorkflow Error", std::nullopt, std::nullopt },
+        FailureCase { "create_workflow_signed_out", uploaded,
+            [](ExecutorTest& t) { signOut(static_cast<ExecutorFailure&>(t)); }, nothing, 334, "CreateWorkflow Error",
+            std::nullopt, std::nullopt },
+        FailureCase { "create_workflow_without_profile", uploaded,
+            [](ExecutorTest& t) { dropProfile(static_cast<ExecutorFailure&>(t)); }, nothing, 334,
+            "CreateWorkflow Error", std::nullopt, std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExecutorTest, StartWhileRunningAndStopWhileIdleDoNothing)
@@ -275,7 +284,7 @@ TEST_F(ExecutorTest, StartWhileRunningAndStopWhileIdleDoNothing)
     executor.start();
     EXPECT_EQ(executor.status(), TaskExecutorStatus::idle);
     EXPECT_EQ(notifications, 0);
-    add({makeTask("a")});
+    add({ makeTask("a") });
     executor.start();
     const int afterStart = notifications;
     executor.start();
@@ -285,9 +294,9 @@ TEST_F(ExecutorTest, StartWhileRunningAndStopWhileIdleDoNothing)
 
 TEST_F(ExecutorTest, ProgressOutsideTheRangeIsIgnored)
 {
-    add({makeTask("a")});
+    add({ makeTask("a") });
     executor.start();
-    for (double value : {-1.0, 100.5, std::nan("")}) {
+    for (double value : { -1.0, 100.5, std::nan("") }) {
         executor.updateProgress(value);
         EXPECT_EQ(executor.progress(), 0);
     }
@@ -297,7 +306,7 @@ TEST_F(ExecutorTest, ProgressOutsideTheRangeIsIgnored)
 
 TEST_F(ExecutorTest, StopGoesIdleBeforeCancellingAndALateAnswerMovesNothing)
 {
-    add({makeTask("a"), makeTask("b")});
+    add({ makeTask("a"), makeTask("b") });
     executor.start();
     std::optional<TaskExecutorStatus> statusWhenNotified;
     executor.addListener([&] { statusWhenNotified = executor.status(); });
@@ -324,7 +333,7 @@ TEST_F(ExecutorTest, StopDuringTheTokenRefreshSendsNothingToStorage)
 {
     auto t = makeTask("a");
     transcoded(t);
-    add({t});
+    add({ t });
     auth->hold = true;
     executor.start();
     executor.stop();
@@ -337,7 +346,7 @@ TEST_F(ExecutorTest, StopDuringTheWorkflowRequestStoresTheAnswerButStaysIdle)
 {
     auto t = makeTask("a");
     uploaded(t);
-    add({t, makeTask("b")});
+    add({ t, makeTask("b") });
     workflows->hold = true;
     executor.start();
     ASSERT_EQ(workflows->requests.size(), 1u);
@@ -352,7 +361,7 @@ TEST_F(ExecutorTest, StopDuringTheRefreshBeforeTheWorkflowRequestSendsNothing)
 {
     auto t = makeTask("a");
     uploaded(t);
-    add({t});
+    add({ t });
     auth->hold = true;
     executor.start();
     executor.stop();
@@ -363,8 +372,8 @@ TEST_F(ExecutorTest, StopDuringTheRefreshBeforeTheWorkflowRequestSendsNothing)
 // A processor that answers inside its own call, as a careless implementation might.
 class ImmediateMediaProcessor : public FakeMediaProcessor {
 public:
-    CancelAction probeDuration(QString videoPath, std::function<void(double)> onSuccess,
-                               FailureCallback onFailure) override
+    CancelAction probeDuration(
+        QString videoPath, std::function<void(double)> onSuccess, FailureCallback onFailure) override
     {
         auto cancel = FakeMediaProcessor::probeDuration(videoPath, onSuccess, onFailure);
         onSuccess(7.0);
@@ -379,8 +388,8 @@ public:
 TEST_F(ExecutorTest, AnAnswerInsideTheCallKeepsTheNextStepsCancelAction)
 {
     auto immediate = std::make_shared<ImmediateMediaProcessor>();
-    ManualTaskExecutor own{auth, files, logger, immediate, profile, queue, workflows};
-    add({makeTask("a")});
+    ManualTaskExecutor own { auth, files, logger, immediate, profile, queue, workflows };
+    add({ makeTask("a") });
     own.start();
     EXPECT_EQ(stored(0)["videoDuration"], 7.0);
     ASSERT_EQ(own.getRunningProcess()->step, Step::transcodeVideo);
@@ -392,7 +401,7 @@ TEST_F(ExecutorTest, AnAnswerInsideTheCallKeepsTheNextStepsCancelAction)
 
 TEST_F(ExecutorTest, ThreeTasksWithTheSecondFailingEndIdleAfterTheThird)
 {
-    add({makeTask("a"), makeTask("b"), makeTask("c")});
+    add({ makeTask("a"), makeTask("b"), makeTask("c") });
     executor.start();
     media->probes[0].succeedProbe(1);
     media->transcodes[0].fail(std::nullopt);
@@ -408,8 +417,9 @@ TEST_F(ExecutorTest, ThreeTasksWithTheSecondFailingEndIdleAfterTheThird)
 
 TEST(ManualTaskExecutor, TheDebugFormMasksAccessTokensOfAddresses)
 {
-    UploadTask task{.id = "a", .name = "n", .languageId = "en", .workspaceId = "w", .video = "/v.mp4",
-                    .image = "/i.jpg"};
+    UploadTask task {
+        .id = "a", .name = "n", .languageId = "en", .workspaceId = "w", .video = "/v.mp4", .image = "/i.jpg"
+    };
     task.videoUpload = "https://storage.test/v0/b/bucket/o/org%2Fvideos%2Fx.mp4?alt=media&token=6f1b-secret";
     task.videoUploadGs = "gs://bucket/org/videos/x.mp4";
     const QString text = ManualTaskExecutor::redactedFieldMap(task);

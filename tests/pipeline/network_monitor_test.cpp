@@ -16,7 +16,7 @@ struct ConnectedCase {
     bool connected;
 };
 
-class NetworkMonitorConnected : public testing::TestWithParam<ConnectedCase> {};
+class NetworkMonitorConnected : public testing::TestWithParam<ConnectedCase> { };
 
 TEST_P(NetworkMonitorConnected, ReadsTheResultsAtStartAndOnEveryEvent)
 {
@@ -35,13 +35,12 @@ TEST_P(NetworkMonitorConnected, ReadsTheResultsAtStartAndOnEveryEvent)
     EXPECT_EQ(monitor.isConnected(), GetParam().connected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Results, NetworkMonitorConnected,
-    testing::Values(ConnectedCase{"wifi", {ConnectivityResult::wifi}, true},
-                    ConnectedCase{"ethernet_and_vpn", {ConnectivityResult::ethernet, ConnectivityResult::other}, true},
-                    ConnectedCase{"none", {ConnectivityResult::none}, false},
-                    ConnectedCase{"none_among_others", {ConnectivityResult::wifi, ConnectivityResult::none}, false},
-                    ConnectedCase{"nothing_reported", {}, true}),
+INSTANTIATE_TEST_SUITE_P(Results, NetworkMonitorConnected,
+    testing::Values(ConnectedCase { "wifi", { ConnectivityResult::wifi }, true },
+        ConnectedCase { "ethernet_and_vpn", { ConnectivityResult::ethernet, ConnectivityResult::other }, true },
+        ConnectedCase { "none", { ConnectivityResult::none }, false },
+        ConnectedCase { "none_among_others", { ConnectivityResult::wifi, ConnectivityResult::none }, false },
+        ConnectedCase { "nothing_reported", {}, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetworkMonitor, InitializeIsSilentAndHappensOnce)
@@ -71,10 +70,10 @@ TEST(NetworkMonitor, EveryEventNotifiesEveryListenerInOrderEvenWhenNothingChange
         monitor.removeListener(second);
     });
     second = monitor.addListener([&](bool connected) { heard.emplace_back(2, connected); });
-    connectivity->emitChange({ConnectivityResult::wifi});
-    connectivity->emitChange({ConnectivityResult::wifi});
-    connectivity->emitChange({ConnectivityResult::none});
-    const std::vector<std::pair<int, bool>> expected{{1, true}, {2, true}, {1, true}, {1, false}};
+    connectivity->emitChange({ ConnectivityResult::wifi });
+    connectivity->emitChange({ ConnectivityResult::wifi });
+    connectivity->emitChange({ ConnectivityResult::none });
+    const std::vector<std::pair<int, bool>> expected { { 1, true }, { 2, true }, { 1, true }, { 1, false } };
     EXPECT_EQ(heard, expected);
 }
 
@@ -87,7 +86,7 @@ TEST(NetworkMonitor, StopsFollowingWhenDestroyed)
         EXPECT_EQ(connectivity->subscriberCount(), 1);
     }
     EXPECT_EQ(connectivity->subscriberCount(), 0);
-    connectivity->emitChange({ConnectivityResult::none});
+    connectivity->emitChange({ ConnectivityResult::none });
 }
 
 } // namespace

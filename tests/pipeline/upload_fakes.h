@@ -13,8 +13,8 @@ namespace vandrel::test_support {
 // Records every error report.
 class FakeCloudLogger : public services::CloudLogger {
 public:
-    QCoro::Task<std::optional<bool>> addErrorLog(std::optional<QString> message,
-                                                 services::CloudLoggerErrorType type) override
+    QCoro::Task<std::optional<bool>> addErrorLog(
+        std::optional<QString> message, services::CloudLoggerErrorType type) override
     {
         reports.emplace_back(message, type);
         co_return true;
@@ -61,8 +61,8 @@ public:
         }
     };
 
-    services::CancelAction probeDuration(QString videoPath, std::function<void(double seconds)> onSuccess,
-                                         FailureCallback onFailure) override
+    services::CancelAction probeDuration(
+        QString videoPath, std::function<void(double seconds)> onSuccess, FailureCallback onFailure) override
     {
         Call call;
         call.video = videoPath;
@@ -73,9 +73,8 @@ public:
     }
 
     services::CancelAction transcodeVideo(QString videoPath, double durationSeconds,
-                                          std::function<void(double fraction)> onProgress,
-                                          std::function<void(QString outputPath)> onSuccess,
-                                          FailureCallback onFailure) override
+        std::function<void(double fraction)> onProgress, std::function<void(QString outputPath)> onSuccess,
+        FailureCallback onFailure) override
     {
         Call call;
         call.video = videoPath;
@@ -112,10 +111,11 @@ public:
         Progress onProgress;
         std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
     };
-    Cancel uploadVideo(QString organizationId, QString filePath, Success onSuccess, Failure onFailure,
-                       Progress onProgress) override
+    Cancel uploadVideo(
+        QString organizationId, QString filePath, Success onSuccess, Failure onFailure, Progress onProgress) override
     {
-        calls.push_back({organizationId, filePath, std::move(onSuccess), std::move(onFailure), std::move(onProgress)});
+        calls.push_back(
+            { organizationId, filePath, std::move(onSuccess), std::move(onFailure), std::move(onProgress) });
         return [cancelled = calls.back().cancelled] { *cancelled = true; };
     }
     std::vector<Call> calls;

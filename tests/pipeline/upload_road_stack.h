@@ -10,10 +10,10 @@
 #include "app/services/logger/elastic_cloud_logger.h"
 #include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/services/repository/temporary_profile_repository.h"
+#include "app/services/storage/secure_local_storage.h"
 #include "app/services/upload/ali_cloud_filestore.h"
 #include "app/services/upload/cloud_filestore.h"
 #include "app/services/upload/firebase_cloud_filestore.h"
-#include "app/services/storage/secure_local_storage.h"
 #include "app/services/upload/manual_task_executor.h"
 #include "app/services/upload/permanent_task_repository.h"
 #include "platform/cloud/firebase_app.h"
@@ -76,9 +76,8 @@ struct UploadRoadStack {
             stack->auth, std::make_shared<RestfulLogApi>(stack->config), stack->config, 4000);
         stack->workflows = std::make_shared<RestfulWorkflowApi>(stack->config);
         stack->queue = std::make_shared<PermanentTaskRepository>(stack->storage);
-        stack->executor = std::make_shared<ManualTaskExecutor>(stack->auth, stack->files, stack->logger,
-                                                               stack->media, stack->profile, stack->queue,
-                                                               stack->workflows);
+        stack->executor = std::make_shared<ManualTaskExecutor>(
+            stack->auth, stack->files, stack->logger, stack->media, stack->profile, stack->queue, stack->workflows);
         QCoro::waitFor(stack->auth->initialize());
         return stack;
     }

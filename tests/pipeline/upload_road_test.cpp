@@ -23,8 +23,8 @@ constexpr int kRunTimeoutMs = 240000;
 std::pair<std::string, std::string> codecsOf(const QString& path)
 {
     QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name", "-of", "json",
-                              "file:" + path});
+    ffprobe.start(
+        "ffprobe", { "-v", "error", "-show_entries", "stream=codec_type,codec_name", "-of", "json", "file:" + path });
     if (!ffprobe.waitForFinished(60000)) {
         return {};
     }
@@ -80,10 +80,16 @@ protected:
         const QString image = QDir(m_home.path()).filePath(name + ".jpg");
         QFile thumbnail(image);
         EXPECT_TRUE(thumbnail.open(QIODevice::WriteOnly));
-        return UploadTask{.id = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = name,
-                          .languageId = "en-us", .workspaceId = "ws-general", .workspaceIsPrivate = false,
-                          .video = video, .image = image, .isCamera = isCamera, .deleteVideo = isCamera,
-                          .enableAIToolkit = isCamera};
+        return UploadTask { .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+            .name = name,
+            .languageId = "en-us",
+            .workspaceId = "ws-general",
+            .workspaceIsPrivate = false,
+            .video = video,
+            .image = image,
+            .isCamera = isCamera,
+            .deleteVideo = isCamera,
+            .enableAIToolkit = isCamera };
     }
 
     void add(QList<UploadTask> tasks) { QCoro::waitFor(m_stack->queue->addTasks(std::move(tasks))); }
@@ -137,7 +143,7 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
 {
     const auto recorded = task("Recorded", true);
     const auto picked = task("Picked", false);
-    add({recorded, picked});
+    add({ recorded, picked });
 
     // The form of the first task that each save wrote (the queue saves before it notifies; the
     // listener must not wait on the store itself, which would run the event loop inside the queue's
@@ -155,22 +161,23 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
     });
     ASSERT_TRUE(runUntilIdle(*m_stack->executor));
 
-    const std::vector<std::string> fresh{"id",    "name",     "languageId", "workspaceId", "workspaceIsPrivate",
-                                         "video", "image",    "isCamera",   "deleteVideo", "enableAIToolkit"};
+    const std::vector<std::string> fresh { "id", "name", "languageId", "workspaceId", "workspaceIsPrivate", "video",
+        "image", "isCamera", "deleteVideo", "enableAIToolkit" };
     auto with = [&](std::initializer_list<const char*> extra, std::initializer_list<const char*> tail) {
         auto keys = fresh;
         keys.insert(keys.end(), extra.begin(), extra.end());
         keys.insert(keys.end(), tail.begin(), tail.end());
         return keys;
     };
-    std::vector<std::vector<std::string>> expected{
-        with({"videoDuration"}, {"succeed", "failed"}),
-        with({"videoDuration", "videoTranscoded"}, {"succeed", "failed"}),
-        isGlobal() ? with({"videoDuration", "videoTranscoded", "videoUpload", "videoUploadGs"}, {"succeed", "failed"})
-                   : with({"videoDuration", "videoTranscoded", "videoUpload"}, {"succeed", "failed"}),
-        isGlobal() ? with({"videoDuration", "videoTranscoded", "videoUpload", "videoUploadGs"},
-                          {"succeed", "workflowId", "failed"})
-                   : with({"videoDuration", "videoTranscoded", "videoUpload"}, {"succeed", "workflowId", "failed"}),
+    std::vector<std::vector<std::string>> expected {
+        with({ "videoDuration" }, { "succeed", "failed" }),
+        with({ "videoDuration", "videoTranscoded" }, { "succeed", "failed" }),
+        isGlobal()
+            ? with({ "videoDuration", "videoTranscoded", "videoUpload", "videoUploadGs" }, { "succeed", "failed" })
+            : with({ "videoDuration", "videoTranscoded", "videoUpload" }, { "succeed", "failed" }),
+        isGlobal() ? with({ "videoDuration", "videoTranscoded", "videoUpload", "videoUploadGs" },
+            { "succeed", "workflowId", "failed" })
+                   : with({ "videoDuration", "videoTranscoded", "videoUpload" }, { "succeed", "workflowId", "failed" }),
     };
     EXPECT_EQ(forms, expected);
 
@@ -178,15 +185,14 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0], m_stack->queue->tasks()[0]->toJson());
     auto state = cloud().state();
-    ASSERT_EQ(state["workflows"].size(), 2u)
-        << cloud().receivedRequests("/api/v1/workflows/initialize").dump(2);
+    ASSERT_EQ(state["workflows"].size(), 2u) << cloud().receivedRequests("/api/v1/workflows/initialize").dump(2);
     ASSERT_EQ(state["objects"].size(), 2u) << state["objects"].dump(2);
     for (const auto& object : state["objects"]) {
         const QString name = QString::fromStdString(object["name"].get<std::string>());
         EXPECT_TRUE(name.startsWith("org-localcloud/videos/") && name.endsWith(".mp4")) << name.toStdString();
         EXPECT_EQ(object["contentType"], "video/mp4");
         EXPECT_EQ(codecsOf(QString::fromStdString(object["file"].get<std::string>())),
-                  std::make_pair(std::string("h264"), std::string("aac")));
+            std::make_pair(std::string("h264"), std::string("aac")));
     }
 
     auto bodies = workflowBodies();
@@ -195,8 +201,9 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
         // The record keeps the whole request body or its "workflow" object.
         Json body = bodies[i].contains("workflow") ? bodies[i].at("workflow") : bodies[i];
         Json mine = stored[i];
-        EXPECT_EQ(keysOf(body), (std::vector<std::string>{"video", "videoGsURL", "title", "organization",
-                                                          "languageCode", "group", "enableAIToolkit", "uploadDevice"}));
+        EXPECT_EQ(keysOf(body),
+            (std::vector<std::string> { "video", "videoGsURL", "title", "organization", "languageCode", "group",
+                "enableAIToolkit", "uploadDevice" }));
         EXPECT_EQ(mine["succeed"], true);
         EXPECT_EQ(body["video"], mine["videoUpload"]);
         EXPECT_EQ(body["videoGsURL"], isGlobal() ? mine["videoUploadGs"] : mine["videoUpload"]);
@@ -214,9 +221,9 @@ TEST_P(UploadRoad, ClipsBecomeTranscodedObjectsAndWorkflows)
     }
     // Transcoded copies go at success; the recording goes with its task, the picked file stays.
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return !QFile::exists(QString::fromStdString(stored[0]["videoTranscoded"].get<std::string>())) &&
-               !QFile::exists(QString::fromStdString(stored[1]["videoTranscoded"].get<std::string>())) &&
-               !QFile::exists(recorded.video);
+        return !QFile::exists(QString::fromStdString(stored[0]["videoTranscoded"].get<std::string>()))
+            && !QFile::exists(QString::fromStdString(stored[1]["videoTranscoded"].get<std::string>()))
+            && !QFile::exists(recorded.video);
     }));
     EXPECT_TRUE(QFile::exists(picked.video));
 }
@@ -225,12 +232,13 @@ TEST_P(UploadRoad, StoppedTaskIsCancelledTheNextRunsAndAResumeContinuesWithTheMi
 {
     const auto first = task("First", false);
     const auto second = task("Second", false);
-    add({first, second});
+    add({ first, second });
     auto& executor = *m_stack->executor;
     bool stopAsked = false;
     const auto listener = executor.addListener([&] {
         const auto running = executor.getRunningProcess();
-        if (!stopAsked && running && running->taskId == first.id && running->step == TaskExecutorProcess::transcodeVideo) {
+        if (!stopAsked && running && running->taskId == first.id
+            && running->step == TaskExecutorProcess::transcodeVideo) {
             stopAsked = true;
         }
     });
@@ -239,8 +247,8 @@ TEST_P(UploadRoad, StoppedTaskIsCancelledTheNextRunsAndAResumeContinuesWithTheMi
     executor.removeListener(listener);
     // What the task list does on stop.
     executor.stop();
-    QCoro::waitFor(m_stack->queue->updateToFailed(first.id, ManualTaskExecutor::kUserCancelCode,
-                                                  ManualTaskExecutor::kUserCancelMessage));
+    QCoro::waitFor(m_stack->queue->updateToFailed(
+        first.id, ManualTaskExecutor::kUserCancelCode, ManualTaskExecutor::kUserCancelMessage));
     executor.start();
     ASSERT_TRUE(executor.getRunningProcess());
     EXPECT_EQ(executor.getRunningProcess()->taskId, second.id);
@@ -273,23 +281,21 @@ TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
     transcodeFails.videoDuration = 2.0;
     auto uploadFails = task("Upload fails", false);
     auto workflowFails = task("Workflow fails", false);
-    add({probeFails, transcodeFails, uploadFails, workflowFails});
+    add({ probeFails, transcodeFails, uploadFails, workflowFails });
     // Storage refuses one upload and the service one workflow creation.
-    cloud().scriptFault(isGlobal() ? Json{{"path", "/v0/b/"}, {"match", "prefix"}, {"method", "POST"},
-                                          {"status", 503}, {"times", 1}}
-                                   : Json{{"path", "/oss/"}, {"match", "prefix"}, {"method", "PUT"},
-                                          {"status", 503}, {"times", 1}});
-    cloud().scriptFault(Json{{"path", "/api/v1/workflows/initialize"}, {"status", 500}, {"times", 1}});
+    cloud().scriptFault(isGlobal() ? Json { { "path", "/v0/b/" }, { "match", "prefix" }, { "method", "POST" },
+                            { "status", 503 }, { "times", 1 } }
+                                   : Json { { "path", "/oss/" }, { "match", "prefix" }, { "method", "PUT" },
+                                       { "status", 503 }, { "times", 1 } });
+    cloud().scriptFault(Json { { "path", "/api/v1/workflows/initialize" }, { "status", 500 }, { "times", 1 } });
     ASSERT_TRUE(runUntilIdle(*m_stack->executor));
 
     const struct {
         const UploadTask* task;
         int code;
         const char* message;
-    } expected[] = {{&probeFails, 331, "ProbeDuration Error"},
-                    {&transcodeFails, 332, "TranscodeVideo Error"},
-                    {&uploadFails, 333, "UploadVideo Error"},
-                    {&workflowFails, 334, "CreateWorkflow Error"}};
+    } expected[] = { { &probeFails, 331, "ProbeDuration Error" }, { &transcodeFails, 332, "TranscodeVideo Error" },
+        { &uploadFails, 333, "UploadVideo Error" }, { &workflowFails, 334, "CreateWorkflow Error" } };
     for (const auto& e : expected) {
         Json stored = storedTask(e.task->id);
         EXPECT_EQ(stored["failed"], true) << e.message;
@@ -300,10 +306,12 @@ TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
     // Reports arrive in the background; the three media and storage failures are reported, the
     // workflow failure is not.
     Json logs;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        logs = cloud().state()["logs"];
-        return logs.size() >= 3;
-    }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            logs = cloud().state()["logs"];
+            return logs.size() >= 3;
+        },
+        30000));
     QTest::qWait(500);
     logs = cloud().state()["logs"];
     ASSERT_EQ(logs.size(), 3u) << logs.dump(2);
@@ -313,7 +321,7 @@ TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
         const auto& request = log["request"];
         const Json body = request.is_string() ? Json::parse(request.get<std::string>()) : request;
         const auto text = QString::fromStdString(body.dump());
-        for (const char* type : {"probeDuration", "transcodeVideo", "uploadVideo", "createWorkflow"}) {
+        for (const char* type : { "probeDuration", "transcodeVideo", "uploadVideo", "createWorkflow" }) {
             if (text.contains(QStringLiteral("\"type\":\"%1\"").arg(type))) {
                 types.push_back(type);
                 if (std::string(type) == "uploadVideo") {
@@ -325,12 +333,12 @@ TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
         EXPECT_FALSE(text.contains(*m_stack->auth->getIdToken()));
     }
     std::sort(types.begin(), types.end());
-    EXPECT_EQ(types, (std::vector<std::string>{"probeDuration", "transcodeVideo", "uploadVideo"}));
+    EXPECT_EQ(types, (std::vector<std::string> { "probeDuration", "transcodeVideo", "uploadVideo" }));
     // The session's token may have been renewed since the report was written: its time and id claims
     // are left out of the comparison.
     const auto withoutRenewedClaims = [](QString text) {
-        return text.replace(QRegularExpression(QStringLiteral("\\b(iat|exp|jti|auth_time): [^,}]+")),
-                            QStringLiteral("\\1: *"));
+        return text.replace(
+            QRegularExpression(QStringLiteral("\\b(iat|exp|jti|auth_time): [^,}]+")), QStringLiteral("\\1: *"));
     };
     const QString debugSuffix = " (" + m_stack->auth->getDebugInfo() + ")";
     const QString escapedSuffix = QString::fromStdString(Json(debugSuffix.toStdString()).dump()).mid(1).chopped(1);
@@ -342,7 +350,7 @@ TEST_P(UploadRoad, ANewProcessReloadsTheQueueAndFinishesIt)
 {
     const auto first = task("Before restart", false);
     const auto second = task("After restart", false);
-    add({first, second});
+    add({ first, second });
     auto& executor = *m_stack->executor;
     executor.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return storedTask(first.id).contains("videoTranscoded"); }, kRunTimeoutMs));
@@ -352,7 +360,7 @@ TEST_P(UploadRoad, ANewProcessReloadsTheQueueAndFinishesIt)
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/upload_road_child", {GetParam(), m_configPath});
+    child.start(qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/upload_road_child", { GetParam(), m_configPath });
     ASSERT_TRUE(child.waitForFinished(kRunTimeoutMs));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 
@@ -367,6 +375,6 @@ TEST_P(UploadRoad, ANewProcessReloadsTheQueueAndFinishesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, UploadRoad, testing::Values("GlobalDev", "ChinaDev"),
-                         [](const auto& info) { return std::string(info.param); });
+    [](const auto& info) { return std::string(info.param); });
 
 } // namespace

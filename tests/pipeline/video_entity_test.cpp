@@ -2,8 +2,8 @@
 #include "app/services/picker/video_picker_impl_windows.h"
 #include "app/services/utility/path_utils.h"
 #include "app/services/video/video_entity.h"
-#include "tests/support/temp_home.h"
 #include "tests/pipeline/upload_fakes.h"
+#include "tests/support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,14 +67,14 @@ TEST(VideoEntityInfo, DurationStringAndCopies)
     const struct {
         std::optional<double> duration;
         std::optional<QString> text;
-    } cases[] = {{3725, "62:05"}, {59.99, "00:59"}, {0, "00:00"}, {std::nullopt, std::nullopt}};
+    } cases[] = { { 3725, "62:05" }, { 59.99, "00:59" }, { 0, "00:00" }, { std::nullopt, std::nullopt } };
     for (const auto& c : cases) {
         EXPECT_EQ(VideoEntityInfo(c.duration, std::nullopt).durationString(), c.text);
     }
-    const VideoEntityInfo info(12.5, QStringList{"a.jpg"});
+    const VideoEntityInfo info(12.5, QStringList { "a.jpg" });
     EXPECT_EQ(info.copyWith(), info);
-    EXPECT_EQ(info.copyWith(3.0), VideoEntityInfo(3.0, QStringList{"a.jpg"}));
-    EXPECT_EQ(info.copyWith(std::nullopt, QStringList{}), VideoEntityInfo(12.5, QStringList{}));
+    EXPECT_EQ(info.copyWith(3.0), VideoEntityInfo(3.0, QStringList { "a.jpg" }));
+    EXPECT_EQ(info.copyWith(std::nullopt, QStringList {}), VideoEntityInfo(12.5, QStringList {}));
     EXPECT_EQ(info.toString(), "VideoEntityInfo(duration: 12.5, thumbnails: [a.jpg])");
 }
 
@@ -82,7 +82,8 @@ TEST_F(VideoEntityTest, ProbesThenGrowsTheThumbnailListOneByOne)
 {
     auto entity = std::make_shared<VideoEntity>(true, video);
     std::vector<qsizetype> seen;
-    entity->info().addListener([&] { seen.push_back(entity->info().value().thumbnails().value_or(QStringList()).size()); });
+    entity->info().addListener(
+        [&] { seen.push_back(entity->info().value().thumbnails().value_or(QStringList()).size()); });
     entity->createThumbnails();
     ASSERT_EQ(media->probes.size(), 1u);
     EXPECT_EQ(media->probes[0].video, video);
@@ -94,7 +95,7 @@ TEST_F(VideoEntityTest, ProbesThenGrowsTheThumbnailListOneByOne)
     for (int i = 1; i <= 6; ++i) {
         thumbnails->emitThumbnail(i);
     }
-    EXPECT_EQ(seen, (std::vector<qsizetype>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(seen, (std::vector<qsizetype> { 0, 1, 2, 3, 4, 5, 6 }));
     EXPECT_TRUE(logger->reports.empty());
 }
 
@@ -109,9 +110,10 @@ TEST_F(VideoEntityTest, AFailedProbeIsReportedAndThumbnailsStillCome)
     EXPECT_FALSE(entity->info().value().duration());
     EXPECT_EQ(entity->info().value().thumbnails()->size(), 1);
     ASSERT_EQ(logger->reports.size(), 2u);
-    EXPECT_EQ(logger->reports[0], std::make_pair(std::optional<QString>("no duration"), CloudLoggerErrorType::probeDuration));
+    EXPECT_EQ(
+        logger->reports[0], std::make_pair(std::optional<QString>("no duration"), CloudLoggerErrorType::probeDuration));
     EXPECT_EQ(logger->reports[1],
-              std::make_pair(std::optional<QString>("frame 2 failed"), CloudLoggerErrorType::createThumbnails));
+        std::make_pair(std::optional<QString>("frame 2 failed"), CloudLoggerErrorType::createThumbnails));
 }
 
 TEST_F(VideoEntityTest, OneRunPerEntityEvenWhenAskedAgainDuringTheProbe)
@@ -164,7 +166,7 @@ struct DeleteCase {
     int thumbnailsBefore;
 };
 
-class VideoEntityDelete : public VideoEntityTest, public testing::WithParamInterface<DeleteCase> {};
+class VideoEntityDelete : public VideoEntityTest, public testing::WithParamInterface<DeleteCase> { };
 
 TEST_P(VideoEntityDelete, RemovesItsFilesAndStopsTheRun)
 {
@@ -195,11 +197,10 @@ TEST_P(VideoEntityDelete, RemovesItsFilesAndStopsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VideoEntityDelete,
-                         testing::Values(DeleteCase{"picked_file_during_probe", false, 0},
-                                         DeleteCase{"recording_during_probe", true, 0},
-                                         DeleteCase{"picked_file_with_thumbnails", false, 3},
-                                         DeleteCase{"recording_with_thumbnails", true, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(DeleteCase { "picked_file_during_probe", false, 0 },
+        DeleteCase { "recording_during_probe", true, 0 }, DeleteCase { "picked_file_with_thumbnails", false, 3 },
+        DeleteCase { "recording_with_thumbnails", true, 6 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The file dialog and the overlay, scripted.
 class ScriptedDialog : public vandrel::platform::FileOpenDialog {
@@ -241,7 +242,7 @@ struct PickCase {
     std::optional<QStringList> files;
 };
 
-class VideoPickerPick : public testing::TestWithParam<PickCase> {};
+class VideoPickerPick : public testing::TestWithParam<PickCase> { };
 
 TEST_P(VideoPickerPick, OpensTheDialogUnderTheOverlayAndMakesEntities)
 {
@@ -255,7 +256,7 @@ TEST_P(VideoPickerPick, OpensTheDialogUnderTheOverlayAndMakesEntities)
     EXPECT_TRUE(dialog->overlayDuringDialog);
     EXPECT_FALSE(overlay->showing);
     // Without loaded texts the key itself is the message.
-    EXPECT_EQ(overlay->messages, QStringList{"video_picker__process_dialog_message"});
+    EXPECT_EQ(overlay->messages, QStringList { "video_picker__process_dialog_message" });
     EXPECT_EQ(dialog->seen.allowMultiple, GetParam().allowMultiple);
     ASSERT_EQ(dialog->seen.nameFilters.size(), 1);
     EXPECT_TRUE(dialog->seen.nameFilters[0].contains("*.mp4"));
@@ -272,13 +273,12 @@ TEST_P(VideoPickerPick, OpensTheDialogUnderTheOverlayAndMakesEntities)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VideoPickerPick,
-    testing::Values(PickCase{"cancelled", 10, std::nullopt, false, true, std::nullopt},
-                    PickCase{"single_file_only", 1, QStringList{"/v/a.mp4"}, false, false, QStringList{"/v/a.mp4"}},
-                    PickCase{"order_kept_empty_skipped_no_limit", 2, QStringList{"/v/b.mov", "", "/v/a.mp4", "/v/c.mkv"},
-                             false, true, QStringList{"/v/b.mov", "/v/a.mp4", "/v/c.mkv"}},
-                    PickCase{"dialog_failed", 10, std::nullopt, true, true, std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(Cases, VideoPickerPick,
+    testing::Values(PickCase { "cancelled", 10, std::nullopt, false, true, std::nullopt },
+        PickCase { "single_file_only", 1, QStringList { "/v/a.mp4" }, false, false, QStringList { "/v/a.mp4" } },
+        PickCase { "order_kept_empty_skipped_no_limit", 2, QStringList { "/v/b.mov", "", "/v/a.mp4", "/v/c.mkv" },
+            false, true, QStringList { "/v/b.mov", "/v/a.mp4", "/v/c.mkv" } },
+        PickCase { "dialog_failed", 10, std::nullopt, true, true, std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "app/services/utility/path_utils.h"
 #include "app/services/video/video_thumbnail_desktop.h"
 #include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
-#include "tests/support/temp_home.h"
 #include "tests/pipeline/clip_fixture.h"
+#include "tests/support/temp_home.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -30,8 +30,8 @@ struct Collected {
 
 VideoThumbnail::Handlers collectInto(Collected& c)
 {
-    return {[&c](const QString& path) { c.paths << path; }, [&c](const QString& error) { c.errors << error; },
-            [&c] { c.done = true; }};
+    return { [&c](const QString& path) { c.paths << path; }, [&c](const QString& error) { c.errors << error; },
+        [&c] { c.done = true; } };
 }
 
 bool waitDone(const Collected& c)
@@ -106,9 +106,9 @@ public:
         if (outcome == Outcome::noFrame) {
             co_return std::nullopt;
         }
-        RawFrame frame{4, 2, QByteArray(4 * 2 * 4, '\x7f')};
+        RawFrame frame { 4, 2, QByteArray(4 * 2 * 4, '\x7f') };
         if (outcome == Outcome::unencodable) {
-            frame = RawFrame{5, 2, QByteArray(5 * 2 * 4, '\x7f')};
+            frame = RawFrame { 5, 2, QByteArray(5 * 2 * 4, '\x7f') };
         }
         co_return frame;
     }
@@ -131,19 +131,19 @@ TEST(VideoThumbnail, AFailedFrameIsReportedAndAMissingOneSkippedWhileTheRestCome
     ASSERT_TRUE(makeDamagedClip(clip));
     auto extractor = std::make_shared<ScriptedExtractor>();
     using O = ScriptedExtractor::Outcome;
-    extractor->outcomes = {O::frame, O::unencodable, O::noFrame, O::frame, O::frame, O::frame};
+    extractor->outcomes = { O::frame, O::unencodable, O::noFrame, O::frame, O::frame, O::frame };
     VideoThumbnailDesktop thumbnails(extractor);
     Collected c;
     thumbnails.createThumbnails(6, clip, collectInto(c));
     ASSERT_TRUE(waitDone(c));
-    EXPECT_EQ(extractor->fractions, (std::vector<double>{0.0, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6}));
+    EXPECT_EQ(extractor->fractions, (std::vector<double> { 0.0, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6 }));
     EXPECT_EQ(extractor->qualities, std::vector<int>(5, 65));
     EXPECT_EQ(c.errors.size(), 1);
     QStringList suffixes;
     for (const auto& path : c.paths) {
         suffixes << path.right(7);
     }
-    EXPECT_EQ(suffixes, (QStringList{"_01.jpg", "_04.jpg", "_05.jpg", "_06.jpg"}));
+    EXPECT_EQ(suffixes, (QStringList { "_01.jpg", "_04.jpg", "_05.jpg", "_06.jpg" }));
 }
 
 struct StopCase {
@@ -154,7 +154,7 @@ struct StopCase {
     bool done;
 };
 
-class VideoThumbnailStop : public testing::TestWithParam<StopCase> {};
+class VideoThumbnailStop : public testing::TestWithParam<StopCase> { };
 
 TEST_P(VideoThumbnailStop, EndsEarly)
 {
@@ -179,14 +179,12 @@ TEST_P(VideoThumbnailStop, EndsEarly)
     EXPECT_EQ(QDir(PathUtils::getTempDirectory()).entryList(QDir::Files).size(), c.paths.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VideoThumbnailStop,
-    testing::Values(StopCase{"cancelled", [](const QString&, const VideoThumbnail::Cancel& cancel) { cancel(); }, 1,
-                             false},
-                    // The frame in flight is still written; the stream then ends without an error.
-                    StopCase{"video_deleted", [](const QString& clip, const VideoThumbnail::Cancel&) {
-                                 QFile::remove(clip);
-                             }, 2, true}),
+INSTANTIATE_TEST_SUITE_P(Cases, VideoThumbnailStop,
+    testing::Values(
+        StopCase { "cancelled", [](const QString&, const VideoThumbnail::Cancel& cancel) { cancel(); }, 1, false },
+        // The frame in flight is still written; the stream then ends without an error.
+        StopCase { "video_deleted", [](const QString& clip, const VideoThumbnail::Cancel&) { QFile::remove(clip); }, 2,
+            true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

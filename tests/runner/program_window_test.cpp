@@ -153,8 +153,8 @@ public:
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
         std::optional<qint64> pid;
-        if (XGetWindowProperty(m_display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                &remaining, &data)
+        if (XGetWindowProperty(
+                m_display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &data)
                 == Success
             && data != nullptr) {
             if (format == 32 && count == 1) {
@@ -250,7 +250,8 @@ TEST(ProgramWindow, TitleBarFollowsTheThemeValueAndItsChange)
     ASSERT_TRUE(run.waitForTrace("DwmSetWindowAttribute attribute=20 value=0"));
 
     std::optional<Window> window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.findWindow("Vandrel Capture", run.pid())).has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (window = display.findWindow("Vandrel Capture", run.pid())).has_value(); }, 30000));
     display.requestClose(*window);
     EXPECT_EQ(run.waitForExit(), std::optional<int>(0));
 }

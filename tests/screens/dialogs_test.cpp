@@ -9,8 +9,8 @@
 #include "platform/engine/navigation/navigator.h"
 
 #include <QCloseEvent>
-#include <QKeySequence>
 #include <QCoroTask>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -39,11 +39,7 @@ public:
     }
     void TearDown() override { Navigator::setRoot(nullptr); }
 
-    template <typename T = QPushButton>
-    T* find(const QString& name)
-    {
-        return navigator.findChild<T*>(name);
-    }
+    template <typename T = QPushButton> T* find(const QString& name) { return navigator.findChild<T*>(name); }
     // A click as the window system delivers it: at a point of the window, reaching whatever
     // widget lies on top there.
     void clickAt(QPoint windowPosition)
@@ -105,9 +101,9 @@ TEST_F(DialogTest, ErrorDialogShowsTheCodeAndRunsItsCallbackAfterClosing)
         QString message;
     };
     const Case cases[] = {
-        {"without a callback", false, QStringLiteral("The password could not be reset.")},
-        {"with a callback", true, QStringLiteral("Your session has expired. Please sign in again.")},
-        {"with a long message", true, QStringLiteral("A line of a long message.\n").repeated(80)},
+        { "without a callback", false, QStringLiteral("The password could not be reset.") },
+        { "with a callback", true, QStringLiteral("Your session has expired. Please sign in again.") },
+        { "with a long message", true, QStringLiteral("A line of a long message.\n").repeated(80) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +116,7 @@ TEST_F(DialogTest, ErrorDialogShowsTheCodeAndRunsItsCallbackAfterClosing)
                 routesWhenCalled = navigator.routeCount();
             };
         }
-        auto shown = ErrorDialog(home, AppError{206, c.message}, QStringLiteral("OK"), onConfirm).show();
+        auto shown = ErrorDialog(home, AppError { 206, c.message }, QStringLiteral("OK"), onConfirm).show();
         ASSERT_EQ(navigator.routeCount(), 2);
         EXPECT_EQ(find<QLabel>(QStringLiteral("error_dialog__title"))->text(), QStringLiteral("Error 206"));
         EXPECT_EQ(find<QLabel>(QStringLiteral("error_dialog__message"))->text(), c.message);
@@ -156,25 +152,31 @@ TEST_F(DialogTest, MessageDialogAnswersByItsButtonsOnly)
         bool expectedCallback;
     };
     const Case cases[] = {
-        {"confirm alone", std::nullopt, QStringLiteral("OK"), {"message_dialog__ok_button"}, "message_dialog__ok_button", true, true},
-        {"confirm with its own title", std::nullopt, QStringLiteral("Update"), {"message_dialog__ok_button"}, "message_dialog__ok_button", true, true},
-        {"cancel of two", QStringLiteral("Cancel"), QStringLiteral("OK"), {"message_dialog__cancel_button", "message_dialog__ok_button"}, "message_dialog__cancel_button", false, false},
-        {"confirm of two, caption with an ampersand", QStringLiteral("Cancel"), QStringLiteral("Check & retry"), {"message_dialog__cancel_button", "message_dialog__ok_button"}, "message_dialog__ok_button", true, true},
+        { "confirm alone", std::nullopt, QStringLiteral("OK"), { "message_dialog__ok_button" },
+            "message_dialog__ok_button", true, true },
+        { "confirm with its own title", std::nullopt, QStringLiteral("Update"), { "message_dialog__ok_button" },
+            "message_dialog__ok_button", true, true },
+        { "cancel of two", QStringLiteral("Cancel"), QStringLiteral("OK"),
+            { "message_dialog__cancel_button", "message_dialog__ok_button" }, "message_dialog__cancel_button", false,
+            false },
+        { "confirm of two, caption with an ampersand", QStringLiteral("Cancel"), QStringLiteral("Check & retry"),
+            { "message_dialog__cancel_button", "message_dialog__ok_button" }, "message_dialog__ok_button", true, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int calls = 0;
         bool openWhenCalled = false;
-        auto answer = MessageDialog::show(home, QStringLiteral("The service cannot be reached."), QStringLiteral("Notice"),
-                                          c.cancelTitle, c.confirmTitle, [&] {
-                                              ++calls;
-                                              openWhenCalled = navigator.routeCount() == 2;
-                                          });
+        auto answer = MessageDialog::show(home, QStringLiteral("The service cannot be reached."),
+            QStringLiteral("Notice"), c.cancelTitle, c.confirmTitle, [&] {
+                ++calls;
+                openWhenCalled = navigator.routeCount() == 2;
+            });
         ASSERT_EQ(navigator.routeCount(), 2);
         EXPECT_EQ(find<QLabel>(QStringLiteral("message_dialog__title"))->text(), QStringLiteral("Notice"));
         // The buttons from left to right.
         auto buttons = navigator.findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^message_dialog__")));
-        std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+        std::sort(buttons.begin(), buttons.end(),
+            [](auto* a, auto* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
         QStringList names;
         for (auto* button : buttons) {
             names.append(button->objectName());
@@ -213,15 +215,15 @@ TEST(AppMessageActionOrder, RowPutsCancelFirstAndColumnPutsItLast)
         QList<Style> expected;
     };
     const Case cases[] = {
-        {{Style::normal, Style::cancel}, {Style::cancel, Style::normal}},
-        {{Style::destructive, Style::cancel}, {Style::cancel, Style::destructive}},
-        {{Style::destructive, Style::normal}, {Style::normal, Style::destructive}},
-        {{Style::cancel, Style::destructive, Style::normal}, {Style::normal, Style::destructive, Style::cancel}},
+        { { Style::normal, Style::cancel }, { Style::cancel, Style::normal } },
+        { { Style::destructive, Style::cancel }, { Style::cancel, Style::destructive } },
+        { { Style::destructive, Style::normal }, { Style::normal, Style::destructive } },
+        { { Style::cancel, Style::destructive, Style::normal }, { Style::normal, Style::destructive, Style::cancel } },
     };
     for (const auto& c : cases) {
         QList<AppMessageAction> actions;
         for (auto style : c.given) {
-            actions.append({style, QString(), {}, false});
+            actions.append({ style, QString(), {}, false });
         }
         QList<Style> sorted;
         for (const auto& action : AppMessageAction::sorted(actions)) {
@@ -239,15 +241,15 @@ TEST_F(DialogTest, PageDialogAnswersYesOnlyForItsYesButton)
         bool expected;
     };
     const Case cases[] = {
-        {"yes button", [](DialogTest& t, PageDialog& d) { t.click(d.yesButton()); }, true},
-        {"no button", [](DialogTest& t, PageDialog& d) { t.click(d.noButton()); }, false},
-        {"Escape", [](DialogTest& t, PageDialog&) { t.pressEscape(); }, false},
-        {"window's close button", [](DialogTest& t, PageDialog&) { EXPECT_FALSE(t.pressCloseButton()); }, false},
+        { "yes button", [](DialogTest& t, PageDialog& d) { t.click(d.yesButton()); }, true },
+        { "no button", [](DialogTest& t, PageDialog& d) { t.click(d.noButton()); }, false },
+        { "Escape", [](DialogTest& t, PageDialog&) { t.pressEscape(); }, false },
+        { "window's close button", [](DialogTest& t, PageDialog&) { EXPECT_FALSE(t.pressCloseButton()); }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* dialog = new PageDialog(home, new QLabel(QStringLiteral("Cancel this upload?")), nullptr,
-                                      QStringLiteral("Yes"), QStringLiteral("No"));
+            QStringLiteral("Yes"), QStringLiteral("No"));
         auto answer = dialog->show();
         ASSERT_EQ(navigator.currentPage(), dialog);
         EXPECT_TRUE(navigator.isFullscreenDialog(dialog));

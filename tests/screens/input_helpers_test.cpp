@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(FilterTextField, CloseIconFollowsTheTextAndLeavesClearingToTheCaller)
 {
     int clears = 0;
     QStringList changes;
-    FilterTextField field(QStringLiteral("Search"), [&] { ++clears; }, [&](const QString& text) { changes.append(text); });
+    FilterTextField field(
+        QStringLiteral("Search"), [&] { ++clears; }, [&](const QString& text) { changes.append(text); });
     field.resize(400, 64);
     field.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
@@ -70,7 +71,7 @@ TEST(FilterTextField, CloseIconFollowsTheTextAndLeavesClearingToTheCaller)
     EXPECT_FALSE(field.clearButton()->isVisible());
 
     QTest::keyClicks(field.lineEdit(), "ab");
-    EXPECT_EQ(changes, QStringList({"a", "ab"}));
+    EXPECT_EQ(changes, QStringList({ "a", "ab" }));
     ASSERT_TRUE(field.clearButton()->isVisible());
 
     QTest::mouseClick(field.clearButton(), Qt::LeftButton);

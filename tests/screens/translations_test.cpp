@@ -35,7 +35,7 @@ QJsonObject readLocale(const QString& tag)
         ADD_FAILURE() << "no translation file for " << tag.toStdString();
         return {};
     }
-    QJsonParseError error{};
+    QJsonParseError error {};
     const auto document = QJsonDocument::fromJson(file.readAll(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << tag.toStdString() << ": " << error.errorString().toStdString();
     EXPECT_TRUE(document.isObject()) << tag.toStdString();
@@ -59,15 +59,16 @@ QSet<QString> keysUsedInCode()
         QStringLiteral(R"re(translate\(\s*(?:(?:QStringLiteral|QString|u8?)\(\s*"([^"]+)"\s*\)|"([^"]+)")\s*[,)])re"));
     static const QRegularExpression errorKey(QStringLiteral(R"re("(error_[0-9]{3}_[a-z0-9_]+)")re"));
     QSet<QString> keys;
-    for (const QString folder : {"app", "platform"}) {
-        QDirIterator it(sourceDir() + QLatin1Char('/') + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    for (const QString folder : { "app", "platform" }) {
+        QDirIterator it(
+            sourceDir() + QLatin1Char('/') + folder, { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             if (!file.open(QIODevice::ReadOnly)) {
                 continue;
             }
             const QString text = QString::fromUtf8(file.readAll());
-            for (const auto* pattern : {&translateCall, &errorKey}) {
+            for (const auto* pattern : { &translateCall, &errorKey }) {
                 for (auto it = pattern->globalMatch(text); it.hasNext();) {
                     const auto match = it.next();
                     keys.insert(match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
@@ -114,16 +115,15 @@ TEST(Translations, EveryLocaleHasOnlyEnglishKeysWithTheSamePlaceholders)
 
 TEST(Translations, ErrorTextsOfTheSignInAndCreateFlowsExistInEveryLocale)
 {
-    const QStringList errorKeys = {
-        "error_200_invalid_email", "error_201_user_or_password_wrong", "error_202_network_failed",
-        "error_203_login_failed", "error_204_password_recovery_failed", "error_205_no_create_account_by_sso",
-        "error_206_login_session_expired", "error_207_login_method_not_supported",
+    const QStringList errorKeys = { "error_200_invalid_email", "error_201_user_or_password_wrong",
+        "error_202_network_failed", "error_203_login_failed", "error_204_password_recovery_failed",
+        "error_205_no_create_account_by_sso", "error_206_login_session_expired", "error_207_login_method_not_supported",
         "error_208_account_not_allow_upload_video", "error_300_workflow_language_empty",
         "error_301_authorized_workspace_empty", "error_320_video_thumbnail_creation_undone",
         "error_321_no_workflow_language_select", "error_322_no_workspace_select", "error_700_not_enough_disk_space",
         "error_701_ffmpeg_initialization_failed", "error_702_ffmpeg_extract_thumbnail_failed",
-        "error_703_ffmpeg_cut_video_failed", "error_704_ffmpeg_merge_video_failed", "error_800_update_failed_disk_space",
-        "error_801_update_failed_network"};
+        "error_703_ffmpeg_cut_video_failed", "error_704_ffmpeg_merge_video_failed",
+        "error_800_update_failed_disk_space", "error_801_update_failed_network" };
     for (const auto& locale : AppConfig::supportedLocales()) {
         const auto texts = readLocale(locale.toLanguageTag());
         for (const auto& key : errorKeys) {

@@ -21,8 +21,9 @@ QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& s
 {
     const QString path = QDir(dir.path()).filePath(name);
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25",
-                                            "-t", "6", "-pix_fmt", "yuv420p", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-t", "6", "-pix_fmt",
+            "yuv420p", path });
     if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) {
         return {};
     }

@@ -30,14 +30,15 @@ TEST(HtmlText, SplitsBoldRunsIntoSpans)
         QList<Span> expected;
     };
     const Case cases[] = {
-        {"no tags", "Video 1 of 3", {{"Video 1 of 3", false}}},
-        {"two runs between three pieces", "Video <b>2</b> of <b>5</b> selected",
-         {{"Video ", false}, {"2", true}, {" of ", false}, {"5", true}, {" selected", false}}},
-        {"leading run", "<b>2</b> of 5", {{"", false}, {"2", true}, {" of 5", false}}},
-        {"upper-case tags are text", "<B>2</B> of 5", {{"<B>2</B> of 5", false}}},
-        {"shortest runs", "<b>a</b> and <b>b</b>", {{"", false}, {"a", true}, {" and ", false}, {"b", true}, {"", false}}},
-        {"no run across lines", "<b>a\nb</b>", {{"<b>a\nb</b>", false}}},
-        {"unclosed tag", "a <b>b", {{"a <b>b", false}}},
+        { "no tags", "Video 1 of 3", { { "Video 1 of 3", false } } },
+        { "two runs between three pieces", "Video <b>2</b> of <b>5</b> selected",
+            { { "Video ", false }, { "2", true }, { " of ", false }, { "5", true }, { " selected", false } } },
+        { "leading run", "<b>2</b> of 5", { { "", false }, { "2", true }, { " of 5", false } } },
+        { "upper-case tags are text", "<B>2</B> of 5", { { "<B>2</B> of 5", false } } },
+        { "shortest runs", "<b>a</b> and <b>b</b>",
+            { { "", false }, { "a", true }, { " and ", false }, { "b", true }, { "", false } } },
+        { "no run across lines", "<b>a\nb</b>", { { "<b>a\nb</b>", false } } },
+        { "unclosed tag", "a <b>b", { { "a <b>b", false } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,11 +64,11 @@ TEST(Shimmer, ShaderRectangleSweepsFromMinusWidthToPlusWidth)
         QRectF expected;
     };
     const Case cases[] = {
-        {{100, 40}, 0.0, {-200, 0, 300, 40}},
-        {{100, 40}, 0.25, {-150, 0, 300, 40}},
-        {{100, 40}, 0.5, {-100, 0, 300, 40}},
-        {{100, 40}, 1.0, {0, 0, 300, 40}},
-        {{72, 96}, 0.5, {-72, 0, 216, 96}},
+        { { 100, 40 }, 0.0, { -200, 0, 300, 40 } },
+        { { 100, 40 }, 0.25, { -150, 0, 300, 40 } },
+        { { 100, 40 }, 0.5, { -100, 0, 300, 40 } },
+        { { 100, 40 }, 1.0, { 0, 0, 300, 40 } },
+        { { 72, 96 }, 0.5, { -72, 0, 216, 96 } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShimmerFilter::shaderRect(c.size, c.percent), c.expected) << c.percent;
@@ -82,7 +83,8 @@ TEST(Shimmer, FromColorsBuildsTheEndlessSweep)
     EXPECT_EQ(shimmer->period(), std::chrono::milliseconds(1500));
     EXPECT_EQ(shimmer->loop(), 0);
     EXPECT_EQ(toString(shimmer->direction()), QStringLiteral("ShimmerDirection.ltr"));
-    const QGradientStops expected = {{0.0, base}, {0.35, base}, {0.5, highlight}, {0.65, base}, {1.0, base}};
+    const QGradientStops expected
+        = { { 0.0, base }, { 0.35, base }, { 0.5, highlight }, { 0.65, base }, { 1.0, base } };
     EXPECT_EQ(shimmer->gradient(), expected);
     ASSERT_NE(shimmer->filter(), nullptr);
     EXPECT_EQ(shimmer->filter()->gradient(), expected);
@@ -123,8 +125,8 @@ TEST(Shimmer, PaintsThroughTheGradientOnlyWhileEnabled)
 TEST(SelectionView, EmptyValueStillShowsTitleChevronDividerAndTapsWholeRow)
 {
     int taps = 0;
-    SelectionView view(QStringLiteral("create_page__workspace_selection"), QStringLiteral("Workspace"), QString(), QIcon(),
-                       [&] { ++taps; });
+    SelectionView view(QStringLiteral("create_page__workspace_selection"), QStringLiteral("Workspace"), QString(),
+        QIcon(), [&] { ++taps; });
     view.resize(400, view.sizeHint().height());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -158,11 +160,11 @@ TEST(SingleThumbnailView, ShowsNumberAndDurationOnlyWhenLoadedAndNotSelected)
         bool durationBand;
     };
     const Case cases[] = {
-        {"no thumbnail list", 0, false, std::nullopt, QStringLiteral("00:12"), true, false, false},
-        {"empty thumbnail list", 0, false, QStringList(), std::nullopt, true, false, false},
-        {"loaded third entry", 2, false, QStringList{thumbnail}, QStringLiteral("62:05"), false, true, true},
-        {"loaded without duration", 2, false, QStringList{thumbnail}, std::nullopt, false, true, false},
-        {"loaded and selected", 2, true, QStringList{thumbnail}, QStringLiteral("62:05"), false, false, false},
+        { "no thumbnail list", 0, false, std::nullopt, QStringLiteral("00:12"), true, false, false },
+        { "empty thumbnail list", 0, false, QStringList(), std::nullopt, true, false, false },
+        { "loaded third entry", 2, false, QStringList { thumbnail }, QStringLiteral("62:05"), false, true, true },
+        { "loaded without duration", 2, false, QStringList { thumbnail }, std::nullopt, false, true, false },
+        { "loaded and selected", 2, true, QStringList { thumbnail }, QStringLiteral("62:05"), false, false, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,9 +185,11 @@ TEST(SingleThumbnailView, ShowsNumberAndDurationOnlyWhenLoadedAndNotSelected)
         if (c.durationBand) {
             EXPECT_EQ(duration->text(), *c.duration);
         }
-        EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("single_thumbnail_view__image"))->pixmap().isNull(), c.loading);
+        EXPECT_EQ(
+            view.findChild<QLabel*>(QStringLiteral("single_thumbnail_view__image"))->pixmap().isNull(), c.loading);
 
-        auto* tile = view.findChild<TapArea*>(QStringLiteral("single_thumbnail_view__thumbnail_") + QString::number(c.index));
+        auto* tile
+            = view.findChild<TapArea*>(QStringLiteral("single_thumbnail_view__thumbnail_") + QString::number(c.index));
         ASSERT_NE(tile, nullptr);
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
         EXPECT_EQ(tapped, c.index);
@@ -202,8 +206,8 @@ TEST(SingleThumbnailView, DraggingTheHandleStartsTheReorderOfItsPosition)
     auto* handle = view.dragHandle();
     const QPoint from = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, 0)), handle->mapToGlobal(QPointF(from + QPoint(30, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, 0)),
+        handle->mapToGlobal(QPointF(from + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(30, 0));
     EXPECT_EQ(started, 4);
@@ -218,11 +222,11 @@ TEST(VideoView, FitsTheVideoInsideItsArea)
     };
     const QSizeF area(320, 180);
     const Case cases[] = {
-        {"16:9 fills the area", 16.0 / 9.0, {320, 180}},
-        {"wider than the area", 2.0, {320, 160}},
-        {"wider than high but narrower than the area", 4.0 / 3.0, {240, 180}},
-        {"square", 1.0, {180, 180}},
-        {"portrait", 9.0 / 16.0, {101.25, 180}},
+        { "16:9 fills the area", 16.0 / 9.0, { 320, 180 } },
+        { "wider than the area", 2.0, { 320, 160 } },
+        { "wider than high but narrower than the area", 4.0 / 3.0, { 240, 180 } },
+        { "square", 1.0, { 180, 180 } },
+        { "portrait", 9.0 / 16.0, { 101.25, 180 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,10 +17,10 @@ namespace vandrel::test_support {
 // Renders what a 960 x 540 application window shows: a navigator holding the page, after `arrange`
 // has had its turn (showing a dialog, loading a video) and the event loop has settled.
 struct PageScreenshot {
-    static constexpr QSize kWindowSize{960, 540};
+    static constexpr QSize kWindowSize { 960, 540 };
 
-    static QImage render(QWidget* page, const std::function<void(engine::Navigator&)>& arrange = {},
-                         int settleMs = 150);
+    static QImage render(
+        QWidget* page, const std::function<void(engine::Navigator&)>& arrange = {}, int settleMs = 150);
     static bool save(const QImage& image, const QString& path);
 };
 

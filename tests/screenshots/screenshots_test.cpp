@@ -25,7 +25,7 @@ int distinctColours(const QImage& image)
 TEST(Screenshots, EverySceneRendersTheWholeWindow)
 {
     QTemporaryDir work;
-    for (const QString locale : {"en", "zh-CN"}) {
+    for (const QString locale : { "en", "zh-CN" }) {
         useLocale(locale);
         for (const auto& scene : uiScenes(locale, work.path())) {
             SCOPED_TRACE((scene.name + " " + locale).toStdString());

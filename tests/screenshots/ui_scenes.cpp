@@ -53,19 +53,21 @@ struct Samples {
 Samples samplesFor(const QString& localeTag)
 {
     if (localeTag == QStringLiteral("zh-CN")) {
-        return {QStringLiteral("创建工作流"), QStringLiteral("发现新版本"),
-                QStringLiteral("新版本 4.32.0 已可用。更新后即可使用最新功能。"), QStringLiteral("取消"),
-                QStringLiteral("更新"), QStringLiteral("确定要<b>取消</b>此工作流吗？已编辑的内容将会丢失。"),
-                QStringLiteral("确定"), QStringLiteral("返回"), QStringLiteral("工作区"),
-                QStringLiteral("生产线培训 · 第二车间"), QStringLiteral("工作流语言"), QStringLiteral("中文"),
-                QStringLiteral("搜索工作区"), QStringLiteral("培训"), QStringLiteral("视频 <b>2</b> / <b>5</b>")};
+        return { QStringLiteral("创建工作流"), QStringLiteral("发现新版本"),
+            QStringLiteral("新版本 4.32.0 已可用。更新后即可使用最新功能。"), QStringLiteral("取消"),
+            QStringLiteral("更新"), QStringLiteral("确定要<b>取消</b>此工作流吗？已编辑的内容将会丢失。"),
+            QStringLiteral("确定"), QStringLiteral("返回"), QStringLiteral("工作区"),
+            QStringLiteral("生产线培训 · 第二车间"), QStringLiteral("工作流语言"), QStringLiteral("中文"),
+            QStringLiteral("搜索工作区"), QStringLiteral("培训"), QStringLiteral("视频 <b>2</b> / <b>5</b>") };
     }
-    return {QStringLiteral("Create workflow"), QStringLiteral("New version available"),
-            QStringLiteral("Version 4.32.0 is available. Update to get the latest features."), QStringLiteral("Cancel"),
-            QStringLiteral("Update"), QStringLiteral("Do you really want to <b>cancel</b> this workflow? Your edits will be lost."),
-            QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Workspace"),
-            QStringLiteral("Assembly line training · Hall 2"), QStringLiteral("Workflow language"), QStringLiteral("English"),
-            QStringLiteral("Search workspaces"), QStringLiteral("train"), QStringLiteral("Video <b>2</b> of <b>5</b>")};
+    return { QStringLiteral("Create workflow"), QStringLiteral("New version available"),
+        QStringLiteral("Version 4.32.0 is available. Update to get the latest features."), QStringLiteral("Cancel"),
+        QStringLiteral("Update"),
+        QStringLiteral("Do you really want to <b>cancel</b> this workflow? Your edits will be lost."),
+        QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Workspace"),
+        QStringLiteral("Assembly line training · Hall 2"), QStringLiteral("Workflow language"),
+        QStringLiteral("English"), QStringLiteral("Search workspaces"), QStringLiteral("train"),
+        QStringLiteral("Video <b>2</b> of <b>5</b>") };
 }
 
 // The page the dialogs open over.
@@ -114,8 +116,9 @@ QString makeClip(const QString& workDir)
         return path;
     }
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-t",
-                                            "3", "-pix_fmt", "yuv420p", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-t", "3", "-pix_fmt", "yuv420p",
+            path });
     ffmpeg.waitForFinished(30000);
     return path;
 }
@@ -139,10 +142,11 @@ QString makeThumbnail(const QString& workDir)
 
 void useLocale(const QString& localeTag)
 {
-    const auto locale = services::AppLocale::fromLanguageTag(localeTag).value_or(services::AppLocale{QStringLiteral("en"), {}});
-    services::Localization::instance().initialize(
-        {services::AppConfig::supportedLocales(), {qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations"},
-         services::AppLocale{QStringLiteral("en"), {}}, locale, QString()});
+    const auto locale
+        = services::AppLocale::fromLanguageTag(localeTag).value_or(services::AppLocale { QStringLiteral("en"), {} });
+    services::Localization::instance().initialize({ services::AppConfig::supportedLocales(),
+        { qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations" },
+        services::AppLocale { QStringLiteral("en"), {} }, locale, QString() });
 }
 
 QList<UiScene> uiScenes(const QString& localeTag, const QString& workDir)
@@ -150,74 +154,76 @@ QList<UiScene> uiScenes(const QString& localeTag, const QString& workDir)
     const Samples s = samplesFor(localeTag);
     QList<UiScene> scenes;
 
-    scenes.append({QStringLiteral("progress_dialog"), [s] {
+    scenes.append({ QStringLiteral("progress_dialog"), [s] {
                        return PageScreenshot::render(backgroundPage(s.pageTitle), [](engine::Navigator&) {
                            ProgressDialog::show(translate(QStringLiteral("home_page__logout_dialog_message")));
                        });
-                   }});
-    scenes.append({QStringLiteral("error_dialog"), [s] {
+                   } });
+    scenes.append({ QStringLiteral("error_dialog"), [s] {
                        return PageScreenshot::render(backgroundPage(s.pageTitle), [](engine::Navigator& navigator) {
                            ErrorDialog(navigator.currentPage(),
-                                       services::AppError{206, translate(QStringLiteral("error_206_login_session_expired"))},
-                                       QStringLiteral("OK"))
+                               services::AppError { 206, translate(QStringLiteral("error_206_login_session_expired")) },
+                               QStringLiteral("OK"))
                                .show();
                        });
-                   }});
-    scenes.append({QStringLiteral("message_dialog"), [s] {
+                   } });
+    scenes.append({ QStringLiteral("message_dialog"), [s] {
                        return PageScreenshot::render(backgroundPage(s.pageTitle), [s](engine::Navigator& navigator) {
                            MessageDialog::show(navigator.currentPage(), s.message, s.messageTitle, s.cancel, s.confirm);
                        });
-                   }});
-    scenes.append({QStringLiteral("message_dialog_single_button"), [s] {
+                   } });
+    scenes.append({ QStringLiteral("message_dialog_single_button"), [s] {
                        return PageScreenshot::render(backgroundPage(s.pageTitle), [s](engine::Navigator& navigator) {
                            MessageDialog::show(navigator.currentPage(),
-                                               translate(QStringLiteral("error_202_network_failed")), s.messageTitle);
+                               translate(QStringLiteral("error_202_network_failed")), s.messageTitle);
                        });
-                   }});
-    scenes.append({QStringLiteral("page_dialog"), [s] {
+                   } });
+    scenes.append({ QStringLiteral("page_dialog"), [s] {
                        return PageScreenshot::render(backgroundPage(s.pageTitle), [s](engine::Navigator& navigator) {
                            auto* question = new HtmlText(s.question);
                            question->setAlignment(Qt::AlignCenter);
                            (new PageDialog(navigator.currentPage(), question, nullptr, s.yes, s.no))->show();
                        });
-                   }});
-    scenes.append({QStringLiteral("selection_view"), [s] {
-                       return PageScreenshot::render(viewPage({
-                           new SelectionView(QStringLiteral("create_page__workspace"), s.workspaceTitle, s.workspace, QIcon(), [] {}),
-                           new SelectionView(QStringLiteral("create_page__language"), s.languageTitle, s.language, QIcon(), [] {}),
-                           new SelectionView(QStringLiteral("create_page__empty"), s.languageTitle, QString(), QIcon(), [] {}),
-                       }));
-                   }});
-    scenes.append({QStringLiteral("shimmer"), [] {
+                   } });
+    scenes.append({ QStringLiteral("selection_view"),
+        [s] {
+            return PageScreenshot::render(viewPage({
+                new SelectionView(
+                    QStringLiteral("create_page__workspace"), s.workspaceTitle, s.workspace, QIcon(), [] {}),
+                new SelectionView(QStringLiteral("create_page__language"), s.languageTitle, s.language, QIcon(), [] {}),
+                new SelectionView(QStringLiteral("create_page__empty"), s.languageTitle, QString(), QIcon(), [] {}),
+            }));
+        } });
+    scenes.append({ QStringLiteral("shimmer"), [] {
                        auto* box = new QLabel;
                        box->setFixedSize(480, 120);
                        box->setAutoFillBackground(true);
                        box->setStyleSheet(QStringLiteral("background: #e0e0e0; border-radius: 8px;"));
                        auto* shimmer = Shimmer::fromColors(QColor(0xe0, 0xe0, 0xe0), box, QColor(0xfa, 0xfa, 0xfa));
-                       return PageScreenshot::render(viewPage({shimmer}), {}, 700);
-                   }});
-    scenes.append({QStringLiteral("single_thumbnail_view"), [workDir] {
+                       return PageScreenshot::render(viewPage({ shimmer }), {}, 700);
+                   } });
+    scenes.append({ QStringLiteral("single_thumbnail_view"), [workDir] {
                        const QString thumbnail = makeThumbnail(workDir);
                        auto* row = new QWidget;
                        auto* layout = new QHBoxLayout(row);
                        layout->setSpacing(12);
                        auto* loading = new SingleThumbnailView(0, false, [](int) {});
                        auto* selected = new SingleThumbnailView(1, true, [](int) {});
-                       selected->setInfo(QStringList{thumbnail}, QStringLiteral("00:42"));
+                       selected->setInfo(QStringList { thumbnail }, QStringLiteral("00:42"));
                        auto* loaded = new SingleThumbnailView(2, false, [](int) {});
-                       loaded->setInfo(QStringList{thumbnail}, QStringLiteral("62:05"));
+                       loaded->setInfo(QStringList { thumbnail }, QStringLiteral("62:05"));
                        auto* noDuration = new SingleThumbnailView(3, false, [](int) {});
-                       noDuration->setInfo(QStringList{thumbnail}, std::nullopt);
-                       for (auto* tile : {loading, selected, loaded, noDuration}) {
+                       noDuration->setInfo(QStringList { thumbnail }, std::nullopt);
+                       for (auto* tile : { loading, selected, loaded, noDuration }) {
                            layout->addWidget(tile);
                        }
                        layout->addStretch(1);
-                       return PageScreenshot::render(viewPage({row}), {}, 500);
-                   }});
-    scenes.append({QStringLiteral("video_view"), [workDir] {
+                       return PageScreenshot::render(viewPage({ row }), {}, 500);
+                   } });
+    scenes.append({ QStringLiteral("video_view"), [workDir] {
                        auto* view = new VideoView(makeClip(workDir));
                        view->setFixedSize(480, 270);
-                       return PageScreenshot::render(viewPage({view}), [view](engine::Navigator&) {
+                       return PageScreenshot::render(viewPage({ view }), [view](engine::Navigator&) {
                            // Shown with a frame: play until the first one arrives, then pause.
                            if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 10000)) {
                                return;
@@ -226,14 +232,18 @@ QList<UiScene> uiScenes(const QString& localeTag, const QString& workDir)
                            QTest::qWait(400);
                            view->player()->pause();
                        });
-                   }});
-    scenes.append({QStringLiteral("filter_text_field"), [s] {
-                       auto* empty = new FilterTextField(s.search, [] {}, [](const QString&) {});
-                       auto* typed = new FilterTextField(s.search, [] {}, [](const QString&) {});
+                   } });
+    scenes.append({ QStringLiteral("filter_text_field"), [s] {
+                       auto* empty = new FilterTextField(
+                           s.search, [] {}, [](const QString&) {});
+                       auto* typed = new FilterTextField(
+                           s.search, [] {}, [](const QString&) {});
                        typed->setText(s.typed);
-                       return PageScreenshot::render(viewPage({empty, typed}));
-                   }});
-    scenes.append({QStringLiteral("html_text"), [s] { return PageScreenshot::render(viewPage({new HtmlText(s.position), new HtmlText(s.question)})); }});
+                       return PageScreenshot::render(viewPage({ empty, typed }));
+                   } });
+    scenes.append({ QStringLiteral("html_text"), [s] {
+                       return PageScreenshot::render(viewPage({ new HtmlText(s.position), new HtmlText(s.question) }));
+                   } });
     return scenes;
 }
 

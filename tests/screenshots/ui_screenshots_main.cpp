@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir work;
     int failures = 0;
-    for (const QString locale : {"en", "zh-CN"}) {
+    for (const QString locale : { "en", "zh-CN" }) {
         vandrel::test_support::useLocale(locale);
         for (const auto& scene : vandrel::test_support::uiScenes(locale, work.path())) {
             const QString path = folder.filePath(scene.name + QLatin1Char('_') + locale + QStringLiteral(".png"));

@@ -17,7 +17,7 @@ struct FlavorCase {
     const char* showingName;
 };
 
-class FlavorTable : public ::testing::TestWithParam<FlavorCase> {};
+class FlavorTable : public ::testing::TestWithParam<FlavorCase> { };
 
 TEST_P(FlavorTable, DerivesRegionEnvironmentAndNames)
 {
@@ -30,15 +30,14 @@ TEST_P(FlavorTable, DerivesRegionEnvironmentAndNames)
     EXPECT_FALSE(config.isHighLoad());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flavors, FlavorTable,
-    ::testing::Values(FlavorCase{"GlobalProd", AppCountry::Global, AppEnvironment::Prod, "GlobalProd", "Global"},
-                      FlavorCase{"GlobalDev", AppCountry::Global, AppEnvironment::Dev, "GlobalDev", "GlobalDev"},
-                      FlavorCase{"ChinaProd", AppCountry::China, AppEnvironment::Prod, "ChinaProd", "China"},
-                      FlavorCase{"ChinaDev", AppCountry::China, AppEnvironment::Dev, "ChinaDev", "ChinaDev"},
-                      // Neither starts with "Global" nor ends with "Dev".
-                      FlavorCase{"globalDEV", AppCountry::China, AppEnvironment::Prod, "ChinaProd", "China"},
-                      FlavorCase{"", AppCountry::China, AppEnvironment::Prod, "ChinaProd", "China"}));
+INSTANTIATE_TEST_SUITE_P(Flavors, FlavorTable,
+    ::testing::Values(FlavorCase { "GlobalProd", AppCountry::Global, AppEnvironment::Prod, "GlobalProd", "Global" },
+        FlavorCase { "GlobalDev", AppCountry::Global, AppEnvironment::Dev, "GlobalDev", "GlobalDev" },
+        FlavorCase { "ChinaProd", AppCountry::China, AppEnvironment::Prod, "ChinaProd", "China" },
+        FlavorCase { "ChinaDev", AppCountry::China, AppEnvironment::Dev, "ChinaDev", "ChinaDev" },
+        // Neither starts with "Global" nor ends with "Dev".
+        FlavorCase { "globalDEV", AppCountry::China, AppEnvironment::Prod, "ChinaProd", "China" },
+        FlavorCase { "", AppCountry::China, AppEnvironment::Prod, "ChinaProd", "China" }));
 
 TEST(AppConfig, LocalesInOrderWithDisplayNames)
 {
@@ -46,10 +45,10 @@ TEST(AppConfig, LocalesInOrderWithDisplayNames)
     for (const auto& locale : AppConfig::supportedLocales()) {
         tags << locale.toLanguageTag();
     }
-    EXPECT_EQ(tags, (QStringList{"en", "zh-CN", "es-MX", "fr-CA", "pt-BR", "ru", "ja", "ko"}));
-    EXPECT_EQ(AppConfig::localeName({"zh", "CN"}), QStringLiteral("中文"));
-    EXPECT_EQ(AppConfig::localeName({"fr", "CA"}), QStringLiteral("Français Canadien"));
-    EXPECT_EQ(AppConfig::localeName({"ko", {}}), QStringLiteral("한국인"));
+    EXPECT_EQ(tags, (QStringList { "en", "zh-CN", "es-MX", "fr-CA", "pt-BR", "ru", "ja", "ko" }));
+    EXPECT_EQ(AppConfig::localeName({ "zh", "CN" }), QStringLiteral("中文"));
+    EXPECT_EQ(AppConfig::localeName({ "fr", "CA" }), QStringLiteral("Français Canadien"));
+    EXPECT_EQ(AppConfig::localeName({ "ko", {} }), QStringLiteral("한국인"));
 }
 
 std::shared_ptr<const FlavorConfiguration> catalogue()
@@ -61,12 +60,12 @@ std::shared_ptr<const FlavorConfiguration> catalogue()
         "matomo": {"url": "https://matomo.example", "hiddenInTroubleshooting": true},
         "public": {"url": "https://public.example", "hiddenInTroubleshooting": false},
         "sign": {"url": "https://sign.example", "hiddenInTroubleshooting": true}}})",
-                                         "test");
+        "test");
 }
 
 TEST(VandrelApi, StatusPathIsHealthFileOnlyForPublicInChina)
 {
-    for (const char* flavor : {"GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd"}) {
+    for (const char* flavor : { "GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd" }) {
         const AppConfig config(QString::fromLatin1(flavor));
         for (const auto api : kAllVandrelApis) {
             const bool health = api == VandrelApi::public_ && config.appCountry() == AppCountry::China;

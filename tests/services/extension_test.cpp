@@ -16,7 +16,7 @@ TEST(HexColor, Table)
     EXPECT_EQ(HexColor::fromHex("1A2B3C"), 0xff1a2b3cu);
     EXPECT_EQ(HexColor::fromHex("#801A2B3C"), 0x801a2b3cu);
     EXPECT_EQ(HexColor::fromHex("801a2b3c"), 0x801a2b3cu);
-    for (const char* bad : {"", "#", "#12345G", "12#456", "#0x1234", " 123456", "#1234567890"}) {
+    for (const char* bad : { "", "#", "#12345G", "12#456", "#0x1234", " 123456", "#1234567890" }) {
         EXPECT_THROW(HexColor::fromHex(QString::fromLatin1(bad)), HexFormatError) << bad;
     }
 }
@@ -35,18 +35,18 @@ TEST(EmailExtension, IsValidEmail)
         bool valid;
     };
     const Case cases[] = {
-        {"a@b.co", true},
-        {"first.last+tag@sub.example.com", true},
-        {"\"quoted name\"@example.com", true},
-        {"user@[192.168.0.1]", true},
-        {"a@b.c", false},
-        {"a@b.co\n", false},
-        {"\na@b.co", false},
-        {"a b@c.co", false},
-        {"a@b", false},
-        {"@b.co", false},
-        {"a..b@c.co", false},
-        {"", false},
+        { "a@b.co", true },
+        { "first.last+tag@sub.example.com", true },
+        { "\"quoted name\"@example.com", true },
+        { "user@[192.168.0.1]", true },
+        { "a@b.c", false },
+        { "a@b.co\n", false },
+        { "\na@b.co", false },
+        { "a b@c.co", false },
+        { "a@b", false },
+        { "@b.co", false },
+        { "a..b@c.co", false },
+        { "", false },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EmailExtension::isValidEmail(QString::fromUtf8(c.text)), c.valid) << c.text;
@@ -60,11 +60,11 @@ TEST(EmailExtension, GuessEmailName)
         const char* name;
     };
     const Case cases[] = {
-        {"john.smith+test@example.com", "John Smith"},
-        {"mary_ann-lee@example.com", "Mary Ann Lee"},
-        {"JOHN@example.com", "John"},
-        {"ann@dev@example.com", "Annexample Com"},
-        {"", ""},
+        { "john.smith+test@example.com", "John Smith" },
+        { "mary_ann-lee@example.com", "Mary Ann Lee" },
+        { "JOHN@example.com", "John" },
+        { "ann@dev@example.com", "Annexample Com" },
+        { "", "" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EmailExtension::guessEmailName(QString::fromUtf8(c.email)), QString::fromUtf8(c.name)) << c.email;

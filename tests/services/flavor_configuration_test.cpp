@@ -35,9 +35,9 @@ TEST(FlavorConfiguration, RejectsMissingMistypedAndMalformed)
 TEST(FlavorConfiguration, RepositoryFlavorFilesAreComplete)
 {
     const QDir dir(qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/config"));
-    for (const char* flavor : {"GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd"}) {
+    for (const char* flavor : { "GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd" }) {
         const auto config = FlavorConfiguration::load(dir.filePath(QString::fromLatin1(flavor) + ".json"));
-        for (const char* kind : {"web", "admin", "api", "matomo", "public", "sign"}) {
+        for (const char* kind : { "web", "admin", "api", "matomo", "public", "sign" }) {
             EXPECT_NO_THROW(config->text(std::string("services.") + kind + ".url")) << flavor << kind;
             EXPECT_NO_THROW(config->boolean(std::string("services.") + kind + ".hiddenInTroubleshooting"));
         }

@@ -35,7 +35,7 @@ protected:
 
     Localization::Settings settings(const AppLocale& start) const
     {
-        return {AppConfig::supportedLocales(), {root(), second()}, {"en", {}}, start, savedFile()};
+        return { AppConfig::supportedLocales(), { root(), second() }, { "en", {} }, start, savedFile() };
     }
 
     QTemporaryDir m_dir;
@@ -44,12 +44,12 @@ protected:
 TEST_F(LocalizationTest, StartLocaleAppliesOnlyWhileNoneIsSaved)
 {
     Localization localization;
-    localization.initialize(settings({"zh", "CN"}));
+    localization.initialize(settings({ "zh", "CN" }));
     EXPECT_EQ(localization.currentLocale().toLanguageTag(), QStringLiteral("zh-CN"));
 
-    EXPECT_TRUE(localization.setLocale({"en", {}}));
+    EXPECT_TRUE(localization.setLocale({ "en", {} }));
     Localization restarted;
-    restarted.initialize(settings({"zh", "CN"}));
+    restarted.initialize(settings({ "zh", "CN" }));
     EXPECT_EQ(restarted.currentLocale().toLanguageTag(), QStringLiteral("en"));
 }
 
@@ -57,38 +57,39 @@ TEST_F(LocalizationTest, UnsupportedSavedLocaleFallsBackToStart)
 {
     writeFile(savedFile(), R"({"locale": "de-DE"})");
     Localization localization;
-    localization.initialize(settings({"zh", "CN"}));
+    localization.initialize(settings({ "zh", "CN" }));
     EXPECT_EQ(localization.currentLocale().toLanguageTag(), QStringLiteral("zh-CN"));
-    EXPECT_FALSE(localization.setLocale({"de", "DE"}));
+    EXPECT_FALSE(localization.setLocale({ "de", "DE" }));
 }
 
 TEST_F(LocalizationTest, LookupOrderAndPlaceholders)
 {
     Localization localization;
-    localization.initialize(settings({"zh", "CN"}));
+    localization.initialize(settings({ "zh", "CN" }));
     EXPECT_EQ(localization.translate("k"), QStringLiteral("zh"));
     EXPECT_EQ(localization.translate("only_en"), QStringLiteral("English only"));
     EXPECT_EQ(localization.translate("editor_key"), QStringLiteral("编辑器"));
     EXPECT_EQ(localization.translate("missing_key"), QStringLiteral("missing_key"));
-    EXPECT_EQ(localization.translate("greeting", {{"name", "{name}{x}"}, {"x", "!"}}), QStringLiteral("你好 {name}{x}"));
+    EXPECT_EQ(localization.translate("greeting", { { "name", "{name}{x}" }, { "x", "!" } }),
+        QStringLiteral("你好 {name}{x}"));
 
-    localization.setLocale({"en", {}});
+    localization.setLocale({ "en", {} });
     // The first root wins over the editor's own files.
     EXPECT_EQ(localization.translate("k"), QStringLiteral("en"));
-    EXPECT_EQ(localization.translate("greeting", {{"name", "Ann"}}), QStringLiteral("Hello Ann"));
+    EXPECT_EQ(localization.translate("greeting", { { "name", "Ann" } }), QStringLiteral("Hello Ann"));
     EXPECT_EQ(localization.translate("greeting"), QStringLiteral("Hello {name}"));
 }
 
 TEST_F(LocalizationTest, ChangingLocaleNotifies)
 {
     Localization localization;
-    localization.initialize(settings({"en", {}}));
+    localization.initialize(settings({ "en", {} }));
     QStringList seen;
-    QObject::connect(&localization, &Localization::localeChanged,
-                     [&](const AppLocale& locale) { seen << locale.toLanguageTag(); });
-    localization.setLocale({"ja", {}});
-    localization.setLocale({"ja", {}});
-    EXPECT_EQ(seen, QStringList{"ja"});
+    QObject::connect(
+        &localization, &Localization::localeChanged, [&](const AppLocale& locale) { seen << locale.toLanguageTag(); });
+    localization.setLocale({ "ja", {} });
+    localization.setLocale({ "ja", {} });
+    EXPECT_EQ(seen, QStringList { "ja" });
     // Japanese has no file yet: every key comes from English.
     EXPECT_EQ(localization.translate("only_en"), QStringLiteral("English only"));
 }

@@ -33,8 +33,9 @@ TEST(VandrelUser, DecodesAndWritesInDeclarationOrder)
     for (const auto& item : written.items()) {
         keys.push_back(item.key());
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "displayName", "email", "organization", "organizationInfo",
-                                              "avatar", "role"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> {
+            "id", "displayName", "email", "organization", "organizationInfo", "avatar", "role" }));
 }
 
 struct ProfileCase {
@@ -46,13 +47,13 @@ struct ProfileCase {
 TEST(VandrelUser, DecodeTable)
 {
     const ProfileCase cases[] = {
-        {"avatar missing", [](Json& j) { j.erase("avatar"); }, true},
-        {"avatar null", [](Json& j) { j["avatar"] = nullptr; }, true},
-        {"role missing", [](Json& j) { j.erase("role"); }, false},
-        {"role a number", [](Json& j) { j["role"] = 2; }, false},
-        {"organisation info not an object", [](Json& j) { j["organizationInfo"] = "org1"; }, false},
-        {"organisation name missing", [](Json& j) { j["organizationInfo"].erase("name"); }, false},
-        {"avatar a number", [](Json& j) { j["avatar"] = 1; }, false},
+        { "avatar missing", [](Json& j) { j.erase("avatar"); }, true },
+        { "avatar null", [](Json& j) { j["avatar"] = nullptr; }, true },
+        { "role missing", [](Json& j) { j.erase("role"); }, false },
+        { "role a number", [](Json& j) { j["role"] = 2; }, false },
+        { "organisation info not an object", [](Json& j) { j["organizationInfo"] = "org1"; }, false },
+        { "organisation name missing", [](Json& j) { j["organizationInfo"].erase("name"); }, false },
+        { "avatar a number", [](Json& j) { j["avatar"] = 1; }, false },
     };
     for (const auto& c : cases) {
         auto json = profile();
@@ -78,15 +79,15 @@ TEST(VandrelOrganizationSetting, DecodeTable)
         std::optional<int> timeout;
     };
     const Case cases[] = {
-        {R"({"employeeIdLogin": true})", true, false, std::nullopt},
-        {R"({"customizedPermissions": {"allowAutoLogout": true, "autoLogoutTimeout": "15"}})", true, true, 15},
-        {R"({"customizedPermissions": {"allowAutoLogout": true, "autoLogoutTimeout": "abc"}})", true, true,
-         std::nullopt},
-        {R"({"customizedPermissions": {"allowAutoLogout": true}})", true, true, std::nullopt},
-        {R"({"customizedPermissions": {"autoLogoutTimeout": 15}})", false, false, std::nullopt},
-        {R"({"customizedPermissions": {"allowAutoLogout": "yes"}})", false, false, std::nullopt},
-        {R"({"customFeatures": {"enableQuiz": 1}})", false, false, std::nullopt},
-        {R"({"customizedPermissions": []})", false, false, std::nullopt},
+        { R"({"employeeIdLogin": true})", true, false, std::nullopt },
+        { R"({"customizedPermissions": {"allowAutoLogout": true, "autoLogoutTimeout": "15"}})", true, true, 15 },
+        { R"({"customizedPermissions": {"allowAutoLogout": true, "autoLogoutTimeout": "abc"}})", true, true,
+            std::nullopt },
+        { R"({"customizedPermissions": {"allowAutoLogout": true}})", true, true, std::nullopt },
+        { R"({"customizedPermissions": {"autoLogoutTimeout": 15}})", false, false, std::nullopt },
+        { R"({"customizedPermissions": {"allowAutoLogout": "yes"}})", false, false, std::nullopt },
+        { R"({"customFeatures": {"enableQuiz": 1}})", false, false, std::nullopt },
+        { R"({"customizedPermissions": []})", false, false, std::nullopt },
     };
     for (const auto& c : cases) {
         const auto json = Json::parse(c.json);
@@ -108,8 +109,8 @@ TEST(VandrelOrganizationSetting, WritesTheTimeoutAsAnInteger)
         R"({"customFeatures": {"enableQuiz": true, "maven": false},
             "customizedPermissions": {"allowAutoLogout": true, "autoLogoutTimeout": "15"}})"));
     EXPECT_EQ(setting.toJson().dump(),
-              R"({"customFeatures":{"maven":false,"enableQuiz":true},)"
-              R"("customizedPermissions":{"allowAutoLogout":true,"autoLogoutTimeout":15}})");
+        R"({"customFeatures":{"maven":false,"enableQuiz":true},)"
+        R"("customizedPermissions":{"allowAutoLogout":true,"autoLogoutTimeout":15}})");
     EXPECT_EQ(setting.toJson(false)["employeeIdLogin"], nullptr);
 }
 
@@ -120,32 +121,32 @@ TEST(VandrelWorkspace, EqualityByIdOnly)
                                                         {"id": "w2", "name": "Mine", "private": true}]})"));
     ASSERT_EQ(group.workspaces.size(), 2);
     EXPECT_TRUE(group.workspaces[1].private_);
-    EXPECT_EQ(group.workspaces[0], (VandrelWorkspace{"w1", "Renamed", true}));
+    EXPECT_EQ(group.workspaces[0], (VandrelWorkspace { "w1", "Renamed", true }));
     EXPECT_NE(group.workspaces[0], group.workspaces[1]);
-    EXPECT_EQ(group, (VandrelWorkspaceGroup{"g1", "Other", {}}));
+    EXPECT_EQ(group, (VandrelWorkspaceGroup { "g1", "Other", {} }));
     // A workspace and a group are different kinds of thing, whatever their ids.
     static_assert(!std::equality_comparable_with<VandrelWorkspace, VandrelWorkspaceGroup>);
 
     EXPECT_THROW(VandrelWorkspaceGroup::fromJson(Json::parse(R"({"id": "g", "name": "n"})")), DecodeError);
-    EXPECT_THROW(VandrelWorkspaceGroup::fromJson(Json::parse(
-                     R"({"id": "g", "name": "n", "workspaces": [{"id": "w", "name": "x"}]})")),
-                 DecodeError);
+    EXPECT_THROW(VandrelWorkspaceGroup::fromJson(
+                     Json::parse(R"({"id": "g", "name": "n", "workspaces": [{"id": "w", "name": "x"}]})")),
+        DecodeError);
 }
 
 TEST(WorkflowLanguage, WithoutNameWritesOnlyId)
 {
-    EXPECT_EQ(WorkflowLanguage({"en-us", std::nullopt}).toJson().dump(), R"({"id":"en-us"})");
-    EXPECT_EQ(WorkflowLanguage({"en-us", "English"}).toJson().dump(), R"({"id":"en-us","name":"English"})");
-    EXPECT_EQ(WorkflowLanguage({"en-us", "English"}), WorkflowLanguage({"en-us", std::nullopt}));
+    EXPECT_EQ(WorkflowLanguage({ "en-us", std::nullopt }).toJson().dump(), R"({"id":"en-us"})");
+    EXPECT_EQ(WorkflowLanguage({ "en-us", "English" }).toJson().dump(), R"({"id":"en-us","name":"English"})");
+    EXPECT_EQ(WorkflowLanguage({ "en-us", "English" }), WorkflowLanguage({ "en-us", std::nullopt }));
 }
 
 TEST(CheckIdpResult, KeyOrderAndSsoOnlyDefault)
 {
-    CheckIdpResult result{CheckIdpGrantType::OAuthCodeFlow, "p1", std::nullopt, std::nullopt};
+    CheckIdpResult result { CheckIdpGrantType::OAuthCodeFlow, "p1", std::nullopt, std::nullopt };
     EXPECT_FALSE(result.isSsoLoginOnly());
     EXPECT_EQ(result.toJson().dump(), R"({"providerId":"p1","grantType":"OAuthCodeFlow"})");
     EXPECT_EQ(result.toJson(false).dump(),
-              R"({"providerId":"p1","loginUrl":null,"grantType":"OAuthCodeFlow","ssoLoginOnly":null})");
+        R"({"providerId":"p1","loginUrl":null,"grantType":"OAuthCodeFlow","ssoLoginOnly":null})");
     result.ssoLoginOnly = true;
     EXPECT_TRUE(result.isSsoLoginOnly());
 }
@@ -166,7 +167,7 @@ TEST(UpdateProgress, Factories)
     EXPECT_EQ(download.received, 5);
     EXPECT_EQ(download.total, 10);
     EXPECT_FALSE(download.error.has_value());
-    const auto error = UpdateProgress::errorOf("https://x/app.zip", {801, "failed"});
+    const auto error = UpdateProgress::errorOf("https://x/app.zip", { 801, "failed" });
     EXPECT_EQ(error.status, UpdateStatus::error);
     EXPECT_EQ(error.received, 0);
     EXPECT_EQ(error.error->code, 801);
@@ -176,8 +177,8 @@ TEST(UpdateProgress, Factories)
 
 TEST(ApiStatus, TextForm)
 {
-    EXPECT_EQ((ApiStatus{VandrelApi::public_, true, ApiScanStatus::done}).toString(),
-              QStringLiteral("ApiStatus(VandrelApi.public, true, ApiScanStatus.done)"));
+    EXPECT_EQ((ApiStatus { VandrelApi::public_, true, ApiScanStatus::done }).toString(),
+        QStringLiteral("ApiStatus(VandrelApi.public, true, ApiScanStatus.done)"));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ public:
     QCoro::Task<bool> refreshAuth() override
     {
         ++refreshCount;
-        co_return refreshSucceeds && signedIn;
+        co_return refreshSucceeds&& signedIn;
     }
     QCoro::Task<services::AuthHandlerSignInResult> signInWithEmailAndPassword(QString, QString) override
     {

@@ -13,8 +13,8 @@ class FakeClock : public services::Clock {
 public:
     QDateTime now() const override { return m_now; }
 
-    std::unique_ptr<services::OneShotTimer> singleShot(std::chrono::milliseconds delay,
-                                                       std::function<void()> callback) override
+    std::unique_ptr<services::OneShotTimer> singleShot(
+        std::chrono::milliseconds delay, std::function<void()> callback) override
     {
         auto pending = std::make_shared<Pending>();
         pending->due = m_now.addMSecs(std::max<qint64>(0, delay.count()));
@@ -28,8 +28,8 @@ public:
         const QDateTime target = m_now.addMSecs(by.count());
         for (;;) {
             std::erase_if(m_pending, [](const auto& p) { return p->cancelled || p->fired; });
-            auto next = std::min_element(m_pending.begin(), m_pending.end(),
-                                         [](const auto& a, const auto& b) { return a->due < b->due; });
+            auto next = std::min_element(
+                m_pending.begin(), m_pending.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
             if (next == m_pending.end() || (*next)->due > target) {
                 break;
             }
@@ -44,8 +44,8 @@ public:
     // Timers that are armed and have not fired.
     int pendingCount() const
     {
-        return int(std::count_if(m_pending.begin(), m_pending.end(),
-                                 [](const auto& p) { return !p->cancelled && !p->fired; }));
+        return int(std::count_if(
+            m_pending.begin(), m_pending.end(), [](const auto& p) { return !p->cancelled && !p->fired; }));
     }
 
 private:

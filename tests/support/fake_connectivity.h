@@ -32,7 +32,7 @@ public:
     }
     int subscriberCount() const { return int(m_listeners.size()); }
 
-    QList<platform::ConnectivityResult> current{platform::ConnectivityResult::wifi};
+    QList<platform::ConnectivityResult> current { platform::ConnectivityResult::wifi };
     int checkCount = 0;
 
 private:

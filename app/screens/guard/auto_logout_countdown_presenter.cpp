@@ -36,7 +36,7 @@ protected:
         }
         QDialog::keyPressEvent(event);
     }
-    void reject() override {}
+    void reject() override { }
 };
 
 QWidget* windowOf(const QPointer<QObject>& context)
@@ -47,8 +47,8 @@ QWidget* windowOf(const QPointer<QObject>& context)
 
 } // namespace
 
-QCoro::Task<std::optional<AutoLogoutDialogResult>> AutoLogoutCountdownPresenter::show(QPointer<QObject> context,
-                                                                                     int countdownSeconds)
+QCoro::Task<std::optional<AutoLogoutDialogResult>> AutoLogoutCountdownPresenter::show(
+    QPointer<QObject> context, int countdownSeconds)
 {
     QPointer<QDialog> dialog = new CountdownDialog(windowOf(context));
     dialog->setObjectName(kObjectName);
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<AutoLogoutDialogResult>> AutoLogoutCountdownPresenter:
     int remaining = countdownSeconds;
     const auto showRemaining = [&remaining, message] {
         message->setText(translate(QStringLiteral("auto_logout_dialog__about_to_expire_message"),
-                                   {{QStringLiteral("seconds"), QString::number(remaining)}}));
+            { { QStringLiteral("seconds"), QString::number(remaining) } }));
     };
     showRemaining();
     auto* timer = new QTimer(dialog);

@@ -9,8 +9,8 @@ class AutoLogoutCountdownPresenter : public services::AutoLogoutDialogPresenter 
 public:
     static const QString kObjectName;
 
-    QCoro::Task<std::optional<services::AutoLogoutDialogResult>> show(QPointer<QObject> context,
-                                                                       int countdownSeconds) override;
+    QCoro::Task<std::optional<services::AutoLogoutDialogResult>> show(
+        QPointer<QObject> context, int countdownSeconds) override;
 };
 
 } // namespace vandrel::screens

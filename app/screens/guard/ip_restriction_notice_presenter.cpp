@@ -29,8 +29,8 @@ QCoro::Task<void> IpRestrictionNoticePresenter::show(QPointer<QObject> context, 
     title->setObjectName(QStringLiteral("ip_restriction_dialog__title"));
     layout->addWidget(title);
     if (!clientIP.isEmpty()) {
-        auto* ip = new QLabel(translate(QStringLiteral("ip_restriction_dialog__alert_ip_message"),
-                                        {{QStringLiteral("ip"), clientIP}}));
+        auto* ip = new QLabel(translate(
+            QStringLiteral("ip_restriction_dialog__alert_ip_message"), { { QStringLiteral("ip"), clientIP } }));
         ip->setObjectName(QStringLiteral("ip_restriction_dialog__ip_message"));
         layout->addWidget(ip);
     }

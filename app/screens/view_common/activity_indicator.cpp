@@ -6,7 +6,8 @@
 
 namespace vandrel::screens {
 
-ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent)
+ActivityIndicator::ActivityIndicator(QWidget* parent)
+    : QWidget(parent)
 {
     setFixedSize(sizeHint());
     m_timer.setInterval(16);

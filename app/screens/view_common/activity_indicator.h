@@ -10,7 +10,7 @@ class ActivityIndicator : public QWidget {
     Q_OBJECT
 public:
     explicit ActivityIndicator(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {36, 36}; }
+    QSize sizeHint() const override { return { 36, 36 }; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

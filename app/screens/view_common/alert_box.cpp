@@ -22,7 +22,8 @@ constexpr int kMaximumMessageHeight = 300;
 
 } // namespace
 
-AlertBox::AlertBox(QWidget* parent) : QWidget(parent)
+AlertBox::AlertBox(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumWidth(kMinimumWidth);
@@ -41,7 +42,8 @@ AlertBox::AlertBox(QWidget* parent) : QWidget(parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->hide();
     layout->addWidget(m_scroll, 1);
 
@@ -105,10 +107,11 @@ QPushButton* AlertBox::addButton(const QString& caption, const QColor& color, bo
     font.setPixelSize(14);
     font.setBold(bold);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; border-radius: 4px; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:focus { background: %2; }")
-                              .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 0x1f).name(QColor::HexArgb)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; border-radius: 4px; }"
+                       "QPushButton:hover { background: %2; }"
+                       "QPushButton:focus { background: %2; }")
+            .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 0x1f).name(QColor::HexArgb)));
     setSemanticsLabel(button, semanticsLabel);
     m_actionWidgets.append(button);
     return button;

@@ -8,8 +8,12 @@
 
 namespace vandrel::screens {
 
-ErrorDialog::ErrorDialog(QWidget* context, services::AppError error, QString buttonTitle, std::function<void()> onConfirm)
-    : m_context(context), m_error(std::move(error)), m_buttonTitle(std::move(buttonTitle)), m_onConfirm(std::move(onConfirm))
+ErrorDialog::ErrorDialog(
+    QWidget* context, services::AppError error, QString buttonTitle, std::function<void()> onConfirm)
+    : m_context(context)
+    , m_error(std::move(error))
+    , m_buttonTitle(std::move(buttonTitle))
+    , m_onConfirm(std::move(onConfirm))
 {
 }
 

@@ -28,8 +28,7 @@ QString labelOf(AppMessageActionStyle style)
 } // namespace
 
 QCoro::Task<bool> MessageDialog::show(QWidget* context, const QString& message, const QString& title,
-                                      std::optional<QString> cancelTitle, QString confirmTitle,
-                                      std::function<void()> onConfirm)
+    std::optional<QString> cancelTitle, QString confirmTitle, std::function<void()> onConfirm)
 {
     auto* navigator = context != nullptr ? engine::Navigator::of(context) : nullptr;
     if (navigator == nullptr) {
@@ -41,9 +40,9 @@ QCoro::Task<bool> MessageDialog::show(QWidget* context, const QString& message, 
 
     QList<AppMessageAction> actions;
     if (cancelTitle) {
-        actions.append({AppMessageActionStyle::cancel, *cancelTitle, {}, false});
+        actions.append({ AppMessageActionStyle::cancel, *cancelTitle, {}, false });
     }
-    actions.append({AppMessageActionStyle::normal, confirmTitle, std::move(onConfirm), true});
+    actions.append({ AppMessageActionStyle::normal, confirmTitle, std::move(onConfirm), true });
 
     auto* box = new AlertBox;
     box->setObjectName(QStringLiteral("message_dialog"));

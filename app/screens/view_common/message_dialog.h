@@ -16,8 +16,8 @@ namespace vandrel::screens {
 class MessageDialog {
 public:
     static QCoro::Task<bool> show(QWidget* context, const QString& message, const QString& title,
-                                  std::optional<QString> cancelTitle = std::nullopt,
-                                  QString confirmTitle = QStringLiteral("OK"), std::function<void()> onConfirm = {});
+        std::optional<QString> cancelTitle = std::nullopt, QString confirmTitle = QStringLiteral("OK"),
+        std::function<void()> onConfirm = {});
 };
 
 } // namespace vandrel::screens

@@ -24,14 +24,15 @@ QPushButton* roundedButton(const QString& caption, bool filled)
     const int height = button->fontMetrics().height() + 30;
     button->setFixedHeight(height);
     const QString blue = colors::blue().name();
-    const QString halfBlue = QColor(colors::blue().red(), colors::blue().green(), colors::blue().blue(), 0x80).name(QColor::HexArgb);
+    const QString halfBlue
+        = QColor(colors::blue().red(), colors::blue().green(), colors::blue().blue(), 0x80).name(QColor::HexArgb);
     const QString radius = QString::number(height / 2);
     button->setStyleSheet(filled
-        ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px; }"
-                         "QPushButton:disabled { background: %3; }")
-              .arg(blue, radius, halfBlue)
-        : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; border-radius: %2px; }")
-              .arg(blue, radius));
+            ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px; }"
+                             "QPushButton:disabled { background: %3; }")
+                  .arg(blue, radius, halfBlue)
+            : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; border-radius: %2px; }")
+                  .arg(blue, radius));
     return button;
 }
 
@@ -42,7 +43,8 @@ QCoro::Task<std::optional<bool>> noAnswer()
 
 } // namespace
 
-PageDialog::PageDialog(QWidget* context, QWidget* content, QWidget* detail, const QString& yesTitle, const QString& noTitle)
+PageDialog::PageDialog(
+    QWidget* context, QWidget* content, QWidget* detail, const QString& yesTitle, const QString& noTitle)
     : m_context(context)
 {
     setObjectName(QStringLiteral("page_dialog"));

@@ -13,8 +13,8 @@
 
 namespace vandrel::screens {
 
-SelectionView::SelectionView(const QString& semanticsLabel, const QString& title, const QString& value, const QIcon& icon,
-                             std::function<void()> onTap, QWidget* parent)
+SelectionView::SelectionView(const QString& semanticsLabel, const QString& title, const QString& value,
+    const QIcon& icon, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("selection_view"));

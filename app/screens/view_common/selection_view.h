@@ -17,7 +17,7 @@ class SelectionView : public QWidget {
     Q_OBJECT
 public:
     SelectionView(const QString& semanticsLabel, const QString& title, const QString& value, const QIcon& icon,
-                  std::function<void()> onTap, QWidget* parent = nullptr);
+        std::function<void()> onTap, QWidget* parent = nullptr);
 
     TapArea* row() const { return m_row; }
     QString value() const;

@@ -7,8 +7,13 @@
 namespace vandrel::screens {
 
 Shimmer::Shimmer(QWidget* child, std::chrono::milliseconds period, ShimmerDirection direction, QGradientStops gradient,
-                 int loop, bool enabled, QWidget* parent)
-    : QWidget(parent), m_child(child), m_period(period), m_direction(direction), m_gradient(std::move(gradient)), m_loop(loop)
+    int loop, bool enabled, QWidget* parent)
+    : QWidget(parent)
+    , m_child(child)
+    , m_period(period)
+    , m_direction(direction)
+    , m_gradient(std::move(gradient))
+    , m_loop(loop)
 {
     setObjectName(QStringLiteral("shimmer"));
     auto* layout = new QVBoxLayout(this);
@@ -30,12 +35,13 @@ Shimmer::Shimmer(QWidget* child, std::chrono::milliseconds period, ShimmerDirect
 Shimmer* Shimmer::fromColors(const QColor& baseColor, QWidget* child, const QColor& highlightColor, bool enabled)
 {
     return new Shimmer(child, std::chrono::milliseconds(1500), ShimmerDirection::ltr,
-                       gradientFromColors(baseColor, highlightColor), 0, enabled);
+        gradientFromColors(baseColor, highlightColor), 0, enabled);
 }
 
 QGradientStops Shimmer::gradientFromColors(const QColor& baseColor, const QColor& highlightColor)
 {
-    return {{0.0, baseColor}, {0.35, baseColor}, {0.5, highlightColor}, {0.65, baseColor}, {1.0, baseColor}};
+    return { { 0.0, baseColor }, { 0.35, baseColor }, { 0.5, highlightColor }, { 0.65, baseColor },
+        { 1.0, baseColor } };
 }
 
 double Shimmer::percent() const

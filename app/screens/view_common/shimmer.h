@@ -13,18 +13,17 @@
 
 namespace vandrel::screens {
 
-
-
 // A loading effect that sweeps a light band across its child, over and over. Disabled, the child
 // is shown unchanged and the sweep stops where it is; enabled again, it goes on from there.
 class Shimmer : public QWidget {
     Q_OBJECT
 public:
     Shimmer(QWidget* child, std::chrono::milliseconds period, ShimmerDirection direction, QGradientStops gradient,
-            int loop, bool enabled, QWidget* parent = nullptr);
+        int loop, bool enabled, QWidget* parent = nullptr);
 
     // Base, base, highlight, base, base at 0, 0.35, 0.5, 0.65 and 1; 1500 ms a sweep, endless.
-    static Shimmer* fromColors(const QColor& baseColor, QWidget* child, const QColor& highlightColor, bool enabled = true);
+    static Shimmer* fromColors(
+        const QColor& baseColor, QWidget* child, const QColor& highlightColor, bool enabled = true);
     static QGradientStops gradientFromColors(const QColor& baseColor, const QColor& highlightColor);
 
     bool isShimmerEnabled() const { return m_enabled; }

@@ -6,7 +6,9 @@
 namespace vandrel::screens {
 
 ShimmerFilter::ShimmerFilter(QGradientStops gradient, ShimmerDirection direction, QObject* parent)
-    : QGraphicsEffect(parent), m_gradient(std::move(gradient)), m_direction(direction)
+    : QGraphicsEffect(parent)
+    , m_gradient(std::move(gradient))
+    , m_direction(direction)
 {
 }
 
@@ -32,7 +34,7 @@ QRectF ShimmerFilter::shaderRect(const QSizeF& size, double percent)
 {
     const double w = size.width();
     const double dx = -w + 2 * w * percent;
-    return {dx - w, 0, 3 * w, size.height()};
+    return { dx - w, 0, 3 * w, size.height() };
 }
 
 void ShimmerFilter::draw(QPainter* painter)

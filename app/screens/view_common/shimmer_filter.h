@@ -13,8 +13,8 @@ namespace vandrel::screens {
 class ShimmerFilter : public QGraphicsEffect {
     Q_OBJECT
 public:
-    explicit ShimmerFilter(QGradientStops gradient, ShimmerDirection direction = ShimmerDirection::ltr,
-                           QObject* parent = nullptr);
+    explicit ShimmerFilter(
+        QGradientStops gradient, ShimmerDirection direction = ShimmerDirection::ltr, QObject* parent = nullptr);
 
     double percent() const { return m_percent; }
     // A different value repaints; an equal one does nothing.

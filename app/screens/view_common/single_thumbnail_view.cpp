@@ -87,9 +87,13 @@ protected:
 
 } // namespace
 
-SingleThumbnailView::SingleThumbnailView(int index, bool isSelected, std::function<void(int)> onTap,
-                                         SingleThumbnailSize size, QWidget* parent)
-    : QWidget(parent), m_index(index), m_isSelected(isSelected), m_onTap(std::move(onTap)), m_size(size)
+SingleThumbnailView::SingleThumbnailView(
+    int index, bool isSelected, std::function<void(int)> onTap, SingleThumbnailSize size, QWidget* parent)
+    : QWidget(parent)
+    , m_index(index)
+    , m_isSelected(isSelected)
+    , m_onTap(std::move(onTap))
+    , m_size(size)
 {
     setObjectName(QStringLiteral("single_thumbnail_view"));
     const int side = imageSide(size);
@@ -129,8 +133,9 @@ SingleThumbnailView::SingleThumbnailView(int index, bool isSelected, std::functi
     m_number->setTextFormat(Qt::PlainText);
     m_number->setAlignment(Qt::AlignCenter);
     m_number->setFixedSize(20, 20);
-    m_number->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; font-size: 11px; font-weight: bold;")
-                                .arg(colors::blue().name()));
+    m_number->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 10px; font-size: 11px; font-weight: bold;")
+            .arg(colors::blue().name()));
     m_number->move(0, 0);
     m_duration = new DurationBand(m_tile);
     m_duration->setObjectName(QStringLiteral("single_thumbnail_view__duration"));
@@ -148,7 +153,8 @@ SingleThumbnailView::SingleThumbnailView(int index, bool isSelected, std::functi
     rebuild();
 }
 
-void SingleThumbnailView::setInfo(const std::optional<QStringList>& thumbnails, const std::optional<QString>& durationString)
+void SingleThumbnailView::setInfo(
+    const std::optional<QStringList>& thumbnails, const std::optional<QString>& durationString)
 {
     m_thumbnails = thumbnails;
     m_durationString = durationString;
@@ -164,8 +170,8 @@ void SingleThumbnailView::rebuild()
 {
     const bool loading = isLoading();
     const int side = imageSide(m_size);
-    static_cast<TileBox*>(m_box)->color =
-        m_isSelected ? colors::blue() : (loading ? colors::lightGrey() : colors::darkGrey());
+    static_cast<TileBox*>(m_box)->color
+        = m_isSelected ? colors::blue() : (loading ? colors::lightGrey() : colors::darkGrey());
     m_box->update();
     m_image->setPixmap(loading ? QPixmap() : roundedThumbnail(m_thumbnails->first(), side));
     m_handle->setPixmap(icons::dragIndicator(20, m_isSelected ? colors::white() : colors::grey()));
@@ -191,8 +197,9 @@ bool SingleThumbnailView::eventFilter(QObject* watched, QEvent* event)
         m_dragging = false;
         return true;
     case QEvent::MouseMove:
-        if (!m_dragging && (static_cast<QMouseEvent*>(event)->position().toPoint() - m_pressPosition).manhattanLength()
-                               >= QApplication::startDragDistance()) {
+        if (!m_dragging
+            && (static_cast<QMouseEvent*>(event)->position().toPoint() - m_pressPosition).manhattanLength()
+                >= QApplication::startDragDistance()) {
             m_dragging = true;
             emit reorderStarted(m_index);
         }

@@ -23,7 +23,7 @@ class SingleThumbnailView : public QWidget {
     Q_OBJECT
 public:
     SingleThumbnailView(int index, bool isSelected, std::function<void(int)> onTap,
-                        SingleThumbnailSize size = SingleThumbnailSize::large, QWidget* parent = nullptr);
+        SingleThumbnailSize size = SingleThumbnailSize::large, QWidget* parent = nullptr);
 
     // Rebuilds the tile for the video's current thumbnails (none or empty: still loading) and
     // duration text (none: unknown).

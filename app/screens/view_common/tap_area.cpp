@@ -4,7 +4,8 @@
 
 namespace vandrel::screens {
 
-TapArea::TapArea(QWidget* parent) : QAbstractButton(parent)
+TapArea::TapArea(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -15,8 +16,6 @@ QSize TapArea::sizeHint() const
     return layout() != nullptr ? layout()->sizeHint() : QAbstractButton::sizeHint();
 }
 
-void TapArea::paintEvent(QPaintEvent*)
-{
-}
+void TapArea::paintEvent(QPaintEvent*) { }
 
 } // namespace vandrel::screens

@@ -5,7 +5,8 @@
 
 namespace vandrel::screens {
 
-VideoFrameView::VideoFrameView(QWidget* parent) : QWidget(parent)
+VideoFrameView::VideoFrameView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -26,7 +26,9 @@ constexpr int kControlsHeight = 32;
 
 } // namespace
 
-VideoView::VideoView(const QString& path, QWidget* parent) : QWidget(parent), m_path(path)
+VideoView::VideoView(const QString& path, QWidget* parent)
+    : QWidget(parent)
+    , m_path(path)
 {
     setObjectName(QStringLiteral("video_view"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -116,9 +118,9 @@ QSizeF VideoView::fittedSize(const QSizeF& area, double aspectRatio)
     // Bound by the width when the video is wider than the area, else by the height, so that a
     // video of any shape stays inside.
     if (aspectRatio >= area.width() / area.height()) {
-        return {area.width(), area.width() / aspectRatio};
+        return { area.width(), area.width() / aspectRatio };
     }
-    return {area.height() * aspectRatio, area.height()};
+    return { area.height() * aspectRatio, area.height() };
 }
 
 void VideoView::initVideo()
@@ -154,12 +156,11 @@ void VideoView::initVideo()
         }
     });
     connect(player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        m_playButton->setIcon(style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause
-                                                                                          : QStyle::SP_MediaPlay));
+        m_playButton->setIcon(
+            style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     });
-    connect(player, &QMediaPlayer::durationChanged, m_position, [this](qint64 duration) {
-        m_position->setRange(0, int(duration));
-    });
+    connect(player, &QMediaPlayer::durationChanged, m_position,
+        [this](qint64 duration) { m_position->setRange(0, int(duration)); });
     connect(player, &QMediaPlayer::positionChanged, m_position, [this](qint64 position) {
         if (!m_position->isSliderDown()) {
             m_position->setValue(int(position));
@@ -200,7 +201,8 @@ void VideoView::setLoading(bool loading)
 QRect VideoView::areaRect() const
 {
     const QSizeF area = fittedSize(QSizeF(size()), 16.0 / 9.0);
-    return {int((width() - area.width()) / 2), int((height() - area.height()) / 2), int(area.width()), int(area.height())};
+    return { int((width() - area.width()) / 2), int((height() - area.height()) / 2), int(area.width()),
+        int(area.height()) };
 }
 
 void VideoView::layoutPlayer()
@@ -210,8 +212,7 @@ void VideoView::layoutPlayer()
     const double aspect = m_videoSize.isEmpty() ? 16.0 / 9.0 : double(m_videoSize.width()) / m_videoSize.height();
     const QSizeF video = fittedSize(QSizeF(area.size()), aspect);
     m_playerView->setGeometry(area.x() + int((area.width() - video.width()) / 2),
-                              area.y() + int((area.height() - video.height()) / 2), int(video.width()),
-                              int(video.height()));
+        area.y() + int((area.height() - video.height()) / 2), int(video.width()), int(video.height()));
 }
 
 void VideoView::resizeEvent(QResizeEvent* event)

@@ -38,7 +38,7 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return width * 9 / 16; }
-    QSize sizeHint() const override { return {480, 270}; }
+    QSize sizeHint() const override { return { 480, 270 }; }
 
 signals:
     void loadingChanged(bool loading);

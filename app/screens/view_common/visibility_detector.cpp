@@ -5,7 +5,9 @@
 
 namespace vandrel::screens {
 
-VisibilityDetector::VisibilityDetector(QWidget* target) : QObject(target), m_target(target)
+VisibilityDetector::VisibilityDetector(QWidget* target)
+    : QObject(target)
+    , m_target(target)
 {
     watchAncestors();
     scheduleCheck();
@@ -20,7 +22,8 @@ double VisibilityDetector::computeVisibleFraction(const QWidget* widget)
     const QWidget* window = widget->window();
     QRect visible(widget->mapTo(window, QPoint(0, 0)), widget->size());
     for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget()) {
-        const QRect area = ancestor == window ? ancestor->rect() : QRect(ancestor->mapTo(window, QPoint(0, 0)), ancestor->size());
+        const QRect area
+            = ancestor == window ? ancestor->rect() : QRect(ancestor->mapTo(window, QPoint(0, 0)), ancestor->size());
         visible &= area;
         if (ancestor == window) {
             break;

@@ -13,8 +13,10 @@
 namespace vandrel::screens {
 
 FilterTextField::FilterTextField(const QString& hintText, std::function<void()> onClear,
-                                 std::function<void(const QString&)> onChanged, QWidget* parent)
-    : QWidget(parent), m_onClear(std::move(onClear)), m_onChanged(std::move(onChanged))
+    std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent)
+    , m_onClear(std::move(onClear))
+    , m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("filter_text_field"));
     auto* outer = new QHBoxLayout(this);
@@ -24,9 +26,10 @@ FilterTextField::FilterTextField(const QString& hintText, std::function<void()> 
     frame->setObjectName(QStringLiteral("filter_text_field__frame"));
     const int height = 40;
     frame->setFixedHeight(height);
-    frame->setStyleSheet(QStringLiteral("#filter_text_field__frame { border: 1px solid %1; border-radius: %2px; background: white; }")
-                             .arg(colors::grey().name())
-                             .arg(height / 2));
+    frame->setStyleSheet(
+        QStringLiteral("#filter_text_field__frame { border: 1px solid %1; border-radius: %2px; background: white; }")
+            .arg(colors::grey().name())
+            .arg(height / 2));
     outer->addWidget(frame);
 
     auto* row = new QHBoxLayout(frame);

@@ -16,8 +16,8 @@ namespace vandrel::screens {
 class FilterTextField : public QWidget {
     Q_OBJECT
 public:
-    FilterTextField(const QString& hintText, std::function<void()> onClear, std::function<void(const QString&)> onChanged,
-                    QWidget* parent = nullptr);
+    FilterTextField(const QString& hintText, std::function<void()> onClear,
+        std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
 
     QString text() const;
     void setText(const QString& text);

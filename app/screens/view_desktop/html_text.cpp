@@ -4,7 +4,8 @@
 
 namespace vandrel::screens {
 
-HtmlText::HtmlText(const QString& markedUp, QWidget* parent) : QLabel(parent)
+HtmlText::HtmlText(const QString& markedUp, QWidget* parent)
+    : QLabel(parent)
 {
     setObjectName(QStringLiteral("html_text"));
     setTextFormat(Qt::RichText);
@@ -35,17 +36,17 @@ QList<HtmlText::Span> HtmlText::spans(const QString& markedUp)
     while (matches.hasNext()) {
         const auto match = matches.next();
         if (first) {
-            result.append({markedUp.mid(0, match.capturedStart()), false});
+            result.append({ markedUp.mid(0, match.capturedStart()), false });
             first = false;
         } else {
             result.last().text = markedUp.mid(position, match.capturedStart() - position);
         }
-        result.append({match.captured(1), true});
-        result.append({QString(), false});
+        result.append({ match.captured(1), true });
+        result.append({ QString(), false });
         position = match.capturedEnd();
     }
     if (first) {
-        result.append({markedUp, false});
+        result.append({ markedUp, false });
     } else {
         result.last().text = markedUp.mid(position);
     }

@@ -3,9 +3,9 @@
 #include "app/screens/view_common/semantics.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QEvent>
 #include <QPushButton>
-#include <QCoroTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -13,7 +13,9 @@
 
 namespace vandrel::screens {
 
-KeyboardAutoDismissDesktop::KeyboardAutoDismissDesktop(QWidget* page, QWidget* parent) : QWidget(parent), m_page(page)
+KeyboardAutoDismissDesktop::KeyboardAutoDismissDesktop(QWidget* page, QWidget* parent)
+    : QWidget(parent)
+    , m_page(page)
 {
     setObjectName(QStringLiteral("keyboard_auto_dismiss"));
     // Beneath the page, so it is never seen nor clicked.
@@ -61,7 +63,8 @@ bool KeyboardAutoDismissDesktop::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         // A press on the page away from any control: the toolkit has already given the focus
         // to a pressed control that takes it, and that one keeps it.
-        if (widget != nullptr && (widget == this || isAncestorOf(widget)) && !(widget->focusPolicy() & Qt::ClickFocus)) {
+        if (widget != nullptr && (widget == this || isAncestorOf(widget))
+            && !(widget->focusPolicy() & Qt::ClickFocus)) {
             m_sink->setFocus(Qt::MouseFocusReason);
         }
     }

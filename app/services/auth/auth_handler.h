@@ -35,8 +35,9 @@ public:
     // Global region only.
     virtual QCoro::Task<AuthHandlerSignInResult> signInWithCustomToken(QString token) = 0;
     // Global region only.
-    virtual QCoro::Task<AuthHandlerSignInResult> signInWithOAuthCridential(QString accessToken, QString idToken,
-                                                                          QString providerId) = 0;
+    virtual QCoro::Task<AuthHandlerSignInResult> signInWithOAuthCridential(
+        QString accessToken, QString idToken, QString providerId)
+        = 0;
     // China region only.
     virtual QCoro::Task<AuthHandlerSignInResult> signInWithUserToken(QString userToken) = 0;
     virtual QCoro::Task<void> signOut() = 0;

@@ -14,7 +14,7 @@ using platform::cloud::JwtPayload;
 
 namespace {
 
-constexpr std::chrono::seconds kRefreshInterval{86400};
+constexpr std::chrono::seconds kRefreshInterval { 86400 };
 constexpr int kWrongAccountOrPassword = 2333;
 
 const AppConfig& requireChina(const std::shared_ptr<AppConfig>& config)

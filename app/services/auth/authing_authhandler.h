@@ -22,8 +22,8 @@ public:
     QCoro::Task<bool> refreshAuth() override;
     QCoro::Task<AuthHandlerSignInResult> signInWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<AuthHandlerSignInResult> signInWithCustomToken(QString token) override;
-    QCoro::Task<AuthHandlerSignInResult> signInWithOAuthCridential(QString accessToken, QString idToken,
-                                                                  QString providerId) override;
+    QCoro::Task<AuthHandlerSignInResult> signInWithOAuthCridential(
+        QString accessToken, QString idToken, QString providerId) override;
     QCoro::Task<AuthHandlerSignInResult> signInWithUserToken(QString userToken) override;
     QCoro::Task<void> signOut() override;
 

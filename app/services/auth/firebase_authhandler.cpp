@@ -15,7 +15,7 @@ using platform::cloud::OAuthCredential;
 
 namespace {
 
-constexpr std::chrono::seconds kRefreshInterval{1800};
+constexpr std::chrono::seconds kRefreshInterval { 1800 };
 
 bool isNetworkFailure(const FirebaseAuthException& error)
 {
@@ -100,12 +100,11 @@ QCoro::Task<AuthHandlerSignInResult> FirebaseAuthhandler::signInWithCustomToken(
     }
 }
 
-QCoro::Task<AuthHandlerSignInResult> FirebaseAuthhandler::signInWithOAuthCridential(QString accessToken,
-                                                                                   QString idToken,
-                                                                                   QString providerId)
+QCoro::Task<AuthHandlerSignInResult> FirebaseAuthhandler::signInWithOAuthCridential(
+    QString accessToken, QString idToken, QString providerId)
 {
     try {
-        const OAuthCredential credential{providerId, accessToken, idToken};
+        const OAuthCredential credential { providerId, accessToken, idToken };
         const auto user = co_await m_auth->signInWithCredential(credential);
         co_return co_await adopt(user.uid);
     } catch (const FirebaseAuthException& error) {

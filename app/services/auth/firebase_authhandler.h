@@ -18,14 +18,14 @@ class FirebaseAuthhandler : public SessionAuthHandler {
 public:
     static constexpr const char* kPlatformUserKey = "AuthHandler_PlatformUser";
 
-    explicit FirebaseAuthhandler(std::shared_ptr<LocalStorage> store,
-                                 std::shared_ptr<platform::cloud::FirebaseApp> app = {});
+    explicit FirebaseAuthhandler(
+        std::shared_ptr<LocalStorage> store, std::shared_ptr<platform::cloud::FirebaseApp> app = {});
 
     QCoro::Task<bool> refreshAuth() override;
     QCoro::Task<AuthHandlerSignInResult> signInWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<AuthHandlerSignInResult> signInWithCustomToken(QString token) override;
-    QCoro::Task<AuthHandlerSignInResult> signInWithOAuthCridential(QString accessToken, QString idToken,
-                                                                  QString providerId) override;
+    QCoro::Task<AuthHandlerSignInResult> signInWithOAuthCridential(
+        QString accessToken, QString idToken, QString providerId) override;
     QCoro::Task<AuthHandlerSignInResult> signInWithUserToken(QString userToken) override;
     QCoro::Task<void> signOut() override;
 

@@ -40,14 +40,14 @@ QString AppConfig::flavorShowingName() const
 const std::vector<std::pair<AppLocale, QString>>& AppConfig::localeNames()
 {
     static const std::vector<std::pair<AppLocale, QString>> names = {
-        {{QStringLiteral("en"), {}}, QStringLiteral("English")},
-        {{QStringLiteral("zh"), QStringLiteral("CN")}, QStringLiteral("中文")},
-        {{QStringLiteral("es"), QStringLiteral("MX")}, QStringLiteral("Español")},
-        {{QStringLiteral("fr"), QStringLiteral("CA")}, QStringLiteral("Français Canadien")},
-        {{QStringLiteral("pt"), QStringLiteral("BR")}, QStringLiteral("Português")},
-        {{QStringLiteral("ru"), {}}, QStringLiteral("русский")},
-        {{QStringLiteral("ja"), {}}, QStringLiteral("日本語")},
-        {{QStringLiteral("ko"), {}}, QStringLiteral("한국인")},
+        { { QStringLiteral("en"), {} }, QStringLiteral("English") },
+        { { QStringLiteral("zh"), QStringLiteral("CN") }, QStringLiteral("中文") },
+        { { QStringLiteral("es"), QStringLiteral("MX") }, QStringLiteral("Español") },
+        { { QStringLiteral("fr"), QStringLiteral("CA") }, QStringLiteral("Français Canadien") },
+        { { QStringLiteral("pt"), QStringLiteral("BR") }, QStringLiteral("Português") },
+        { { QStringLiteral("ru"), {} }, QStringLiteral("русский") },
+        { { QStringLiteral("ja"), {} }, QStringLiteral("日本語") },
+        { { QStringLiteral("ko"), {} }, QStringLiteral("한국인") },
     };
     return names;
 }

@@ -16,14 +16,13 @@ std::shared_ptr<const FlavorConfiguration> FlavorConfiguration::load(const QStri
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw ConfigurationError("cannot read configuration file " + path.toStdString() + ": "
-                                 + file.errorString().toStdString());
+        throw ConfigurationError(
+            "cannot read configuration file " + path.toStdString() + ": " + file.errorString().toStdString());
     }
     return fromText(file.readAll(), path);
 }
 
-std::shared_ptr<const FlavorConfiguration> FlavorConfiguration::fromText(const QByteArray& text,
-                                                                        const QString& source)
+std::shared_ptr<const FlavorConfiguration> FlavorConfiguration::fromText(const QByteArray& text, const QString& source)
 {
     auto document = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) {

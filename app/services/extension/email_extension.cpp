@@ -10,7 +10,8 @@ bool EmailExtension::isValidEmail(const QString& text)
 {
     // \A and \z rather than ^ and $: PCRE's $ also matches before a final newline.
     static const QRegularExpression pattern(
-        QStringLiteral(R"re(\A(([^<>()[\]\\.,;:\s@"]+(\.[^<>()[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))\z)re"),
+        QStringLiteral(
+            R"re(\A(([^<>()[\]\\.,;:\s@"]+(\.[^<>()[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))\z)re"),
         QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(text).hasMatch();
 }

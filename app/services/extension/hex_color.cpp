@@ -11,10 +11,10 @@ std::uint32_t HexColor::fromHex(const QString& text)
     }
     std::uint32_t value = 0;
     for (const QChar c : digits) {
-        const int digit = c.isDigit() ? c.digitValue()
-                        : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
-                        : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
-                                                                           : -1;
+        const int digit = c.isDigit()                          ? c.digitValue()
+            : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
+            : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
+                                                               : -1;
         if (digit < 0 || c.unicode() > 0x7f) {
             throw HexFormatError("not a hexadecimal colour: " + text.toStdString());
         }

@@ -33,9 +33,9 @@ AesSsoGuard::AesSsoGuard(const FlavorConfiguration& configuration)
             }
             return QString::fromStdString(entry[field].get<std::string>());
         };
-        Provider provider{text("clientId"), text("issuer"), text("clientSecret")};
-        const auto secret = QByteArray::fromBase64Encoding(provider.clientSecret.toLatin1(),
-                                                           QByteArray::AbortOnBase64DecodingErrors);
+        Provider provider { text("clientId"), text("issuer"), text("clientSecret") };
+        const auto secret
+            = QByteArray::fromBase64Encoding(provider.clientSecret.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!secret || secret.decoded.isEmpty() || secret.decoded.size() % 16 != 0) {
             throw ConfigurationError("sso.providers." + id + ".clientSecret must be base64 AES cipher text");
         }

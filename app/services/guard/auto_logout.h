@@ -21,8 +21,9 @@ public:
 
     virtual ~AutoLogout() = default;
 
-    virtual QCoro::Task<void> initialize(QPointer<QObject> context, LogoutAction logout, QString organizationId,
-                                         QString userToken) = 0;
+    virtual QCoro::Task<void> initialize(
+        QPointer<QObject> context, LogoutAction logout, QString organizationId, QString userToken)
+        = 0;
     virtual void setStatus(AutoLogoutStatus status) = 0;
     virtual void enterBackground() = 0;
     virtual QCoro::Task<void> enterForeground() = 0;

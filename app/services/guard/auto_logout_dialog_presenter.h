@@ -21,8 +21,8 @@ public:
     virtual ~AutoLogoutDialogPresenter() = default;
 
     // Shows the countdown above the context; none when the user chose to stay.
-    virtual QCoro::Task<std::optional<AutoLogoutDialogResult>> show(QPointer<QObject> context,
-                                                                     int countdownSeconds) = 0;
+    virtual QCoro::Task<std::optional<AutoLogoutDialogResult>> show(QPointer<QObject> context, int countdownSeconds)
+        = 0;
 };
 
 } // namespace vandrel::services

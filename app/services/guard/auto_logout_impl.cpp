@@ -27,8 +27,8 @@ QString autoLogoutStatusName(AutoLogoutStatus status)
 }
 
 AutoLogoutImpl::AutoLogoutImpl(std::shared_ptr<TaskExecutor> taskExecutor,
-                               std::shared_ptr<OrganizationSettingApi> organizationSettingApi,
-                               std::shared_ptr<AutoLogoutDialogPresenter> presenter, std::shared_ptr<Clock> clock)
+    std::shared_ptr<OrganizationSettingApi> organizationSettingApi,
+    std::shared_ptr<AutoLogoutDialogPresenter> presenter, std::shared_ptr<Clock> clock)
     : m_taskExecutor(std::move(taskExecutor))
     , m_organizationSettingApi(std::move(organizationSettingApi))
     , m_presenter(std::move(presenter))
@@ -44,8 +44,8 @@ AutoLogoutImpl::~AutoLogoutImpl()
     }
 }
 
-QCoro::Task<void> AutoLogoutImpl::initialize(QPointer<QObject> context, LogoutAction logout, QString organizationId,
-                                             QString userToken)
+QCoro::Task<void> AutoLogoutImpl::initialize(
+    QPointer<QObject> context, LogoutAction logout, QString organizationId, QString userToken)
 {
     const auto alive = m_alive;
     const auto generation = ++m_generation;
@@ -62,8 +62,8 @@ QCoro::Task<void> AutoLogoutImpl::initialize(QPointer<QObject> context, LogoutAc
         co_return;
     }
 
-    const std::optional<VandrelOrganizationCustomizedPermissions> permissions =
-        settings ? settings->customizedPermissions : std::nullopt;
+    const std::optional<VandrelOrganizationCustomizedPermissions> permissions
+        = settings ? settings->customizedPermissions : std::nullopt;
     const bool allowed = permissions && permissions->allowAutoLogout == true;
     m_status = allowed ? std::nullopt : std::optional(AutoLogoutStatus::disable);
     const int minutes = permissions && permissions->autoLogoutTimeout ? *permissions->autoLogoutTimeout : 0;
@@ -79,8 +79,8 @@ QCoro::Task<void> AutoLogoutImpl::initialize(QPointer<QObject> context, LogoutAc
 
 void AutoLogoutImpl::onExecutorChanged()
 {
-    setStatus(m_taskExecutor->status() == TaskExecutorStatus::idle ? AutoLogoutStatus::idle
-                                                                  : AutoLogoutStatus::taskRunning);
+    setStatus(
+        m_taskExecutor->status() == TaskExecutorStatus::idle ? AutoLogoutStatus::idle : AutoLogoutStatus::taskRunning);
 }
 
 void AutoLogoutImpl::setStatus(AutoLogoutStatus status)
@@ -93,7 +93,7 @@ void AutoLogoutImpl::setStatus(AutoLogoutStatus status)
         if (m_status == AutoLogoutStatus::excludePageAndTaskRunning) {
             // Only one of the two exclusions ended.
             m_status = m_taskExecutor->status() == TaskExecutorStatus::running ? AutoLogoutStatus::taskRunning
-                                                                              : AutoLogoutStatus::excludePage;
+                                                                               : AutoLogoutStatus::excludePage;
         } else {
             startTimer();
             m_status = AutoLogoutStatus::idle;
@@ -101,8 +101,8 @@ void AutoLogoutImpl::setStatus(AutoLogoutStatus status)
         break;
     case AutoLogoutStatus::taskRunning:
     case AutoLogoutStatus::excludePage:
-        if (m_status == AutoLogoutStatus::excludePage || m_status == AutoLogoutStatus::taskRunning ||
-            m_status == AutoLogoutStatus::excludePageAndTaskRunning) {
+        if (m_status == AutoLogoutStatus::excludePage || m_status == AutoLogoutStatus::taskRunning
+            || m_status == AutoLogoutStatus::excludePageAndTaskRunning) {
             m_status = AutoLogoutStatus::excludePageAndTaskRunning;
         } else {
             stopTimer(false);

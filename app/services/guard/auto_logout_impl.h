@@ -21,13 +21,13 @@ public:
     static constexpr int kCountdownSeconds = 60;
 
     AutoLogoutImpl(std::shared_ptr<TaskExecutor> taskExecutor,
-                   std::shared_ptr<OrganizationSettingApi> organizationSettingApi,
-                   std::shared_ptr<AutoLogoutDialogPresenter> presenter,
-                   std::shared_ptr<Clock> clock = std::make_shared<SystemClock>());
+        std::shared_ptr<OrganizationSettingApi> organizationSettingApi,
+        std::shared_ptr<AutoLogoutDialogPresenter> presenter,
+        std::shared_ptr<Clock> clock = std::make_shared<SystemClock>());
     ~AutoLogoutImpl() override;
 
-    QCoro::Task<void> initialize(QPointer<QObject> context, LogoutAction logout, QString organizationId,
-                                 QString userToken) override;
+    QCoro::Task<void> initialize(
+        QPointer<QObject> context, LogoutAction logout, QString organizationId, QString userToken) override;
     void setStatus(AutoLogoutStatus status) override;
     void enterBackground() override;
     QCoro::Task<void> enterForeground() override;

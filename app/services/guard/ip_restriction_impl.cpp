@@ -9,8 +9,7 @@
 namespace vandrel::services {
 
 IpRestrictionImpl::IpRestrictionImpl(std::shared_ptr<AuthHandler> authHandler, std::shared_ptr<IpRestrictionApi> api,
-                                     std::shared_ptr<NetworkMonitor> networkMonitor,
-                                     std::shared_ptr<IpRestrictionDialogPresenter> presenter)
+    std::shared_ptr<NetworkMonitor> networkMonitor, std::shared_ptr<IpRestrictionDialogPresenter> presenter)
     : m_authHandler(std::move(authHandler))
     , m_api(std::move(api))
     , m_networkMonitor(std::move(networkMonitor))
@@ -49,8 +48,8 @@ void IpRestrictionImpl::resume()
 
 bool IpRestrictionImpl::mayCheck() const
 {
-    return m_status == IpRestrictionStatus::detect && m_authHandler->getIdToken().has_value() &&
-           !(m_presenter && m_presenter->isShowing());
+    return m_status == IpRestrictionStatus::detect && m_authHandler->getIdToken().has_value()
+        && !(m_presenter && m_presenter->isShowing());
 }
 
 QCoro::Task<void> IpRestrictionImpl::check()

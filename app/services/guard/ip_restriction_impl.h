@@ -16,8 +16,7 @@ class IpRestrictionDialogPresenter;
 class IpRestrictionImpl : public IpRestriction {
 public:
     IpRestrictionImpl(std::shared_ptr<AuthHandler> authHandler, std::shared_ptr<IpRestrictionApi> api,
-                      std::shared_ptr<NetworkMonitor> networkMonitor,
-                      std::shared_ptr<IpRestrictionDialogPresenter> presenter);
+        std::shared_ptr<NetworkMonitor> networkMonitor, std::shared_ptr<IpRestrictionDialogPresenter> presenter);
     ~IpRestrictionImpl() override;
 
     void initialize(QPointer<QObject> context) override;

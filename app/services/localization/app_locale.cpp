@@ -16,7 +16,7 @@ std::optional<AppLocale> AppLocale::fromLanguageTag(const QString& tag)
     if (!match.hasMatch()) {
         return std::nullopt;
     }
-    return AppLocale{match.captured(1), match.captured(2)};
+    return AppLocale { match.captured(1), match.captured(2) };
 }
 
 } // namespace vandrel::services

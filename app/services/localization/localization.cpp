@@ -92,7 +92,7 @@ QHash<QString, QString> Localization::loadTexts(const AppLocale& locale) const
         if (!file.open(QIODevice::ReadOnly)) {
             continue;
         }
-        QJsonParseError error{};
+        QJsonParseError error {};
         const auto document = QJsonDocument::fromJson(file.readAll(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
             qWarning() << "translation file is not a JSON object:" << file.fileName() << error.errorString();

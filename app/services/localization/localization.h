@@ -55,7 +55,7 @@ private:
     void loadCurrent();
 
     Settings m_settings;
-    AppLocale m_current{QStringLiteral("en"), {}};
+    AppLocale m_current { QStringLiteral("en"), {} };
     QHash<QString, QString> m_texts;
     QHash<QString, QString> m_fallbackTexts;
 };

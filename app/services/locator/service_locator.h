@@ -22,8 +22,7 @@ class ServiceLocator {
 public:
     static ServiceLocator& instance();
 
-    template <typename Interface>
-    void registerSingleton(std::shared_ptr<Interface> service)
+    template <typename Interface> void registerSingleton(std::shared_ptr<Interface> service)
     {
         const std::type_index key(typeid(Interface));
         if (m_services.count(key) == 0) {
@@ -32,8 +31,7 @@ public:
         m_services[key] = std::move(service);
     }
 
-    template <typename Interface>
-    std::shared_ptr<Interface> get() const
+    template <typename Interface> std::shared_ptr<Interface> get() const
     {
         const auto it = m_services.find(std::type_index(typeid(Interface)));
         if (it == m_services.end()) {
@@ -42,8 +40,7 @@ public:
         return std::any_cast<std::shared_ptr<Interface>>(it->second);
     }
 
-    template <typename Interface>
-    bool isRegistered() const
+    template <typename Interface> bool isRegistered() const
     {
         return m_services.count(std::type_index(typeid(Interface))) != 0;
     }
@@ -60,8 +57,7 @@ private:
 };
 
 // Shorthand used by screens and services: the registered implementation of an interface.
-template <typename Interface>
-std::shared_ptr<Interface> locate()
+template <typename Interface> std::shared_ptr<Interface> locate()
 {
     return ServiceLocator::instance().get<Interface>();
 }

@@ -6,7 +6,7 @@ using namespace json_fields;
 
 AccessIpResult AccessIpResult::fromJson(const Json& json)
 {
-    return {requireBool(json, "allowed"), requireText(json, "clientIP")};
+    return { requireBool(json, "allowed"), requireText(json, "clientIP") };
 }
 
 Json AccessIpResult::toJson(bool /*removeNull*/) const

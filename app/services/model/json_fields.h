@@ -31,8 +31,14 @@ std::optional<bool> optionalBool(const Json& json, const char* key);
 const Json* presentValue(const Json& json, const char* key);
 void expectObject(const Json& json, const char* what);
 
-inline std::string toStd(const QString& text) { return text.toStdString(); }
-inline QString toQ(const std::string& text) { return QString::fromStdString(text); }
+inline std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+inline QString toQ(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 // Writes an optional value, or null unless nulls are removed.
 template <typename T, typename Convert>

@@ -22,13 +22,13 @@ struct UpdateProgress {
     static UpdateProgress prepare() { return {}; }
     static UpdateProgress downloadFile(qint64 received, qint64 total)
     {
-        return {UpdateStatus::downloadFile, received, total, std::nullopt, std::nullopt};
+        return { UpdateStatus::downloadFile, received, total, std::nullopt, std::nullopt };
     }
-    static UpdateProgress openFile() { return {UpdateStatus::openFile, 0, 0, std::nullopt, std::nullopt}; }
+    static UpdateProgress openFile() { return { UpdateStatus::openFile, 0, 0, std::nullopt, std::nullopt }; }
     // The "error" factory; a C++ member cannot share the name of the field.
     static UpdateProgress errorOf(const QString& url, const AppError& error)
     {
-        return {UpdateStatus::error, 0, 0, error, url};
+        return { UpdateStatus::error, 0, 0, error, url };
     }
 };
 

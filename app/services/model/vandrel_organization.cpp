@@ -6,7 +6,7 @@ using namespace json_fields;
 
 VandrelOrganization VandrelOrganization::fromJson(const Json& json)
 {
-    return {requireText(json, "id"), requireText(json, "generation"), requireText(json, "name")};
+    return { requireText(json, "id"), requireText(json, "generation"), requireText(json, "name") };
 }
 
 Json VandrelOrganization::toJson(bool /*removeNull*/) const

@@ -12,15 +12,15 @@ using Features = VandrelOrganizationCustomizedFeatures;
 
 // Keys in declaration order; each names the member of the same name.
 const std::pair<const char*, std::optional<bool> Features::*> kFields[] = {
-    {"enableSCORM", &Features::enableSCORM},
-    {"maven", &Features::maven},
-    {"publicSharing", &Features::publicSharing},
-    {"enableText2Speech", &Features::enableText2Speech},
-    {"enableRestrictedIP", &Features::enableRestrictedIP},
-    {"enableQuiz", &Features::enableQuiz},
-    {"enableAIQA", &Features::enableAIQA},
-    {"enableMultiModalSOP", &Features::enableMultiModalSOP},
-    {"enableAISummary", &Features::enableAISummary},
+    { "enableSCORM", &Features::enableSCORM },
+    { "maven", &Features::maven },
+    { "publicSharing", &Features::publicSharing },
+    { "enableText2Speech", &Features::enableText2Speech },
+    { "enableRestrictedIP", &Features::enableRestrictedIP },
+    { "enableQuiz", &Features::enableQuiz },
+    { "enableAIQA", &Features::enableAIQA },
+    { "enableMultiModalSOP", &Features::enableMultiModalSOP },
+    { "enableAISummary", &Features::enableAISummary },
 };
 
 } // namespace

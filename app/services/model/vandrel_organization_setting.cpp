@@ -25,9 +25,9 @@ Json VandrelOrganizationSetting::toJson(bool removeNull) const
     putOptionalBool(json, "employeeIdLogin", employeeIdLogin, removeNull);
     putOptionalBool(json, "employeeIdMPEnabled", employeeIdMPEnabled, removeNull);
     putOptional(json, "customFeatures", customFeatures, removeNull,
-                [removeNull](const auto& v) { return v.toJson(removeNull); });
+        [removeNull](const auto& v) { return v.toJson(removeNull); });
     putOptional(json, "customizedPermissions", customizedPermissions, removeNull,
-                [removeNull](const auto& v) { return v.toJson(removeNull); });
+        [removeNull](const auto& v) { return v.toJson(removeNull); });
     return json;
 }
 

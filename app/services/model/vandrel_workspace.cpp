@@ -6,7 +6,7 @@ using namespace json_fields;
 
 VandrelWorkspace VandrelWorkspace::fromJson(const Json& json)
 {
-    return {requireText(json, "id"), requireText(json, "name"), requireBool(json, "private")};
+    return { requireText(json, "id"), requireText(json, "name"), requireBool(json, "private") };
 }
 
 Json VandrelWorkspace::toJson(bool /*removeNull*/) const

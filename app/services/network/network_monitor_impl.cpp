@@ -31,9 +31,8 @@ QCoro::Task<void> NetworkMonitorImpl::initialize()
     m_initializing = true;
     const auto results = co_await m_connectivity->checkConnectivity();
     m_isConnected = connectedIn(results);
-    m_subscription = m_connectivity->listen([this](const QList<platform::ConnectivityResult>& changed) {
-        onChanged(changed);
-    });
+    m_subscription
+        = m_connectivity->listen([this](const QList<platform::ConnectivityResult>& changed) { onChanged(changed); });
     m_initialized = true;
 }
 

@@ -4,8 +4,8 @@
 #include "platform/plugins/connectivity/connectivity.h"
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace vandrel::services {
 

@@ -19,7 +19,8 @@ public:
 
     // None when the dialog was cancelled. More than one file can be chosen only when maxVideos > 1.
     virtual QCoro::Task<std::optional<QList<std::shared_ptr<VideoEntity>>>> pickVideos(
-        int maxVideos = kDefaultMaxVideos) = 0;
+        int maxVideos = kDefaultMaxVideos)
+        = 0;
 };
 
 } // namespace vandrel::services

@@ -7,12 +7,12 @@
 namespace vandrel::services {
 
 const QString VideoPickerImplWindows::kOverlayMessageKey = QStringLiteral("video_picker__process_dialog_message");
-const QStringList VideoPickerImplWindows::kVideoExtensions{
-    QStringLiteral("avi"), QStringLiteral("flv"),  QStringLiteral("mkv"), QStringLiteral("mov"),
-    QStringLiteral("mp4"), QStringLiteral("mpeg"), QStringLiteral("webm"), QStringLiteral("wmv")};
+const QStringList VideoPickerImplWindows::kVideoExtensions { QStringLiteral("avi"), QStringLiteral("flv"),
+    QStringLiteral("mkv"), QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("mpeg"), QStringLiteral("webm"),
+    QStringLiteral("wmv") };
 
-VideoPickerImplWindows::VideoPickerImplWindows(std::shared_ptr<platform::FileOpenDialog> dialog,
-                                               std::shared_ptr<ProgressOverlay> overlay)
+VideoPickerImplWindows::VideoPickerImplWindows(
+    std::shared_ptr<platform::FileOpenDialog> dialog, std::shared_ptr<ProgressOverlay> overlay)
     : m_dialog(std::move(dialog))
     , m_overlay(std::move(overlay))
 {
@@ -26,7 +26,7 @@ QCoro::Task<std::optional<QList<std::shared_ptr<VideoEntity>>>> VideoPickerImplW
         patterns << QStringLiteral("*.") + extension;
     }
     platform::FileOpenOptions options;
-    options.nameFilters = {QStringLiteral("Videos (%1)").arg(patterns.join(QLatin1Char(' ')))};
+    options.nameFilters = { QStringLiteral("Videos (%1)").arg(patterns.join(QLatin1Char(' '))) };
     options.allowMultiple = maxVideos > 1;
 
     std::optional<QStringList> paths;

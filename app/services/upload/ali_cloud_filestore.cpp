@@ -60,13 +60,13 @@ std::optional<StsSetting> stsSettingOf(const Json& answer)
     if (!region || !bucket || !endpoint || !accelerate || !token || !keyId || !secret || !expiration) {
         return std::nullopt;
     }
-    return StsSetting{*region, *bucket, *endpoint, *accelerate, *token, *keyId, *secret, *expiration};
+    return StsSetting { *region, *bucket, *endpoint, *accelerate, *token, *keyId, *secret, *expiration };
 }
 
 } // namespace
 
-AliCloudFilestore::AliCloudFilestore(std::shared_ptr<AppConfig> config, std::shared_ptr<AuthHandler> auth,
-                                     std::shared_ptr<ProfileRepository> profile)
+AliCloudFilestore::AliCloudFilestore(
+    std::shared_ptr<AppConfig> config, std::shared_ptr<AuthHandler> auth, std::shared_ptr<ProfileRepository> profile)
     : m_clientToken(adminClientToken(requireChina(config)))
     , m_stsEndpoint(getUrl(VandrelApi::admin, *config) + QStringLiteral("/secret/ali/sts/token"))
     , m_auth(std::move(auth))
@@ -74,8 +74,8 @@ AliCloudFilestore::AliCloudFilestore(std::shared_ptr<AppConfig> config, std::sha
 {
 }
 
-CloudFilestore::Cancel AliCloudFilestore::uploadVideo(QString organizationId, QString filePath, Success onSuccess,
-                                                      Failure onFailure, Progress onProgress)
+CloudFilestore::Cancel AliCloudFilestore::uploadVideo(
+    QString organizationId, QString filePath, Success onSuccess, Failure onFailure, Progress onProgress)
 {
     if (!m_auth->isSignedIn() || !m_profile->isInitialized() || !m_profile->user()) {
         QTimer::singleShot(0, [onFailure] {
@@ -105,12 +105,12 @@ QCoro::Task<std::optional<StsSetting>> AliCloudFilestore::fetchSts(std::shared_p
     body["token"] = m_clientToken.toStdString();
     body["data"] = std::move(data);
 
-    QNetworkRequest request{QUrl(m_stsEndpoint)};
+    QNetworkRequest request { QUrl(m_stsEndpoint) };
     request.setRawHeader("content-type", "application/json");
     platform::cloud::HttpOptions options;
     options.cancel = upload->token();
-    const auto response = co_await platform::cloud::sendHttp(m_network, request, "POST",
-                                                             QByteArray::fromStdString(body.dump()), options);
+    const auto response = co_await platform::cloud::sendHttp(
+        m_network, request, "POST", QByteArray::fromStdString(body.dump()), options);
     if (response.status < 200 || response.status > 299) {
         co_return std::nullopt;
     }
@@ -134,11 +134,12 @@ QCoro::Task<void> AliCloudFilestore::run(std::shared_ptr<UploadRun> upload, QStr
             upload->fail(fileNotExistMessage(filePath));
             co_return;
         }
-        const OssCredentials credentials{sts->accessKeyId, sts->accessKeySecret, sts->securityToken, sts->expiration};
+        const OssCredentials credentials { sts->accessKeyId, sts->accessKeySecret, sts->securityToken,
+            sts->expiration };
         auto& client = OssClient::shared();
-        client.initialize(sts->accelerateEndpoint, sts->ossBucketName, [credentials] { return credentials; },
-                          kOssConnectTimeoutMs);
-        std::map<QByteArray, QByteArray> headers{{"Content-Type", "video/mp4"}};
+        client.initialize(
+            sts->accelerateEndpoint, sts->ossBucketName, [credentials] { return credentials; }, kOssConnectTimeoutMs);
+        std::map<QByteArray, QByteArray> headers { { "Content-Type", "video/mp4" } };
         const QUrl address = co_await client.putObject(
             key, filePath, headers, [run = upload.get()](qint64 sent, qint64 total) { run->progress(sent, total); },
             upload->token());

@@ -22,10 +22,10 @@ class AliCloudFilestore : public CloudFilestore {
 public:
     // Throws UnsupportedOperationError outside the China region.
     AliCloudFilestore(std::shared_ptr<AppConfig> config, std::shared_ptr<AuthHandler> auth,
-                      std::shared_ptr<ProfileRepository> profile);
+        std::shared_ptr<ProfileRepository> profile);
 
-    Cancel uploadVideo(QString organizationId, QString filePath, Success onSuccess, Failure onFailure,
-                       Progress onProgress) override;
+    Cancel uploadVideo(
+        QString organizationId, QString filePath, Success onSuccess, Failure onFailure, Progress onProgress) override;
 
 private:
     QCoro::Task<void> run(std::shared_ptr<UploadRun> upload, QString key, QString filePath);

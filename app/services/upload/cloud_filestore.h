@@ -22,8 +22,9 @@ public:
     // Returns at once; the upload goes on in the background and its callbacks come from the event
     // loop: progress any number of times, then at most one of success or failure. After the cancel
     // action none is called.
-    virtual Cancel uploadVideo(QString organizationId, QString filePath, Success onSuccess, Failure onFailure,
-                               Progress onProgress) = 0;
+    virtual Cancel uploadVideo(
+        QString organizationId, QString filePath, Success onSuccess, Failure onFailure, Progress onProgress)
+        = 0;
 };
 
 } // namespace vandrel::services

@@ -17,8 +17,8 @@ FirebaseCloudFilestore::FirebaseCloudFilestore(std::shared_ptr<FirebaseApp> app)
 {
 }
 
-CloudFilestore::Cancel FirebaseCloudFilestore::uploadVideo(QString organizationId, QString filePath, Success onSuccess,
-                                                           Failure onFailure, Progress onProgress)
+CloudFilestore::Cancel FirebaseCloudFilestore::uploadVideo(
+    QString organizationId, QString filePath, Success onSuccess, Failure onFailure, Progress onProgress)
 {
     auto upload = std::make_shared<UploadRun>(std::move(onSuccess), std::move(onFailure), std::move(onProgress));
     run(upload, newVideoObjectKey(organizationId), std::move(filePath));

@@ -19,8 +19,8 @@ class FirebaseCloudFilestore : public CloudFilestore {
 public:
     explicit FirebaseCloudFilestore(std::shared_ptr<platform::cloud::FirebaseApp> app = {});
 
-    Cancel uploadVideo(QString organizationId, QString filePath, Success onSuccess, Failure onFailure,
-                       Progress onProgress) override;
+    Cancel uploadVideo(
+        QString organizationId, QString filePath, Success onSuccess, Failure onFailure, Progress onProgress) override;
 
 private:
     QCoro::Task<void> run(std::shared_ptr<UploadRun> upload, QString key, QString filePath);

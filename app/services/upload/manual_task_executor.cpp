@@ -29,8 +29,8 @@ namespace {
 // Query parameters of storage addresses that grant access by themselves.
 bool isSecretParameter(const QString& name)
 {
-    static const QRegularExpression secret(QStringLiteral("token|signature|accesskey|credential|security"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secret(
+        QStringLiteral("token|signature|accesskey|credential|security"), QRegularExpression::CaseInsensitiveOption);
     return secret.match(name).hasMatch();
 }
 
@@ -55,12 +55,9 @@ QString redactAddress(const QString& address)
 } // namespace
 
 ManualTaskExecutor::ManualTaskExecutor(std::shared_ptr<AuthHandler> authHandler,
-                                       std::shared_ptr<CloudFilestore> cloudFilestore,
-                                       std::shared_ptr<CloudLogger> cloudLogger,
-                                       std::shared_ptr<MediaProcessor> mediaProcessor,
-                                       std::shared_ptr<ProfileRepository> profileRepository,
-                                       std::shared_ptr<TaskRepository> taskRepository,
-                                       std::shared_ptr<WorkflowApi> workflowApi, DeviceSource device)
+    std::shared_ptr<CloudFilestore> cloudFilestore, std::shared_ptr<CloudLogger> cloudLogger,
+    std::shared_ptr<MediaProcessor> mediaProcessor, std::shared_ptr<ProfileRepository> profileRepository,
+    std::shared_ptr<TaskRepository> taskRepository, std::shared_ptr<WorkflowApi> workflowApi, DeviceSource device)
     : m_authHandler(std::move(authHandler))
     , m_cloudFilestore(std::move(cloudFilestore))
     , m_cloudLogger(std::move(cloudLogger))
@@ -82,7 +79,7 @@ ManualTaskExecutor::~ManualTaskExecutor()
 
 ManualTaskExecutor::UploadDevice ManualTaskExecutor::platformDevice()
 {
-    return {DeviceInfo::computerName(), DeviceInfo::osVersion(), QStringLiteral(VANDREL_VERSION)};
+    return { DeviceInfo::computerName(), DeviceInfo::osVersion(), QStringLiteral(VANDREL_VERSION) };
 }
 
 void ManualTaskExecutor::start()
@@ -142,7 +139,7 @@ std::optional<RunningProcess> ManualTaskExecutor::getRunningProcess() const
     if (m_status != TaskExecutorStatus::running || !m_task || !m_progress || !m_step) {
         return std::nullopt;
     }
-    return RunningProcess{m_task->id, *m_progress, *m_step};
+    return RunningProcess { m_task->id, *m_progress, *m_step };
 }
 
 TaskExecutor::ListenerId ManualTaskExecutor::addListener(Listener listener)
@@ -167,7 +164,7 @@ void ManualTaskExecutor::notify()
 QString ManualTaskExecutor::redactedFieldMap(const UploadTask& task)
 {
     Json json = task.toJson();
-    for (const char* key : {"videoUpload", "videoUploadGs"}) {
+    for (const char* key : { "videoUpload", "videoUploadGs" }) {
         if (json.contains(key) && json[key].is_string()) {
             json[key] = redactAddress(QString::fromStdString(json[key].get<std::string>())).toStdString();
         }
@@ -234,7 +231,8 @@ void ManualTaskExecutor::stepOver(quint64 run)
 void ManualTaskExecutor::report(std::optional<QString> message, CloudLoggerErrorType type)
 {
     // Reports go out on their own: a slow log host must not hold up the queue.
-    [](std::shared_ptr<CloudLogger> logger, std::optional<QString> text, CloudLoggerErrorType kind) -> QCoro::Task<void> {
+    [](std::shared_ptr<CloudLogger> logger, std::optional<QString> text,
+        CloudLoggerErrorType kind) -> QCoro::Task<void> {
         try {
             co_await logger->addErrorLog(text, kind);
         } catch (const std::exception& e) {
@@ -244,8 +242,7 @@ void ManualTaskExecutor::report(std::optional<QString> message, CloudLoggerError
 }
 
 QCoro::Task<void> ManualTaskExecutor::storeFailure(quint64 run, QString id, int code, QString message,
-                                                   std::optional<CloudLoggerErrorType> reportType,
-                                                   std::optional<QString> report)
+    std::optional<CloudLoggerErrorType> reportType, std::optional<QString> report)
 {
     const auto alive = m_alive;
     try {
@@ -273,7 +270,7 @@ void ManualTaskExecutor::probeDuration(quint64 run)
                 return;
             }
             [](ManualTaskExecutor* self, std::shared_ptr<bool> alive, quint64 run, QString id,
-               double seconds) -> QCoro::Task<void> {
+                double seconds) -> QCoro::Task<void> {
                 try {
                     co_await self->m_taskRepository->updateVideoDuration(id, seconds);
                 } catch (const std::exception& e) {
@@ -288,8 +285,8 @@ void ManualTaskExecutor::probeDuration(quint64 run)
             if (!*alive || run != m_run) {
                 return;
             }
-            storeFailure(run, id, kProbeDurationCode, kProbeDurationMessage, CloudLoggerErrorType::probeDuration,
-                         message);
+            storeFailure(
+                run, id, kProbeDurationCode, kProbeDurationMessage, CloudLoggerErrorType::probeDuration, message);
         });
     setCancel(run, std::move(cancel));
 }
@@ -311,7 +308,7 @@ void ManualTaskExecutor::transcodeVideo(quint64 run)
                 return;
             }
             [](ManualTaskExecutor* self, std::shared_ptr<bool> alive, quint64 run, QString id,
-               QString path) -> QCoro::Task<void> {
+                QString path) -> QCoro::Task<void> {
                 try {
                     co_await self->m_taskRepository->updateVideoTranscoded(id, path);
                 } catch (const std::exception& e) {
@@ -326,8 +323,8 @@ void ManualTaskExecutor::transcodeVideo(quint64 run)
             if (!*alive || run != m_run) {
                 return;
             }
-            storeFailure(run, id, kTranscodeVideoCode, kTranscodeVideoMessage, CloudLoggerErrorType::transcodeVideo,
-                         message);
+            storeFailure(
+                run, id, kTranscodeVideoCode, kTranscodeVideoMessage, CloudLoggerErrorType::transcodeVideo, message);
         });
     setCancel(run, std::move(cancel));
 }
@@ -364,7 +361,7 @@ QCoro::Task<void> ManualTaskExecutor::uploadVideo(quint64 run)
                 return;
             }
             [](ManualTaskExecutor* self, std::shared_ptr<bool> alive, quint64 run, QString id, QString address,
-               std::optional<QString> storageUri) -> QCoro::Task<void> {
+                std::optional<QString> storageUri) -> QCoro::Task<void> {
                 try {
                     co_await self->m_taskRepository->updateVideoUploaded(id, address, storageUri);
                 } catch (const std::exception& e) {

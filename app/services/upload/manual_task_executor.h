@@ -47,10 +47,9 @@ public:
     static const QString kCreateWorkflowMessage;
 
     ManualTaskExecutor(std::shared_ptr<AuthHandler> authHandler, std::shared_ptr<CloudFilestore> cloudFilestore,
-                       std::shared_ptr<CloudLogger> cloudLogger, std::shared_ptr<MediaProcessor> mediaProcessor,
-                       std::shared_ptr<ProfileRepository> profileRepository,
-                       std::shared_ptr<TaskRepository> taskRepository, std::shared_ptr<WorkflowApi> workflowApi,
-                       DeviceSource device = {});
+        std::shared_ptr<CloudLogger> cloudLogger, std::shared_ptr<MediaProcessor> mediaProcessor,
+        std::shared_ptr<ProfileRepository> profileRepository, std::shared_ptr<TaskRepository> taskRepository,
+        std::shared_ptr<WorkflowApi> workflowApi, DeviceSource device = {});
     ~ManualTaskExecutor() override;
 
     TaskExecutorStatus status() const override { return m_status; }
@@ -85,8 +84,7 @@ private:
     QCoro::Task<void> uploadVideo(quint64 run);
     QCoro::Task<void> createWorkflow(quint64 run);
     QCoro::Task<void> storeFailure(quint64 run, QString id, int code, QString message,
-                                   std::optional<CloudLoggerErrorType> reportType = std::nullopt,
-                                   std::optional<QString> report = std::nullopt);
+        std::optional<CloudLoggerErrorType> reportType = std::nullopt, std::optional<QString> report = std::nullopt);
 
     std::shared_ptr<AuthHandler> m_authHandler;
     std::shared_ptr<CloudFilestore> m_cloudFilestore;

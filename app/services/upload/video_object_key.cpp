@@ -7,7 +7,7 @@ namespace vandrel::services {
 QString newVideoObjectKey(const QString& organizationId)
 {
     return organizationId + QStringLiteral("/videos/") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-           + QStringLiteral(".mp4");
+        + QStringLiteral(".mp4");
 }
 
 QString fileNotExistMessage(const QString& path)

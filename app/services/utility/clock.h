@@ -23,7 +23,8 @@ public:
 
     virtual QDateTime now() const = 0;
     // The callback runs once from the event loop after the delay (never inside this call).
-    virtual std::unique_ptr<OneShotTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> callback) = 0;
+    virtual std::unique_ptr<OneShotTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> callback)
+        = 0;
 };
 
 // The real clock (UTC) and Qt timers.

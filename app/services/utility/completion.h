@@ -11,8 +11,7 @@ namespace vandrel::services {
 // Turns a callback-style result into something a coroutine awaits: the first value given to any
 // copy of resolver() completes it; later values are dropped. The value must come from the event
 // loop (the awaiting coroutine resumes inside the resolver call).
-template <typename T>
-class Completion {
+template <typename T> class Completion {
 public:
     std::function<void(T)> resolver() const
     {

@@ -9,8 +9,7 @@ namespace vandrel::services {
 // An observable value: listeners are called, in registration order and over a copy of the list,
 // after each change. A disposed holder refuses further use, so a stale reference fails loudly
 // instead of feeding a view that is gone.
-template <typename T>
-class ValueNotifier {
+template <typename T> class ValueNotifier {
 public:
     using Listener = std::function<void()>;
     using ListenerId = int;

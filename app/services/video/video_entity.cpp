@@ -77,7 +77,8 @@ std::shared_ptr<VideoThumbnail> VideoEntity::videoThumbnail()
 void VideoEntity::logError(std::optional<QString> message, CloudLoggerErrorType type)
 {
     // Reports are best effort; the entity does not wait for them.
-    [](std::shared_ptr<CloudLogger> logger, std::optional<QString> text, CloudLoggerErrorType kind) -> QCoro::Task<void> {
+    [](std::shared_ptr<CloudLogger> logger, std::optional<QString> text,
+        CloudLoggerErrorType kind) -> QCoro::Task<void> {
         try {
             co_await logger->addErrorLog(text, kind);
         } catch (const std::exception& e) {
@@ -110,11 +111,16 @@ QCoro::Task<void> VideoEntity::createThumbnails()
     Completion<ProbeOutcome> probe;
     const auto resolve = probe.resolver();
     const auto cancelMedia = mediaProcessor()->probeDuration(
-        m_file, [resolve](double seconds) { resolve(ProbeOutcome{false, seconds, std::nullopt}); },
-        [resolve](std::optional<QString> message) { resolve(ProbeOutcome{false, std::nullopt, message}); });
+        m_file,
+        [resolve](double seconds) {
+            resolve(ProbeOutcome { false, seconds, std::nullopt });
+        },
+        [resolve](std::optional<QString> message) {
+            resolve(ProbeOutcome { false, std::nullopt, message });
+        });
     m_cancelProbe = [resolve, cancelMedia] {
         cancelMedia();
-        resolve(ProbeOutcome{true, std::nullopt, std::nullopt});
+        resolve(ProbeOutcome { true, std::nullopt, std::nullopt });
     };
     const ProbeOutcome outcome = co_await probe;
     m_cancelProbe = nullptr;

@@ -29,9 +29,9 @@ std::optional<QString> VideoEntityInfo::durationString() const
 QString VideoEntityInfo::toString() const
 {
     const QString duration = m_duration ? QString::number(*m_duration) : QStringLiteral("null");
-    const QString thumbnails =
-        m_thumbnails ? QStringLiteral("[") + m_thumbnails->join(QStringLiteral(", ")) + QStringLiteral("]")
-                     : QStringLiteral("null");
+    const QString thumbnails = m_thumbnails
+        ? QStringLiteral("[") + m_thumbnails->join(QStringLiteral(", ")) + QStringLiteral("]")
+        : QStringLiteral("null");
     return QStringLiteral("VideoEntityInfo(duration: %1, thumbnails: %2)").arg(duration, thumbnails);
 }
 

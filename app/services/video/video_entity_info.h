@@ -18,8 +18,8 @@ public:
     const std::optional<QStringList>& thumbnails() const { return m_thumbnails; }
 
     // Each argument given replaces its field; one left out keeps it.
-    VideoEntityInfo copyWith(std::optional<double> duration = std::nullopt,
-                             std::optional<QStringList> thumbnails = std::nullopt) const;
+    VideoEntityInfo copyWith(
+        std::optional<double> duration = std::nullopt, std::optional<QStringList> thumbnails = std::nullopt) const;
     // "mm:ss" of the whole seconds; none without a duration.
     std::optional<QString> durationString() const;
     QString toString() const;

@@ -33,8 +33,8 @@ VideoThumbnail::Cancel VideoThumbnailDesktop::createThumbnails(int count, QStrin
     return [run] { run->cancelled = true; };
 }
 
-QCoro::Task<void> VideoThumbnailDesktop::extract(std::shared_ptr<platform::FrameExtractor> extractor,
-                                                 std::shared_ptr<Run> run)
+QCoro::Task<void> VideoThumbnailDesktop::extract(
+    std::shared_ptr<platform::FrameExtractor> extractor, std::shared_ptr<Run> run)
 {
     // Nothing is delivered inside createThumbnails itself.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -57,8 +57,8 @@ QCoro::Task<void> VideoThumbnailDesktop::extract(std::shared_ptr<platform::Frame
             if (jpeg.isEmpty()) {
                 error = QStringLiteral("Cannot encode frame %1 of %2").arg(i + 1).arg(run->videoPath);
             } else {
-                const QString path =
-                    QDir(folder).filePath(uuid + QStringLiteral("_%1.jpg").arg(i + 1, 2, 10, QLatin1Char('0')));
+                const QString path
+                    = QDir(folder).filePath(uuid + QStringLiteral("_%1.jpg").arg(i + 1, 2, 10, QLatin1Char('0')));
                 QSaveFile file(path);
                 if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
                     error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());

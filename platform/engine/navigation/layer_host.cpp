@@ -8,7 +8,10 @@
 namespace vandrel::engine {
 
 LayerHost::LayerHost(QWidget* content, Form form, QColor maskColor, QWidget* parent)
-    : QWidget(parent), m_content(content), m_form(form), m_maskColor(maskColor)
+    : QWidget(parent)
+    , m_content(content)
+    , m_form(form)
+    , m_maskColor(maskColor)
 {
     setFocusPolicy(Qt::StrongFocus);
     if (form == Form::opaque) {

@@ -22,7 +22,8 @@ bool isKeyEvent(QEvent::Type type)
 
 } // namespace
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent)
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("navigator"));
     qApp->installEventFilter(this);
@@ -97,7 +98,7 @@ std::shared_ptr<RouteCompletion> Navigator::replaceRoute(QWidget* page, RouteOpt
 std::shared_ptr<RouteCompletion> Navigator::clearAndShowRoute(QWidget* page, RouteOptions options)
 {
     auto* route = makeRoute(page, std::move(options));
-    const auto old = std::exchange(m_routes, {route});
+    const auto old = std::exchange(m_routes, { route });
     // Top first, as the routes would have ended one by one.
     for (auto it = old.crbegin(); it != old.crend(); ++it) {
         endRoute(*it, {});
@@ -284,7 +285,8 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
         return handleBackAction();
     }
     // Keys meant for a covered page never reach it.
-    if (owner != nullptr && (widget == this || isAncestorOf(widget)) && widget != owner && !owner->isAncestorOf(widget)) {
+    if (owner != nullptr && (widget == this || isAncestorOf(widget)) && widget != owner
+        && !owner->isAncestorOf(widget)) {
         return true;
     }
     return false;

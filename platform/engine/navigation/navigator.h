@@ -38,8 +38,7 @@ public:
     static Navigator* root();
     static void setRoot(Navigator* navigator);
 
-    template <typename T = QVariant>
-    QCoro::Task<std::optional<T>> push(QWidget* page, RouteOptions options = {})
+    template <typename T = QVariant> QCoro::Task<std::optional<T>> push(QWidget* page, RouteOptions options = {})
     {
         co_return typedResult<T>(co_await *pushRoute(page, std::move(options)));
     }
@@ -90,8 +89,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    template <typename T>
-    static std::optional<T> typedResult(const QVariant& value)
+    template <typename T> static std::optional<T> typedResult(const QVariant& value)
     {
         if constexpr (std::is_same_v<T, QVariant>) {
             return value.isValid() ? std::optional<QVariant>(value) : std::nullopt;

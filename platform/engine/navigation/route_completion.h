@@ -19,7 +19,10 @@ public:
 
     class Awaiter {
     public:
-        explicit Awaiter(std::shared_ptr<RouteCompletion> completion) : m_completion(std::move(completion)) {}
+        explicit Awaiter(std::shared_ptr<RouteCompletion> completion)
+            : m_completion(std::move(completion))
+        {
+        }
         bool await_ready() const noexcept { return m_completion->m_completed; }
         void await_suspend(std::coroutine_handle<> waiter) noexcept { m_completion->m_waiter = waiter; }
         QVariant await_resume() const { return m_completion->m_value; }

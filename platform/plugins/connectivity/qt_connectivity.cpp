@@ -14,36 +14,36 @@ QtConnectivity::QtConnectivity(QObject* parent)
     if (m_information != nullptr) {
         // Queued, so a listener never runs inside the backend's own signal emission.
         connect(m_information, &QNetworkInformation::reachabilityChanged, this, &QtConnectivity::publish,
-                Qt::QueuedConnection);
+            Qt::QueuedConnection);
         connect(m_information, &QNetworkInformation::transportMediumChanged, this, &QtConnectivity::publish,
-                Qt::QueuedConnection);
+            Qt::QueuedConnection);
     }
 }
 
 QList<ConnectivityResult> QtConnectivity::currentResults(const QNetworkInformation* information)
 {
     if (information == nullptr) {
-        return {ConnectivityResult::other};
+        return { ConnectivityResult::other };
     }
     switch (information->reachability()) {
     case QNetworkInformation::Reachability::Disconnected:
-        return {ConnectivityResult::none};
+        return { ConnectivityResult::none };
     case QNetworkInformation::Reachability::Unknown:
-        return {ConnectivityResult::other};
+        return { ConnectivityResult::other };
     default:
         break;
     }
     switch (information->transportMedium()) {
     case QNetworkInformation::TransportMedium::Ethernet:
-        return {ConnectivityResult::ethernet};
+        return { ConnectivityResult::ethernet };
     case QNetworkInformation::TransportMedium::WiFi:
-        return {ConnectivityResult::wifi};
+        return { ConnectivityResult::wifi };
     case QNetworkInformation::TransportMedium::Cellular:
-        return {ConnectivityResult::mobile};
+        return { ConnectivityResult::mobile };
     case QNetworkInformation::TransportMedium::Bluetooth:
-        return {ConnectivityResult::bluetooth};
+        return { ConnectivityResult::bluetooth };
     default:
-        return {ConnectivityResult::other};
+        return { ConnectivityResult::other };
     }
 }
 

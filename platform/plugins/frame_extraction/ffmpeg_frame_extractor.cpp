@@ -16,7 +16,7 @@ namespace vandrel::platform {
 namespace {
 
 // A frame is small work; a process that takes longer than this is stuck (a damaged file, a pipe).
-constexpr std::chrono::seconds kProcessTimeout{30};
+constexpr std::chrono::seconds kProcessTimeout { 30 };
 
 QString programOrDefault(const QString& given, const QString& name)
 {
@@ -31,8 +31,8 @@ QString programOrDefault(const QString& given, const QString& name)
 
 FFmpegFrameExtractor::FFmpegFrameExtractor(QString ffmpegProgram, QString ffprobeProgram)
 {
-    const Programs programs{programOrDefault(ffmpegProgram, QStringLiteral("ffmpeg")),
-                            programOrDefault(ffprobeProgram, QStringLiteral("ffprobe"))};
+    const Programs programs { programOrDefault(ffmpegProgram, QStringLiteral("ffmpeg")),
+        programOrDefault(ffprobeProgram, QStringLiteral("ffprobe")) };
     m_programs = [programs]() -> QCoro::Task<std::optional<Programs>> { co_return programs; };
 }
 
@@ -41,8 +41,8 @@ FFmpegFrameExtractor::FFmpegFrameExtractor(ProgramSource programs)
 {
 }
 
-QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(QString program, QStringList arguments,
-                                                                     std::chrono::milliseconds timeout)
+QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
+    QString program, QStringList arguments, std::chrono::milliseconds timeout)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
@@ -51,12 +51,12 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(QString prog
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start();
     if (!co_await qCoro(*process).waitForStarted(timeout)) {
-        co_return Output{};
+        co_return Output {};
     }
     if (!co_await qCoro(*process).waitForFinished(timeout)) {
         process->kill();
         process->waitForFinished(1000);
-        co_return Output{};
+        co_return Output {};
     }
     Output output;
     output.ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
@@ -67,15 +67,14 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(QString prog
 QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QString& ffprobe, const QString& videoPath)
 {
     const QFileInfo file(videoPath);
-    if (m_lastLength && m_lastLength->path == file.absoluteFilePath() &&
-        m_lastLength->modified == file.lastModified() && m_lastLength->size == file.size()) {
+    if (m_lastLength && m_lastLength->path == file.absoluteFilePath() && m_lastLength->modified == file.lastModified()
+        && m_lastLength->size == file.size()) {
         co_return m_lastLength->seconds;
     }
     // The "file:" prefix keeps a path that starts with "-" from being read as an option.
-    const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                QStringLiteral("default=noprint_wrappers=1:nokey=1"),
-                                QStringLiteral("file:") + videoPath};
+    const QStringList arguments { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+        QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
+        QStringLiteral("file:") + videoPath };
     const auto output = co_await run(ffprobe, arguments, kProcessTimeout);
     if (!output.ok) {
         co_return std::nullopt;
@@ -85,7 +84,7 @@ QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QStrin
     if (!ok || !std::isfinite(seconds) || seconds < 0) {
         co_return std::nullopt;
     }
-    m_lastLength = ProbedLength{file.absoluteFilePath(), file.lastModified(), file.size(), seconds};
+    m_lastLength = ProbedLength { file.absoluteFilePath(), file.lastModified(), file.size(), seconds };
     co_return seconds;
 }
 
@@ -98,23 +97,11 @@ QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(QStri
     const auto duration = co_await durationOf(programs->ffprobe, videoPath);
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     const double position = duration ? *duration * clamped : 0.0;
-    const QStringList arguments{QStringLiteral("-v"),
-                                QStringLiteral("error"),
-                                QStringLiteral("-nostdin"),
-                                QStringLiteral("-ss"),
-                                QString::number(position, 'f', 3),
-                                QStringLiteral("-i"),
-                                QStringLiteral("file:") + videoPath,
-                                QStringLiteral("-frames:v"),
-                                QStringLiteral("1"),
-                                QStringLiteral("-an"),
-                                QStringLiteral("-pix_fmt"),
-                                QStringLiteral("rgba"),
-                                QStringLiteral("-c:v"),
-                                QStringLiteral("pam"),
-                                QStringLiteral("-f"),
-                                QStringLiteral("image2pipe"),
-                                QStringLiteral("pipe:1")};
+    const QStringList arguments { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+        QStringLiteral("-ss"), QString::number(position, 'f', 3), QStringLiteral("-i"),
+        QStringLiteral("file:") + videoPath, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-an"),
+        QStringLiteral("-pix_fmt"), QStringLiteral("rgba"), QStringLiteral("-c:v"), QStringLiteral("pam"),
+        QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("pipe:1") };
     const auto output = co_await run(programs->ffmpeg, arguments, kProcessTimeout);
     if (!output.ok) {
         co_return std::nullopt;
@@ -150,8 +137,8 @@ std::optional<RawFrame> FFmpegFrameExtractor::parsePam(const QByteArray& data)
             tupleType = parts[1];
         }
     }
-    if (depth != 4 || maxValue != 255 || tupleType != "RGB_ALPHA" || frame.width <= 0 || frame.height <= 0 ||
-        frame.width > 16384 || frame.height > 16384) {
+    if (depth != 4 || maxValue != 255 || tupleType != "RGB_ALPHA" || frame.width <= 0 || frame.height <= 0
+        || frame.width > 16384 || frame.height > 16384) {
         return std::nullopt;
     }
     const qsizetype size = qsizetype(frame.width) * frame.height * 4;
@@ -169,7 +156,7 @@ QByteArray FFmpegFrameExtractor::encodeJpeg(const RawFrame& frame, int quality)
         return {};
     }
     const QImage image(reinterpret_cast<const uchar*>(frame.rgba.constData()), frame.width, frame.height,
-                       qsizetype(frame.width) * 4, QImage::Format_RGBA8888);
+        qsizetype(frame.width) * 4, QImage::Format_RGBA8888);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

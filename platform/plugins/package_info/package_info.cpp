@@ -4,7 +4,7 @@ namespace vandrel::platform {
 
 PackageInfo PackageInfo::fromPlatform()
 {
-    return {QStringLiteral(VANDREL_PACKAGE_VERSION), QStringLiteral(VANDREL_PACKAGE_BUILD_NUMBER)};
+    return { QStringLiteral(VANDREL_PACKAGE_VERSION), QStringLiteral(VANDREL_PACKAGE_BUILD_NUMBER) };
 }
 
 } // namespace vandrel::platform

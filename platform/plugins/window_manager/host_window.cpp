@@ -23,8 +23,7 @@ QWidget* findRootView()
     if (window == nullptr) {
         return nullptr;
     }
-    return window->objectName() == kRootViewObjectName ? window
-                                                       : window->findChild<QWidget*>(kRootViewObjectName);
+    return window->objectName() == kRootViewObjectName ? window : window->findChild<QWidget*>(kRootViewObjectName);
 }
 
 bool attachToRootView(QWidget* content)
