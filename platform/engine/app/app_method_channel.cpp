@@ -83,7 +83,10 @@ QCoro::Task<EncodableValue> AppMethodChannel::invokeMethod(std::string method, E
     auto guard = std::make_shared<ReplyGuard>(pending);
     hub->appSide()->Send(channel, message.data(), message.size(),
         [pending, guard](const std::uint8_t* data, std::size_t size) { complete(pending, data, size); });
-    const auto reply = co_await ReplyAwaiter { pending };
+    // A named awaiter, not a braced temporary: GCC 12 destroys the members of a brace-initialised
+    // temporary in a co_await twice, which released the pending reply while the callback still held it.
+    ReplyAwaiter awaiter { pending };
+    const auto reply = co_await awaiter;
     if (reply.empty()) {
         throw MissingPluginException(method, channel);
     }
