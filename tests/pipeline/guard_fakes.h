@@ -13,8 +13,16 @@
 namespace vandrel::test_support {
 
 // An IP check whose answer the test gives when it chooses (or at once, when `immediate` is set).
+// Checks still open when the fake goes away end without an answer, as a request ends with its
+// client; left open, they would keep the awaiting coroutines suspended for ever.
 class FakeIpRestrictionApi : public services::IpRestrictionApi {
 public:
+    ~FakeIpRestrictionApi() override
+    {
+        while (!m_pending.empty()) {
+            answer(std::nullopt);
+        }
+    }
     QCoro::Task<std::optional<services::AccessIpResult>> checkIpAccess(QString userToken) override
     {
         tokens.push_back(userToken);
@@ -44,8 +52,15 @@ private:
     services::BroadcastStream<services::AccessIpResult> m_stream;
 };
 
+// A dialog still showing when the fake goes away closes.
 class FakeIpRestrictionDialog : public services::IpRestrictionDialogPresenter {
 public:
+    ~FakeIpRestrictionDialog() override
+    {
+        if (m_close) {
+            close();
+        }
+    }
     bool isShowing() const override { return showing; }
     QCoro::Task<void> show(QPointer<QObject>, QString clientIP) override
     {
@@ -88,9 +103,16 @@ public:
     std::vector<std::pair<QString, QString>> requests;
 };
 
-// The countdown dialog: records each showing; the test answers it.
+// The countdown dialog: records each showing; the test answers it. One still open when the fake
+// goes away closes without an answer.
 class FakeAutoLogoutDialog : public services::AutoLogoutDialogPresenter {
 public:
+    ~FakeAutoLogoutDialog() override
+    {
+        if (isOpen()) {
+            answer(std::nullopt);
+        }
+    }
     QCoro::Task<std::optional<services::AutoLogoutDialogResult>> show(QPointer<QObject>, int countdownSeconds) override
     {
         countdowns.push_back(countdownSeconds);

@@ -121,8 +121,15 @@ public:
     std::vector<Call> calls;
 };
 
+// A request held open when the fake goes away ends without a workflow.
 class FakeWorkflowApi : public services::WorkflowApi {
 public:
+    ~FakeWorkflowApi() override
+    {
+        if (m_release) {
+            release(std::nullopt);
+        }
+    }
     QCoro::Task<std::optional<QString>> initializeWorkflow(services::InitializeWorkflowParams params) override
     {
         requests.push_back(params);
@@ -162,9 +169,16 @@ public:
     std::optional<services::VandrelUser> current;
 };
 
-// A session whose token refresh can be held open by the test.
+// A session whose token refresh can be held open by the test; one still held when the fake goes
+// away fails.
 class HeldRefreshAuthHandler : public FakeAuthHandler {
 public:
+    ~HeldRefreshAuthHandler() override
+    {
+        if (m_release) {
+            std::exchange(m_release, {})(false);
+        }
+    }
     QCoro::Task<bool> refreshAuth() override
     {
         ++refreshCount;
