@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/
+# and runs them: a memory error, a leak or undefined behaviour fails the test that ran into it.
+# Extra arguments go to ctest (e.g. -R name).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+flavor="${VANDREL_FLAVOR:-GlobalDev}"
+cmake -S . -B build-sanitize -G Ninja -DVANDREL_FLAVOR="$flavor" -DVANDREL_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j"$(nproc)" --target unit_tests
+
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# The unit tests run on Qt's offscreen platform: no display needed. The MinGW check only compiles
+# with another compiler and runs none of our code, so the main test run covers it.
+ctest --test-dir build-sanitize -L unit -E '^mingw_syntax_check$' --output-on-failure --no-label-summary \
+  -j"$(nproc)" "$@"
