@@ -8,13 +8,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 using namespace vandrel;
 
@@ -85,9 +89,24 @@ int main(int argc, char** argv)
             .image = image };
         QCoro::waitFor(stack->queue->addTasks({ task }));
         QElapsedTimer timer;
+        // When each step began, to show where the executor's time goes.
+        std::vector<std::pair<services::TaskExecutorProcess, qint64>> steps;
+        // A plain event loop, as the application runs: QTest::qWaitFor sleeps between event batches and
+        // would slow the streamed upload down to its polling rate.
+        QEventLoop loop;
+        stack->executor->addListener([&] {
+            const auto running = stack->executor->getRunningProcess();
+            if (running && (steps.empty() || steps.back().first != running->step)) {
+                steps.emplace_back(running->step, timer.elapsed());
+            }
+            if (stack->executor->status() == services::TaskExecutorStatus::idle) {
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
         timer.start();
         stack->executor->start();
-        if (!QTest::qWaitFor([&] { return stack->executor->status() == services::TaskExecutorStatus::idle; }, 600000)) {
+        if (stack->executor->status() != services::TaskExecutorStatus::idle && loop.exec() != 0) {
             std::fprintf(stderr, "executor did not finish\n");
             return 1;
         }
@@ -123,6 +142,11 @@ int main(int argc, char** argv)
         std::printf("clip: %s s, 1280x720, %lld bytes transcoded\n", qPrintable(seconds),
             static_cast<long long>(QFileInfo(output).size()));
         std::printf("executor, start to workflow created: %lld ms\n", static_cast<long long>(executorMs));
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const qint64 end = i + 1 < steps.size() ? steps[i + 1].second : executorMs;
+            std::printf("  %s: %lld ms\n", qPrintable(services::taskExecutorProcessName(steps[i].first)),
+                static_cast<long long>(end - steps[i].second));
+        }
         std::printf("bare: ffprobe %lld ms + ffmpeg %lld ms + curl upload %lld ms = %lld ms\n",
             static_cast<long long>(probeMs), static_cast<long long>(transcodeMs), static_cast<long long>(uploadMs),
             static_cast<long long>(bareMs));
