@@ -38,19 +38,37 @@ public:
     static Navigator* root();
     static void setRoot(Navigator* navigator);
 
-    template <typename T = QVariant> QCoro::Task<std::optional<T>> push(QWidget* page, RouteOptions options = {})
+    // The shorter forms build their defaults outside any coroutine: GCC 12 destroys a braced default
+    // argument of a call inside a co_await twice, so a default in the awaited signature would be
+    // released once too often once it owns anything.
+    template <typename T = QVariant> QCoro::Task<std::optional<T>> push(QWidget* page)
+    {
+        return push<T>(page, RouteOptions {});
+    }
+    template <typename T = QVariant> QCoro::Task<std::optional<T>> push(QWidget* page, RouteOptions options)
     {
         co_return typedResult<T>(co_await *pushRoute(page, std::move(options)));
     }
     // The current route ends with `resultOfOld` and the page takes its place.
+    template <typename T = QVariant> QCoro::Task<std::optional<T>> pushReplacement(QWidget* page)
+    {
+        return pushReplacement<T>(page, RouteOptions {}, QVariant {});
+    }
+    template <typename T = QVariant> QCoro::Task<std::optional<T>> pushReplacement(QWidget* page, RouteOptions options)
+    {
+        return pushReplacement<T>(page, std::move(options), QVariant {});
+    }
     template <typename T = QVariant>
-    QCoro::Task<std::optional<T>> pushReplacement(QWidget* page, RouteOptions options = {}, QVariant resultOfOld = {})
+    QCoro::Task<std::optional<T>> pushReplacement(QWidget* page, RouteOptions options, QVariant resultOfOld)
     {
         co_return typedResult<T>(co_await *replaceRoute(page, std::move(options), std::move(resultOfOld)));
     }
     // Every route ends without a result and the page is shown alone.
-    template <typename T = QVariant>
-    QCoro::Task<std::optional<T>> clearAndShow(QWidget* page, RouteOptions options = {})
+    template <typename T = QVariant> QCoro::Task<std::optional<T>> clearAndShow(QWidget* page)
+    {
+        return clearAndShow<T>(page, RouteOptions {});
+    }
+    template <typename T = QVariant> QCoro::Task<std::optional<T>> clearAndShow(QWidget* page, RouteOptions options)
     {
         co_return typedResult<T>(co_await *clearAndShowRoute(page, std::move(options)));
     }
