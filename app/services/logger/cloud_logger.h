@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vandrel::services {
@@ -18,5 +19,10 @@ public:
     // message the header alone is sent.
     virtual QCoro::Task<std::optional<bool>> addErrorLog(std::optional<QString> message, CloudLoggerErrorType type) = 0;
 };
+
+// Sends the report without anyone waiting for it: a slow log host must hold up nothing. A failure
+// to send is only written to the debug log.
+void addErrorLogInBackground(
+    std::shared_ptr<CloudLogger> logger, std::optional<QString> message, CloudLoggerErrorType type);
 
 } // namespace vandrel::services

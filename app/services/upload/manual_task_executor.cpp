@@ -228,17 +228,17 @@ void ManualTaskExecutor::stepOver(quint64 run)
     }
 }
 
-void ManualTaskExecutor::report(std::optional<QString> message, CloudLoggerErrorType type)
+QCoro::Task<void> ManualTaskExecutor::storeResult(quint64 run, QCoro::Task<void> store, const char* what)
 {
-    // Reports go out on their own: a slow log host must not hold up the queue.
-    [](std::shared_ptr<CloudLogger> logger, std::optional<QString> text,
-        CloudLoggerErrorType kind) -> QCoro::Task<void> {
-        try {
-            co_await logger->addErrorLog(text, kind);
-        } catch (const std::exception& e) {
-            qWarning() << "Error report failed:" << e.what();
-        }
-    }(m_cloudLogger, std::move(message), type);
+    const auto alive = m_alive;
+    try {
+        co_await std::move(store);
+    } catch (const std::exception& e) {
+        qWarning() << "Storing the" << what << "failed:" << e.what();
+    }
+    if (*alive) {
+        stepOver(run);
+    }
 }
 
 QCoro::Task<void> ManualTaskExecutor::storeFailure(quint64 run, QString id, int code, QString message,
@@ -254,7 +254,7 @@ QCoro::Task<void> ManualTaskExecutor::storeFailure(quint64 run, QString id, int 
         co_return;
     }
     if (reportType) {
-        this->report(report, *reportType);
+        addErrorLogInBackground(m_cloudLogger, report, *reportType);
     }
     stepOver(run);
 }
@@ -269,17 +269,7 @@ void ManualTaskExecutor::probeDuration(quint64 run)
             if (!*alive || run != m_run) {
                 return;
             }
-            [](ManualTaskExecutor* self, std::shared_ptr<bool> alive, quint64 run, QString id,
-                double seconds) -> QCoro::Task<void> {
-                try {
-                    co_await self->m_taskRepository->updateVideoDuration(id, seconds);
-                } catch (const std::exception& e) {
-                    qWarning() << "Storing the duration failed:" << e.what();
-                }
-                if (*alive) {
-                    self->stepOver(run);
-                }
-            }(this, alive, run, id, seconds);
+            storeResult(run, m_taskRepository->updateVideoDuration(id, seconds), "duration");
         },
         [this, alive, run, id](std::optional<QString> message) {
             if (!*alive || run != m_run) {
@@ -307,17 +297,7 @@ void ManualTaskExecutor::transcodeVideo(quint64 run)
             if (!*alive || run != m_run) {
                 return;
             }
-            [](ManualTaskExecutor* self, std::shared_ptr<bool> alive, quint64 run, QString id,
-                QString path) -> QCoro::Task<void> {
-                try {
-                    co_await self->m_taskRepository->updateVideoTranscoded(id, path);
-                } catch (const std::exception& e) {
-                    qWarning() << "Storing the transcoded copy failed:" << e.what();
-                }
-                if (*alive) {
-                    self->stepOver(run);
-                }
-            }(this, alive, run, id, path);
+            storeResult(run, m_taskRepository->updateVideoTranscoded(id, path), "transcoded copy");
         },
         [this, alive, run, id](std::optional<QString> message) {
             if (!*alive || run != m_run) {
@@ -360,17 +340,7 @@ QCoro::Task<void> ManualTaskExecutor::uploadVideo(quint64 run)
             if (!*alive || *cancelled || run != m_run) {
                 return;
             }
-            [](ManualTaskExecutor* self, std::shared_ptr<bool> alive, quint64 run, QString id, QString address,
-                std::optional<QString> storageUri) -> QCoro::Task<void> {
-                try {
-                    co_await self->m_taskRepository->updateVideoUploaded(id, address, storageUri);
-                } catch (const std::exception& e) {
-                    qWarning() << "Storing the upload failed:" << e.what();
-                }
-                if (*alive) {
-                    self->stepOver(run);
-                }
-            }(this, alive, run, id, address, storageUri);
+            storeResult(run, m_taskRepository->updateVideoUploaded(id, address, storageUri), "upload");
         },
         [this, alive, run, id, cancelled](QString message) {
             if (!*alive || *cancelled || run != m_run) {

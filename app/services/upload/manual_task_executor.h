@@ -76,7 +76,8 @@ private:
     bool isCurrent(quint64 run) const;
     // After a step's result is stored: moves on only when that step is still the current one.
     void stepOver(quint64 run);
-    void report(std::optional<QString> message, CloudLoggerErrorType type);
+    // Stores a step's result, then moves on unless the executor went away meanwhile.
+    QCoro::Task<void> storeResult(quint64 run, QCoro::Task<void> store, const char* what);
     void setCancel(quint64 run, CancelAction cancel);
 
     void probeDuration(quint64 run);

@@ -74,19 +74,6 @@ std::shared_ptr<VideoThumbnail> VideoEntity::videoThumbnail()
     return m_videoThumbnail;
 }
 
-void VideoEntity::logError(std::optional<QString> message, CloudLoggerErrorType type)
-{
-    // Reports are best effort; the entity does not wait for them.
-    [](std::shared_ptr<CloudLogger> logger, std::optional<QString> text,
-        CloudLoggerErrorType kind) -> QCoro::Task<void> {
-        try {
-            co_await logger->addErrorLog(text, kind);
-        } catch (const std::exception& e) {
-            qWarning() << "Error report failed:" << e.what();
-        }
-    }(cloudLogger(), std::move(message), type);
-}
-
 void VideoEntity::appendThumbnail(const QString& path)
 {
     if (m_info->isDisposed()) {
@@ -131,7 +118,7 @@ QCoro::Task<void> VideoEntity::createThumbnails()
     if (outcome.seconds) {
         m_info->setValue(m_info->value().copyWith(*outcome.seconds));
     } else {
-        logError(outcome.message, CloudLoggerErrorType::probeDuration);
+        addErrorLogInBackground(cloudLogger(), outcome.message, CloudLoggerErrorType::probeDuration);
     }
 
     VideoThumbnail::Handlers handlers;
@@ -143,7 +130,7 @@ QCoro::Task<void> VideoEntity::createThumbnails()
     };
     handlers.onError = [weak](const QString& error) {
         if (auto entity = weak.lock()) {
-            entity->logError(error, CloudLoggerErrorType::createThumbnails);
+            addErrorLogInBackground(entity->cloudLogger(), error, CloudLoggerErrorType::createThumbnails);
         }
     };
     handlers.onDone = [] {};

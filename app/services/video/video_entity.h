@@ -51,7 +51,6 @@ private:
     std::shared_ptr<MediaProcessor> mediaProcessor();
     std::shared_ptr<CloudLogger> cloudLogger();
     std::shared_ptr<VideoThumbnail> videoThumbnail();
-    void logError(std::optional<QString> message, CloudLoggerErrorType type);
     void appendThumbnail(const QString& path);
 
     QString m_file;
