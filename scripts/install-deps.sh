@@ -11,7 +11,7 @@ packages=(
   ffmpeg
   googletest libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 libx11-dev fonts-dejavu-core fonts-noto-cjk
-  curl clang-format
+  curl clang-format ccache
   g++-mingw-w64-x86-64
 )
 # Node.js comes from Debian only where the machine has none yet (a newer one may already be there).

@@ -6,12 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 flavor="${VANDREL_FLAVOR:-GlobalDev}"
-cmake -S . -B build-sanitize -G Ninja -DVANDREL_FLAVOR="$flavor" -DVANDREL_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)" --target unit_tests
+jobs="${VANDREL_JOBS:-$(nproc)}"
+# Several checkouts of the project on one machine share compiled objects through ccache.
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-sanitize -G Ninja -DVANDREL_FLAVOR="$flavor" "${launcher[@]}" -DVANDREL_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j"$jobs" --target unit_tests
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The unit tests run on Qt's offscreen platform: no display needed. The MinGW check only compiles
 # with another compiler and runs none of our code, so the main test run covers it.
 ctest --test-dir build-sanitize -L unit -E '^mingw_syntax_check$' --output-on-failure --no-label-summary \
-  -j"$(nproc)" "$@"
+  -j"$jobs" "$@"

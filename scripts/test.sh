@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 ./scripts/install-peers.sh
 export QT_MEDIA_BACKEND=ffmpeg
 exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build --output-on-failure --no-label-summary -j"$(nproc)" "$@"
+  ctest --test-dir build --output-on-failure --no-label-summary -j"${VANDREL_JOBS:-$(nproc)}" "$@"

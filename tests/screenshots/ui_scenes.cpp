@@ -149,6 +149,17 @@ void useLocale(const QString& localeTag)
         services::AppLocale { QStringLiteral("en"), {} }, locale, QString() });
 }
 
+static QList<SceneProvider>& sceneProviders()
+{
+    static QList<SceneProvider> providers;
+    return providers;
+}
+
+SceneProviderRegistration::SceneProviderRegistration(SceneProvider provider)
+{
+    sceneProviders().append(std::move(provider));
+}
+
 QList<UiScene> uiScenes(const QString& localeTag, const QString& workDir)
 {
     const Samples s = samplesFor(localeTag);
@@ -244,6 +255,9 @@ QList<UiScene> uiScenes(const QString& localeTag, const QString& workDir)
     scenes.append({ QStringLiteral("html_text"), [s] {
                        return PageScreenshot::render(viewPage({ new HtmlText(s.position), new HtmlText(s.question) }));
                    } });
+    for (const auto& provider : sceneProviders()) {
+        scenes.append(provider(localeTag, workDir));
+    }
     return scenes;
 }
 

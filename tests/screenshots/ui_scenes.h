@@ -15,7 +15,18 @@ struct UiScene {
 };
 
 // The scenes in the given locale ("en", "zh-CN"); `workDir` receives generated media files.
+// Holds the shared dialogs' scenes and then those of every registered provider.
 QList<UiScene> uiScenes(const QString& localeTag, const QString& workDir);
+
+// Each screen adds its scenes from a file of its own under tests/screenshots/scenes/:
+//   static const SceneProviderRegistration registration(
+//       [](const QString& localeTag, const QString& workDir) { return QList<UiScene> { ... }; });
+// The files there are compiled into every program that renders scenes, so nothing else is edited.
+using SceneProvider = std::function<QList<UiScene>(const QString& localeTag, const QString& workDir)>;
+
+struct SceneProviderRegistration {
+    explicit SceneProviderRegistration(SceneProvider provider);
+};
 
 // Points the application's translations at the source tree's files, in the given locale.
 void useLocale(const QString& localeTag);
