@@ -71,11 +71,10 @@ size_t qHash(const CameraState& state, size_t seed)
 {
     QtPrivate::QHashCombine combine;
     seed = combine(seed, QStringLiteral("CameraState"));
-    for (const bool flag : { state.isCameraInit, state.isShowSwitchCameraBtn, state.isShowFlashBtn,
-             state.isShowDoneBtn, state.isFlashOn, state.isFlashBtnEnable, state.isSwitchCameraBtnEnabled,
-             state.isRecordBtnEnabled, state.isDoneBtnEnabled, state.exception, state.isSavingVideo,
-             state.isShowCancelConfirm, state.isShowTimeLeftString, state.isShowTimeIndicator, state.isDispose,
-             state.isShowWaitingDialog }) {
+    for (const bool flag : { state.isCameraInit, state.isShowSwitchCameraBtn, state.isShowFlashBtn, state.isShowDoneBtn,
+             state.isFlashOn, state.isFlashBtnEnable, state.isSwitchCameraBtnEnabled, state.isRecordBtnEnabled,
+             state.isDoneBtnEnabled, state.exception, state.isSavingVideo, state.isShowCancelConfirm,
+             state.isShowTimeLeftString, state.isShowTimeIndicator, state.isDispose, state.isShowWaitingDialog }) {
         seed = combine(seed, flag);
     }
     seed = combine(seed, int(state.recordStatus));

@@ -40,7 +40,8 @@ TEST_F(LocalizedTest, LocaleChoosesTheTableByLanguageAndCountry)
         { { "fr", "CA" }, "recorder__cancel", QStringLiteral("Écarter") },
         { { "es", "MX" }, "recorder__rotate_device_part_2", QStringLiteral(", gira tu dispositivo.") },
         { { "ja", "" }, "recorder__no_enough_battery_desc",
-            QStringLiteral("録画したビデオを保存する場合は「OK」を、破棄する場合は「キャンセル」をクリックしてください。") },
+            QStringLiteral(
+                "録画したビデオを保存する場合は「OK」を、破棄する場合は「キャンセル」をクリックしてください。") },
         { { "ko", "" }, "recorder__time_left_msg", QStringLiteral("남은 %d 분") },
         { { "ru", "" }, "recorder__ok", QStringLiteral("Подтвердить") },
         { { "pt", "BR" }, "recorder__cancel_confirm_msg_part_1", QStringLiteral("Você vai ") },
@@ -55,7 +56,8 @@ TEST_F(LocalizedTest, LocaleChoosesTheTableByLanguageAndCountry)
     };
     for (const auto& c : cases) {
         RecorderLocalized::setLocale(c.locale);
-        EXPECT_EQ(Localized::string(c.key), c.text) << c.locale.toLanguageTag().toStdString() << " " << c.key.toStdString();
+        EXPECT_EQ(Localized::string(c.key), c.text)
+            << c.locale.toLanguageTag().toStdString() << " " << c.key.toStdString();
     }
 }
 
@@ -66,8 +68,8 @@ TEST_F(LocalizedTest, EveryTableHoldsEveryKey)
         "recorder__cancel_confirm_msg_part_3", "recorder__cancel_confirm_title", "recorder__no",
         "recorder__no_enough_battery_desc", "recorder__no_enough_battery_title", "recorder__no_free_space_desc",
         "recorder__no_free_space_title", "recorder__ok", "recorder__rotate_device_part_1",
-        "recorder__rotate_device_part_2", "recorder__saving_video", "recorder__time_left_msg",
-        "recorder__yes_im_sure", "recorder__please_wait" };
+        "recorder__rotate_device_part_2", "recorder__saving_video", "recorder__time_left_msg", "recorder__yes_im_sure",
+        "recorder__please_wait" };
     for (const auto& tag : { "en", "zh-CN", "es-MX", "fr-CA", "pt-BR", "ru", "ja", "ko" }) {
         RecorderLocalized::setLocale(*AppLocale::fromLanguageTag(QString::fromLatin1(tag)));
         for (const auto& key : keys) {
