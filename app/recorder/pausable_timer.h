@@ -16,8 +16,8 @@ namespace vandrel::recorder {
 // whose tick counts the seconds of recorded time across pauses.
 class PausableTimer {
 public:
-    PausableTimer(std::chrono::milliseconds duration, std::function<void()> callback,
-        std::shared_ptr<services::Clock> clock);
+    PausableTimer(
+        std::chrono::milliseconds duration, std::function<void()> callback, std::shared_ptr<services::Clock> clock);
     ~PausableTimer();
     PausableTimer(const PausableTimer&) = delete;
     PausableTimer& operator=(const PausableTimer&) = delete;

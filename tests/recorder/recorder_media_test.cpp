@@ -48,8 +48,8 @@ TEST(RecorderMediaProcessorTest, ConcatOfPathsWithBlanksAndQuotesByCommandTextAn
 
     // A command text keeps a blank inside double quotes (the "'" of the folder is inside them too).
     const QString byText = QDir(folder).filePath("by text.mp4");
-    const auto session = await(processor.execute(
-        QStringLiteral("-f concat -safe 0 -y -i \"%1\" -c copy \"%2\"").arg(list, byText)));
+    const auto session
+        = await(processor.execute(QStringLiteral("-f concat -safe 0 -y -i \"%1\" -c copy \"%2\"").arg(list, byText)));
     EXPECT_EQ(session.getReturnCode(), 0);
     EXPECT_FALSE(session.getAllLogsAsString().has_value());
     EXPECT_EQ(streamsOf(byText), QStringList({ "video:h264", "audio:aac" }));

@@ -39,7 +39,8 @@ TEST(PausableTimerTest, PauseKeepsThePartOfThePeriodAlreadyRun)
 {
     auto clock = std::make_shared<FakeClock>();
     int fired = 0;
-    PausableTimer timer(1000ms, [&] { ++fired; }, clock);
+    PausableTimer timer(
+        1000ms, [&] { ++fired; }, clock);
     timer.start();
     clock->advance(400ms);
     timer.pause();
@@ -60,7 +61,8 @@ TEST(PausableTimerTest, ResetAfterExpiryRunsAFullPeriodAndCancelIsForGood)
 {
     auto clock = std::make_shared<FakeClock>();
     int fired = 0;
-    PausableTimer timer(1000ms, [&] { ++fired; }, clock);
+    PausableTimer timer(
+        1000ms, [&] { ++fired; }, clock);
     timer.start();
     clock->advance(1000ms);
     ASSERT_EQ(fired, 1);
