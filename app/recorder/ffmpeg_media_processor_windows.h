@@ -17,7 +17,6 @@ namespace vandrel::recorder {
 class FFmpegMediaProcessorWindows : public MediaProcessor {
 public:
     static constexpr auto kMissingFFmpeg = "Missing FFmpeg component";
-    static constexpr int kCancelled = 255;
 
     explicit FFmpegMediaProcessorWindows(services::FFmpegLocation location = services::FFmpegLocation::standard(),
         std::chrono::milliseconds runLimit = std::chrono::minutes(30));

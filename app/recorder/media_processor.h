@@ -13,6 +13,9 @@ namespace vandrel::recorder {
 // The recorder's FFmpeg runner: one per process, reached through instance().
 class MediaProcessor {
 public:
+    static constexpr int kSuccess = 0;
+    static constexpr int kCancelled = 255;
+
     virtual ~MediaProcessor() = default;
 
     // Runs ffmpeg with the arguments of a command text (split as splitCommand does); the last

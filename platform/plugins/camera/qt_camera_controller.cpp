@@ -156,7 +156,8 @@ QCoro::Task<void> QtCameraController::startVideoRecording()
     QString path;
     int n = 0;
     do {
-        path = QDir(folder).filePath(QStringLiteral("VID_%1_%2.mp4")
+        path = QDir(folder).filePath(
+            QStringLiteral("VID_%1_%2.mp4")
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")))
                 .arg(++n));
     } while (QFileInfo::exists(path));

@@ -46,7 +46,7 @@ QString SyntheticCameraController::pattern() const
 {
     // Two patterns, so that a switch of cameras shows in the preview and in the files.
     return m_description.lensDirection == CameraLensDirection::back ? QStringLiteral("testsrc")
-                                                                     : QStringLiteral("testsrc2");
+                                                                    : QStringLiteral("testsrc2");
 }
 
 std::unique_ptr<QProcess> SyntheticCameraController::makeProcess() const
@@ -74,8 +74,8 @@ QCoro::Task<void> SyntheticCameraController::initialize()
                                .arg(kPreviewSize.width())
                                .arg(kPreviewSize.height())
                                .arg(kPreviewRate);
-    preview->setArguments({ "-v", "error", "-nostdin", "-re", "-f", "lavfi", "-i", source, "-f", "rawvideo",
-        "-pix_fmt", "rgb24", "pipe:1" });
+    preview->setArguments({ "-v", "error", "-nostdin", "-re", "-f", "lavfi", "-i", source, "-f", "rawvideo", "-pix_fmt",
+        "rgb24", "pipe:1" });
     preview->setStandardErrorFile(QProcess::nullDevice());
     connect(preview.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readPreview);
     preview->start(QIODevice::ReadOnly);
@@ -147,8 +147,8 @@ QString SyntheticCameraController::nextOutputPath() const
     do {
         path = QDir(m_settings.outputFolder)
                    .filePath(QStringLiteral("VID_%1_%2.mp4")
-                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")))
-                           .arg(++counter));
+                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")))
+                                 .arg(++counter));
     } while (QFileInfo::exists(path));
     return path;
 }
@@ -160,10 +160,10 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
             QStringLiteral("startVideoRecording() was called on an uninitialized CameraController."));
     }
     if (m_recording) {
-        throw CameraException(
-            QStringLiteral("A video recording is already started."), QStringLiteral("startVideoRecording was called "
-                                                                                    "when a recording is already "
-                                                                                    "started."));
+        throw CameraException(QStringLiteral("A video recording is already started."),
+            QStringLiteral("startVideoRecording was called "
+                           "when a recording is already "
+                           "started."));
     }
     const QString path = nextOutputPath();
     const QString video = QStringLiteral("%1=size=%2x%3:rate=%4")
@@ -173,12 +173,24 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
                               .arg(m_settings.frameRate);
     QStringList arguments { "-v", "error", "-nostats", "-y", "-re", "-f", "lavfi", "-i", video };
     if (m_settings.enableAudio) {
-        arguments << "-re" << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=48000";
+        arguments << "-re"
+                  << "-f"
+                  << "lavfi"
+                  << "-i"
+                  << "sine=frequency=440:sample_rate=48000";
     }
-    arguments << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-pix_fmt" << "yuv420p" << "-g"
-              << QString::number(m_settings.frameRate * 2);
+    arguments << "-c:v"
+              << "libx264"
+              << "-preset"
+              << "ultrafast"
+              << "-pix_fmt"
+              << "yuv420p"
+              << "-g" << QString::number(m_settings.frameRate * 2);
     if (m_settings.enableAudio) {
-        arguments << "-c:a" << "aac" << "-b:a" << "96k";
+        arguments << "-c:a"
+                  << "aac"
+                  << "-b:a"
+                  << "96k";
     }
     arguments << path;
     auto process = makeProcess();
