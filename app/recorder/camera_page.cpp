@@ -64,7 +64,8 @@ CameraPage::CameraPage(QWidget* parent)
     setSemanticsLabel(m_back, QStringLiteral("recorder__back"));
     m_back->setFlat(true);
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 16px; border: none; padding: 8px 12px; }"));
+    m_back->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; font-size: 16px; border: none; padding: 8px 12px; }"));
     bottom->addWidget(m_back);
     bottom->addStretch(1);
     outer->addLayout(bottom);
@@ -76,9 +77,11 @@ CameraPage::CameraPage(QWidget* parent)
     });
     retranslate();
 
-    m_orientation = DeviceOrientationCommunicator::instance().onOrientationChanged([this](DeviceOrientation orientation) {
-        onOrientation(orientation == DeviceOrientation::landscapeLeft || orientation == DeviceOrientation::landscapeRight);
-    });
+    m_orientation
+        = DeviceOrientationCommunicator::instance().onOrientationChanged([this](DeviceOrientation orientation) {
+              onOrientation(
+                  orientation == DeviceOrientation::landscapeLeft || orientation == DeviceOrientation::landscapeRight);
+          });
 }
 
 CameraPage::~CameraPage() = default;
@@ -88,7 +91,8 @@ void CameraPage::retranslate()
     m_rotate->setText(QStringLiteral("<span style=\"color:#1e6ff1\">")
         + Localized::string(QStringLiteral("recorder__rotate_device_part_1")).toHtmlEscaped()
         + QStringLiteral("</span><span style=\"color:white\">")
-        + Localized::string(QStringLiteral("recorder__rotate_device_part_2")).toHtmlEscaped() + QStringLiteral("</span>"));
+        + Localized::string(QStringLiteral("recorder__rotate_device_part_2")).toHtmlEscaped()
+        + QStringLiteral("</span>"));
     m_limit->setText(Localized::string(QStringLiteral("recorder__40_minutes_limit")));
     m_ready->setText(Localized::string(QStringLiteral("recorder__be_ready")));
     m_back->setText(Localized::string(QStringLiteral("recorder__back")));

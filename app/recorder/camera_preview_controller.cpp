@@ -413,7 +413,8 @@ QCoro::Task<bool> CameraPreviewController::startVideoRecording()
 void CameraPreviewController::startRecordingTimer()
 {
     m_countdown = kRecordingLimitSeconds;
-    m_timer = std::make_unique<PausableTimer>(kSecond, [this] { onTick(); }, m_platform.clock);
+    m_timer = std::make_unique<PausableTimer>(
+        kSecond, [this] { onTick(); }, m_platform.clock);
     m_timer->start();
     m_notifier.setIsShowTimeIndicator(true);
 }
@@ -892,7 +893,8 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
         // -xerror: without it concat skips a segment it cannot read and still exits 0.
         const QStringList arguments { "-xerror", "-f", "concat", "-safe", "0", "-y", "-i", listPath, "-c", "copy",
             output };
-        const QString command = QStringLiteral("-xerror -f concat -safe 0 -y -i \"%1\" -c copy \"%2\"").arg(listPath, output);
+        const QString command
+            = QStringLiteral("-xerror -f concat -safe 0 -y -i \"%1\" -c copy \"%2\"").arg(listPath, output);
         appendLog(QStringLiteral("merge-command:") + command);
         const auto session = co_await MediaProcessor::instance().executeArguments(arguments);
         if (!self) {

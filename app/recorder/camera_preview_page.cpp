@@ -104,10 +104,10 @@ CameraPreviewPage::CameraPreviewPage(RecorderPlatform platform, QWidget* parent)
     setSemanticsLabel(m_record, QStringLiteral("RecordButton"));
     m_timeIndicator = new TimeIndicator(m_recordingView);
     setSemanticsLabel(m_timeIndicator, QStringLiteral("RecordTimeIndicator"));
-    m_savingCard = busyCard(m_recordingView, QStringLiteral("recorder__saving_card"), QStringLiteral("recorder__saving_video"),
-        QSize(300, 100));
-    m_waitingCard = busyCard(m_recordingView, QStringLiteral("recorder__waiting_card"), QStringLiteral("recorder__please_wait"),
-        QSize(280, 100));
+    m_savingCard = busyCard(m_recordingView, QStringLiteral("recorder__saving_card"),
+        QStringLiteral("recorder__saving_video"), QSize(300, 100));
+    m_waitingCard = busyCard(m_recordingView, QStringLiteral("recorder__waiting_card"),
+        QStringLiteral("recorder__please_wait"), QSize(280, 100));
     m_snackBar = new QLabel(this);
     m_snackBar->setObjectName(QStringLiteral("recorder__snack_bar"));
     m_snackBar->setWordWrap(true);

@@ -56,7 +56,8 @@ void CancelConfirmView::retranslate()
     m_message->setText(Localized::string(QStringLiteral("recorder__cancel_confirm_msg_part_1")).toHtmlEscaped()
         + QStringLiteral("<b style=\"color:#e53935\">")
         + Localized::string(QStringLiteral("recorder__cancel_confirm_msg_part_2")).toHtmlEscaped()
-        + QStringLiteral("</b>") + Localized::string(QStringLiteral("recorder__cancel_confirm_msg_part_3")).toHtmlEscaped());
+        + QStringLiteral("</b>")
+        + Localized::string(QStringLiteral("recorder__cancel_confirm_msg_part_3")).toHtmlEscaped());
     m_no->setText(Localized::string(QStringLiteral("recorder__no")));
     m_yes->setText(Localized::string(QStringLiteral("recorder__yes_im_sure")));
 }

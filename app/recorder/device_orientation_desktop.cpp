@@ -28,9 +28,8 @@ DeviceOrientation fromDisplay(app_plugins::DeviceOrientation orientation)
 engine::EventSubscription DeviceOrientationDesktop::onOrientationChanged(Listener listener)
 {
     return app_plugins::DeviceOrientationWindows::onOrientationChanged(
-        [listener = std::move(listener)](app_plugins::DeviceOrientation orientation) {
-            listener(fromDisplay(orientation));
-        });
+        [listener = std::move(listener)](
+            app_plugins::DeviceOrientation orientation) { listener(fromDisplay(orientation)); });
 }
 
 } // namespace vandrel::recorder

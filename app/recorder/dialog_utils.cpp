@@ -23,8 +23,8 @@ QWidget* DialogUtils::build(RecorderDialog dialog, std::function<void(bool)> onA
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 22, 24, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(Localized::string(
-        storage ? QStringLiteral("recorder__no_free_space_title") : QStringLiteral("recorder__no_enough_battery_title")));
+    auto* title = new QLabel(Localized::string(storage ? QStringLiteral("recorder__no_free_space_title")
+                                                       : QStringLiteral("recorder__no_enough_battery_title")));
     title->setObjectName(QStringLiteral("recorder__alert_title"));
     title->setStyleSheet(QStringLiteral("color: black; font-size: 19px; font-weight: 600;"));
     title->setWordWrap(true);

@@ -34,8 +34,10 @@ void RecordButton::paintEvent(QPaintEvent*)
         const qreal barWidth = area.width() * 0.12;
         const qreal barHeight = area.height() * 0.4;
         const QPointF centre = area.center();
-        painter.drawRoundedRect(QRectF(centre.x() - barWidth * 1.6, centre.y() - barHeight / 2, barWidth, barHeight), 2, 2);
-        painter.drawRoundedRect(QRectF(centre.x() + barWidth * 0.6, centre.y() - barHeight / 2, barWidth, barHeight), 2, 2);
+        painter.drawRoundedRect(
+            QRectF(centre.x() - barWidth * 1.6, centre.y() - barHeight / 2, barWidth, barHeight), 2, 2);
+        painter.drawRoundedRect(
+            QRectF(centre.x() + barWidth * 0.6, centre.y() - barHeight / 2, barWidth, barHeight), 2, 2);
         return;
     }
     painter.setPen(QPen(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 90), 4));

@@ -98,8 +98,8 @@ void TimeIndicator::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(red);
     const QRect timeRect = m_time->geometry();
-    painter.drawEllipse(QRectF(timeRect.left() - kDotSize - 8, timeRect.center().y() - kDotSize / 2.0 + 1, kDotSize,
-        kDotSize));
+    painter.drawEllipse(
+        QRectF(timeRect.left() - kDotSize - 8, timeRect.center().y() - kDotSize / 2.0 + 1, kDotSize, kDotSize));
 }
 
 } // namespace vandrel::recorder

@@ -7,7 +7,6 @@
 #include "app/recorder/recorder_localized.h"
 #include "app/recorder/save2gallery.h"
 #include "app/services/utility/completion.h"
-#include "app/services/utility/completion.h"
 #include "tests/recorder/recorder_fakes.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_home.h"
@@ -37,15 +36,14 @@ protected:
         clock = std::make_shared<FakeClock>();
         battery = std::make_shared<FakeBattery>();
         camera = std::make_shared<FakeCamera>(cameraFolder.path());
-        RecorderPlatform platform { camera, battery,
-            [this]() -> QCoro::Task<qint64> { co_return freeBytes; }, clock };
+        RecorderPlatform platform { camera, battery, [this]() -> QCoro::Task<qint64> { co_return freeBytes; }, clock };
         controller = std::make_unique<CameraPreviewController>(platform);
         controller->setDialogPresenter([this](RecorderDialog dialog) -> QCoro::Task<bool> {
             dialogs.append(dialog);
             co_return dialogAnswer;
         });
-        QObject::connect(controller.get(), &CameraPreviewController::finished,
-            [this](std::optional<RecorderResult> result) {
+        QObject::connect(
+            controller.get(), &CameraPreviewController::finished, [this](std::optional<RecorderResult> result) {
                 ++finishedCount;
                 this->result = result;
             });
