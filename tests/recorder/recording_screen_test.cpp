@@ -85,7 +85,8 @@ protected:
         QObject::connect(&page->controller(), &CameraPreviewController::finished,
             [this](const std::optional<RecorderResult>&) { finalLog = page->controller().state().logList; });
         ASSERT_TRUE(waitFor([this] {
-            return state().isCameraInit && state().isRecordBtnEnabled && page->controller().cameraController() != nullptr
+            return state().isCameraInit && state().isRecordBtnEnabled
+                && page->controller().cameraController() != nullptr
                 && page->controller().cameraController()->isInitialized();
         }));
     }
@@ -108,7 +109,8 @@ protected:
         ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
         ASSERT_TRUE(waitFor([this] { return state().isRecordBtnEnabled; }));
         click("RecordButton");
-        ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::pause && !state().isShowWaitingDialog; }));
+        ASSERT_TRUE(
+            waitFor([this] { return state().recordStatus == RecordStatus::pause && !state().isShowWaitingDialog; }));
     }
     std::optional<RecorderResult> result()
     {
@@ -151,7 +153,8 @@ TEST_F(RecordingScreenTest, ThreeSegmentsAreMergedIntoOneVideoAndEveryPieceKeptI
     ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
     ASSERT_TRUE(waitFor([this] { return state().isRecordBtnEnabled; }));
     click("RecordButton");
-    ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::pause && !state().isShowWaitingDialog; }));
+    ASSERT_TRUE(
+        waitFor([this] { return state().recordStatus == RecordStatus::pause && !state().isShowWaitingDialog; }));
     click("RecordButton");
     ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
     QTest::qWait(1500);
@@ -223,7 +226,8 @@ TEST_F(RecordingScreenTest, SwitchingCamerasAndTheTorchAndTheCancelConfirmation)
     EXPECT_TRUE(control("SwitchCameraButton")->isVisible());
     EXPECT_FALSE(control("FlashButton")->isVisible());
     click("SwitchCameraButton");
-    ASSERT_TRUE(waitFor([this] { return state().isShowFlashBtn && state().isSwitchCameraBtnEnabled && state().isFlashBtnEnable; }));
+    ASSERT_TRUE(waitFor(
+        [this] { return state().isShowFlashBtn && state().isSwitchCameraBtnEnabled && state().isFlashBtnEnable; }));
     EXPECT_EQ(page->controller().cameraController()->description().lensDirection,
         vandrel::platform::CameraLensDirection::back);
     click("FlashButton");
@@ -256,11 +260,14 @@ TEST_F(RecordingScreenTest, APausedApplicationPausesARunningRecording)
     click("RecordButton");
     ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
     QTest::qWait(500);
-    vandrel::engine::AppLifecycle::instance().handleAppLifecycleStateChanged(vandrel::engine::AppLifecycleState::paused);
-    ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::pause && state().videoList.size() == 1; }));
+    vandrel::engine::AppLifecycle::instance().handleAppLifecycleStateChanged(
+        vandrel::engine::AppLifecycleState::paused);
+    ASSERT_TRUE(
+        waitFor([this] { return state().recordStatus == RecordStatus::pause && state().videoList.size() == 1; }));
     EXPECT_TRUE(QFileInfo::exists(state().videoList.first()));
 
-    vandrel::engine::AppLifecycle::instance().handleAppLifecycleStateChanged(vandrel::engine::AppLifecycleState::resumed);
+    vandrel::engine::AppLifecycle::instance().handleAppLifecycleStateChanged(
+        vandrel::engine::AppLifecycleState::resumed);
     ASSERT_TRUE(waitFor([this] {
         return state().logList.contains("continue-record:isListNotEmpty-true") && state().isCameraInit
             && page->controller().cameraController()->isInitialized();
