@@ -6,6 +6,7 @@
 #include "app/recorder/pausable_timer.h"
 #include "app/recorder/recording_files.h"
 #include "app/recorder/save2gallery.h"
+#include "app/recorder/segment_merge.h"
 #include "app/services/utility/completion.h"
 #include "platform/engine/app/platform_exception.h"
 #include "platform/plugins/camera/camera_exception.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 namespace vandrel::recorder {
 
@@ -869,46 +869,15 @@ void CameraPreviewController::keepSegments(const QStringList& segments)
 QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segments)
 {
     QPointer self(this);
-    const QString stamp = QString::number(m_platform.clock->now().toMSecsSinceEpoch());
-    QString listPath;
-    QString output;
-    int returnCode = 1;
-    std::optional<QString> logs;
-    try {
-        listPath = RecordingFiles::uniquePathIn(PathUtils::getTempDirectory(), stamp + QStringLiteral(".txt"));
-        output = RecordingFiles::uniquePathIn(PathUtils::getResultDirectory(), stamp + QStringLiteral(".mp4"));
-        QSaveFile list(listPath);
-        if (!list.open(QIODevice::WriteOnly)) {
-            throw std::runtime_error("cannot write the merge list");
-        }
-        list.write(RecordingFiles::concatList(segments).toUtf8());
-        if (!list.commit()) {
-            throw std::runtime_error("cannot write the merge list");
-        }
-        QStringList lines;
-        for (const auto& segment : segments) {
-            lines.append(RecordingFiles::concatList({ segment }));
-        }
-        appendLog(QStringLiteral("path2File-list:[") + lines.join(QStringLiteral(", ")) + QLatin1Char(']'));
-        // -xerror: without it concat skips a segment it cannot read and still exits 0.
-        const QStringList arguments { "-xerror", "-f", "concat", "-safe", "0", "-y", "-i", listPath, "-c", "copy",
-            output };
-        const QString command
-            = QStringLiteral("-xerror -f concat -safe 0 -y -i \"%1\" -c copy \"%2\"").arg(listPath, output);
-        appendLog(QStringLiteral("merge-command:") + command);
-        const auto session = co_await MediaProcessor::instance().executeArguments(arguments);
-        if (!self) {
-            co_return;
-        }
-        returnCode = session.getReturnCode();
-        logs = session.getAllLogsAsString();
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        returnCode = 1;
-        logs = QString::fromUtf8(error.what());
+    const auto merged = co_await SegmentMerge::run(
+        segments, m_platform.clock->now().toMSecsSinceEpoch(), [this](const QString& entry) { appendLog(entry); });
+    if (!self) {
+        co_return;
     }
+    const int returnCode = merged.returnCode;
+    const QString& output = merged.outputPath;
+    const QString& listPath = merged.listPath;
+    const auto& logs = merged.logs;
 
     if (returnCode == 0) {
         m_notifier.setVideoPath(output);

@@ -9,6 +9,7 @@ namespace vandrel::recorder {
 // How one FFmpeg run of the recorder ended: 0 success, 255 cancelled, anything else failure.
 class MediaSession {
 public:
+    MediaSession() = default;
     MediaSession(int returnCode, std::optional<QString> logs)
         : m_returnCode(returnCode)
         , m_logs(std::move(logs))
@@ -20,7 +21,7 @@ public:
     const std::optional<QString>& getAllLogsAsString() const { return m_logs; }
 
 private:
-    int m_returnCode;
+    int m_returnCode = 1;
     std::optional<QString> m_logs;
 };
 

@@ -59,15 +59,13 @@ TEST(RecorderMediaProcessorTest, ConcatOfPathsWithBlanksAndQuotesByCommandTextAn
     EXPECT_EQ(await(processor.executeArguments(arguments)).getReturnCode(), 0);
     EXPECT_TRUE(QFileInfo(byArguments).size() > 0);
 
-    // A damaged input is FFmpeg's failure code, never 0 nor the cancelled code (concat alone skips a
-    // segment it cannot open and exits 0; -xerror makes that an error).
+    // An input FFmpeg cannot read at all is its failure code, never 0 nor the cancelled code.
     {
         QFile damaged(second);
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
         damaged.write("not a video");
     }
-    const QStringList failing { "-xerror", "-f", "concat", "-safe", "0", "-y", "-i", list, "-c", "copy",
-        QDir(folder).filePath("failed.mp4") };
+    const QStringList failing { "-y", "-i", second, "-c", "copy", QDir(folder).filePath("failed.mp4") };
     const auto failed = await(processor.executeArguments(failing));
     EXPECT_NE(failed.getReturnCode(), 0);
     EXPECT_NE(failed.getReturnCode(), FFmpegMediaProcessorWindows::kCancelled);
@@ -80,4 +78,37 @@ TEST(RecorderMediaProcessorTest, WithoutFFmpegNothingRunsAndTheSessionSaysWhy)
     const auto session = await(processor.execute(QStringLiteral("-f concat -i \"a.txt\" -c copy \"b.mp4\"")));
     EXPECT_EQ(session.getReturnCode(), 1);
     EXPECT_EQ(session.getAllLogsAsString(), QStringLiteral("Missing FFmpeg component"));
+}
+
+TEST(RecordingFilesTest, AnMp4CutOffOrOverwrittenIsNotComplete)
+{
+    QTemporaryDir root;
+    const QString whole = QDir(root.path()).filePath("whole.mp4");
+    makeClip(whole, 1);
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    auto write = [&](const QString& name, const QByteArray& content) {
+        const QString path = QDir(root.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    };
+    struct Case {
+        QString path;
+        bool complete;
+    };
+    const QList<Case> cases {
+        { whole, true },
+        { write("cut.mp4", bytes.left(bytes.size() / 2)), false },
+        { write("garbage.mp4", "not a video any more"), false },
+        { write("empty.mp4", QByteArray()), false },
+        { write("header only.mov", bytes.left(32)), false },
+        // Another kind of file is left to FFmpeg.
+        { write("other.mkv", "whatever"), true },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RecordingFiles::isCompleteMp4(c.path), c.complete) << c.path.toStdString();
+    }
 }

@@ -200,7 +200,7 @@ TEST_F(RecordingScreenTest, ThreeSegmentsAreMergedIntoOneVideoAndEveryPieceKeptI
         "path2File-list:[file '" + segments[0] + "', file '" + segments[1] + "', file '" + segments[2] + "']");
     const QString stamp = QFileInfo(output).completeBaseName();
     const QString list = QDir(PathUtils::getTempDirectory()).filePath(stamp + ".txt");
-    EXPECT_EQ(finalLog[7], "merge-command:-xerror -f concat -safe 0 -y -i \"" + list + "\" -c copy \"" + output + "\"");
+    EXPECT_EQ(finalLog[7], "merge-command:-f concat -safe 0 -y -i \"" + list + "\" -c copy \"" + output + "\"");
 }
 
 TEST_F(RecordingScreenTest, OneUninterruptedRecordingIsMovedWithoutFFmpeg)
@@ -285,7 +285,7 @@ TEST_F(RecordingScreenTest, AFailedMergeKeepsTheSegmentsInResultAndReturnsTheLog
     };
     const QList<Case> cases {
         { "FFmpeg missing", true, QStringLiteral("fail-error:Missing FFmpeg component") },
-        { "damaged segment", false, QStringLiteral("fail-error:") },
+        { "damaged segment", false, QStringLiteral("fail-error:Damaged segment: ") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +313,7 @@ TEST_F(RecordingScreenTest, AFailedMergeKeepsTheSegmentsInResultAndReturnsTheLog
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(outcome->kind(), RecorderResult::Kind::eventLog);
         const auto log = outcome->value().split('\n');
-        EXPECT_EQ(log.last(), c.failure);
+        EXPECT_TRUE(log.last().startsWith(c.failure)) << log.last().toStdString();
         EXPECT_TRUE(snackBars.contains("code: 619, Saving video failed"));
         QStringList kept;
         for (const auto& entry : log) {
