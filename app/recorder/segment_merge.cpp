@@ -30,8 +30,8 @@ QCoro::Task<SegmentMerge::Outcome> SegmentMerge::run(
             lines.append(RecordingFiles::concatList({ segment }));
         }
         log(QStringLiteral("path2File-list:[") + lines.join(QStringLiteral(", ")) + QLatin1Char(']'));
-        const QStringList arguments { "-f", "concat", "-safe", "0", "-y", "-i", outcome.listPath, "-c",
-            "copy", outcome.outputPath };
+        const QStringList arguments { "-f", "concat", "-safe", "0", "-y", "-i", outcome.listPath, "-c", "copy",
+            outcome.outputPath };
         log(QStringLiteral("merge-command:")
             + QStringLiteral("-f concat -safe 0 -y -i \"%1\" -c copy \"%2\"")
                   .arg(outcome.listPath, outcome.outputPath));

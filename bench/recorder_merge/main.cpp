@@ -65,8 +65,8 @@ int main(int argc, char** argv)
         const auto duration = QString::number(seconds);
         if (!runBare("ffmpeg",
                 { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + duration,
-                    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + duration, "-c:v",
-                    "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac", "-b:a", "96k",
+                    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + duration, "-c:v", "libx264",
+                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac", "-b:a", "96k",
                     "-shortest", path })) {
             std::fprintf(stderr, "cannot generate the segments (is ffmpeg installed?)\n");
             return 1;
@@ -92,8 +92,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("segments: %d x %s s, %s, %.1f MB in all (generated in %.1f s)\n", count, qPrintable(QString::number(seconds)),
-        qPrintable(size), bytes / 1e6, generation.nsecsElapsed() / 1e9);
+    std::printf("segments: %d x %s s, %s, %.1f MB in all (generated in %.1f s)\n", count,
+        qPrintable(QString::number(seconds)), qPrintable(size), bytes / 1e6, generation.nsecsElapsed() / 1e9);
     std::printf("%-4s %14s %14s %8s\n", "run", "recorder ms", "bare ms", "ratio");
     std::vector<double> ratios;
     const QString bareList = QDir(home.path()).filePath("bare.txt");
@@ -107,12 +107,13 @@ int main(int argc, char** argv)
         auto measureRecorder = [&]() -> std::optional<double> {
             QElapsedTimer clock;
             clock.start();
-            const auto outcome = QCoro::waitFor(SegmentMerge::run(segments, run, [](const QString&) { }));
+            const auto outcome = QCoro::waitFor(SegmentMerge::run(segments, run, [](const QString&) {}));
             const double ms = clock.nsecsElapsed() / 1e6;
             QFile::remove(outcome.outputPath);
             QFile::remove(outcome.listPath);
             if (outcome.returnCode != 0) {
-                std::fprintf(stderr, "merge failed with %d: %s\n", outcome.returnCode, qPrintable(outcome.logs.value_or(QString())));
+                std::fprintf(stderr, "merge failed with %d: %s\n", outcome.returnCode,
+                    qPrintable(outcome.logs.value_or(QString())));
             }
             return outcome.returnCode == 0 ? std::optional(ms) : std::nullopt;
         };

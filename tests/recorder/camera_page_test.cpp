@@ -51,9 +51,9 @@ protected:
     {
         orientation = std::make_shared<ScriptedOrientation>();
         vandrel::app_plugins::DeviceOrientationWindowsPlatform::setInstance(orientation);
-        RecorderPlatform::setCurrent({ std::make_shared<FakeCamera>(cameraFolder.path()),
-            std::make_shared<FakeBattery>(), []() -> QCoro::Task<qint64> { co_return 100'000'000'000; },
-            std::make_shared<FakeClock>() });
+        RecorderPlatform::setCurrent(
+            { std::make_shared<FakeCamera>(cameraFolder.path()), std::make_shared<FakeBattery>(),
+                []() -> QCoro::Task<qint64> { co_return 100'000'000'000; }, std::make_shared<FakeClock>() });
         navigator.resize(960, 540);
         navigator.pushRoute(new QWidget);
         navigator.show();
@@ -133,7 +133,8 @@ TEST(RecorderDialogTest, OkSavesCancelDiscardsAndTheBackActionIsRefused)
     navigator.resize(960, 540);
     navigator.pushRoute(new QWidget);
     navigator.show();
-    for (const auto& [button, answer] : { std::pair { "recorder__ok", true }, std::pair { "recorder__cancel", false } }) {
+    for (const auto& [button, answer] :
+        { std::pair { "recorder__ok", true }, std::pair { "recorder__cancel", false } }) {
         std::optional<bool> answered;
         auto run = [&]() -> QCoro::Task<void> {
             answered = co_await DialogUtils::showLowBatteryAlertDialog(navigator.currentPage());
