@@ -82,15 +82,24 @@ private:
 // A camera whose recordings are small files written at once; counts what reaches it.
 class FakeCameraController : public platform::CameraController {
 public:
-    FakeCameraController(platform::CameraDescription description, QString folder, int* stops)
+    FakeCameraController(platform::CameraDescription description, QString folder, int* stops,
+        std::optional<platform::CameraException> initError = std::nullopt, int* initializations = nullptr)
         : m_description(std::move(description))
         , m_folder(std::move(folder))
         , m_stops(stops)
+        , m_initError(std::move(initError))
+        , m_initializations(initializations)
     {
     }
     const platform::CameraDescription& description() const override { return m_description; }
     QCoro::Task<void> initialize() override
     {
+        if (m_initializations != nullptr) {
+            ++*m_initializations;
+        }
+        if (m_initError) {
+            throw *m_initError;
+        }
         m_initialized = true;
         emit valueChanged();
         co_return;
@@ -131,6 +140,8 @@ private:
     platform::CameraDescription m_description;
     QString m_folder;
     int* m_stops;
+    std::optional<platform::CameraException> m_initError;
+    int* m_initializations;
     bool m_initialized = false;
     bool m_recording = false;
 };
@@ -144,12 +155,21 @@ public:
     QList<platform::CameraDescription> cameras { { "Front", platform::CameraLensDirection::front, "f" },
         { "Back", platform::CameraLensDirection::back, "b" } };
     int stops = 0;
+    int initializations = 0;
+    std::optional<platform::CameraException> listError;
+    std::optional<platform::CameraException> initError;
 
-    QCoro::Task<QList<platform::CameraDescription>> availableCameras() override { co_return cameras; }
+    QCoro::Task<QList<platform::CameraDescription>> availableCameras() override
+    {
+        if (listError) {
+            throw *listError;
+        }
+        co_return cameras;
+    }
     std::unique_ptr<platform::CameraController> createController(
         const platform::CameraDescription& camera, platform::ResolutionPreset, bool) override
     {
-        return std::make_unique<FakeCameraController>(camera, m_folder, &stops);
+        return std::make_unique<FakeCameraController>(camera, m_folder, &stops, initError, &initializations);
     }
 
 private:

@@ -56,8 +56,8 @@ RecorderPlatform scenePlatform(const QString& workDir)
 }
 
 // The recording screen, opened and showing its camera's picture; `arrange` then sets the scene.
-QImage recordingScene(const QString& workDir, const std::function<void(CameraPreviewPage&, engine::Navigator&)>& arrange,
-    int settleMs = 300)
+QImage recordingScene(const QString& workDir,
+    const std::function<void(CameraPreviewPage&, engine::Navigator&)>& arrange, int settleMs = 300)
 {
     SceneHome home(workDir);
     auto* page = new CameraPreviewPage(scenePlatform(workDir), nullptr);
