@@ -328,17 +328,28 @@ void CameraPreviewController::pressRecord()
     if (m_ending || !state().isRecordBtnEnabled) {
         return;
     }
-    switch (state().recordStatus) {
-    case RecordStatus::stop:
-        launch(startRecordProcess());
-        break;
-    case RecordStatus::recording:
-        launch(pauseRecordProcess());
-        break;
-    case RecordStatus::pause:
-        launch(resumeVideoRecording());
-        break;
+    // The control stays enabled while the free space is read; a second press meanwhile is the same press.
+    if (m_pressRunning) {
+        return;
     }
+    const auto status = state().recordStatus;
+    launch([](QPointer<CameraPreviewController> self, RecordStatus status) -> QCoro::Task<void> {
+        self->m_pressRunning = true;
+        switch (status) {
+        case RecordStatus::stop:
+            co_await self->startRecordProcess();
+            break;
+        case RecordStatus::recording:
+            co_await self->pauseRecordProcess();
+            break;
+        case RecordStatus::pause:
+            co_await self->resumeVideoRecording();
+            break;
+        }
+        if (self) {
+            self->m_pressRunning = false;
+        }
+    }(QPointer(this), status));
 }
 
 QCoro::Task<bool> CameraPreviewController::lowOnSpace()

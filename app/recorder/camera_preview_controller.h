@@ -134,6 +134,7 @@ private:
     int m_countdown = kRecordingLimitSeconds;
     bool m_blinking = false;
     bool m_ending = false;
+    bool m_pressRunning = false;
     bool m_closed = false;
     // Camera starts and stops under way; the ending waits until there are none.
     int m_cameraOperations = 0;

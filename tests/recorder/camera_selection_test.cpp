@@ -48,8 +48,10 @@ TEST(CameraSelectionTest, ARearCameraOfAListedDirectionGoesFirst)
         QStringList listed;
     };
     const QList<Case> cases {
-        { { { "A", CameraLensDirection::front, "a" }, { "B Rear", CameraLensDirection::front, "b" } }, { "B Rear", "A" } },
-        { { { "A", CameraLensDirection::front, "a" }, { "C Rear", CameraLensDirection::back, "c" } }, { "A", "C Rear" } },
+        { { { "A", CameraLensDirection::front, "a" }, { "B Rear", CameraLensDirection::front, "b" } },
+            { "B Rear", "A" } },
+        { { { "A", CameraLensDirection::front, "a" }, { "C Rear", CameraLensDirection::back, "c" } },
+            { "A", "C Rear" } },
         { { { "Rear 1", CameraLensDirection::back, "1" }, { "USB", CameraLensDirection::external, "2" },
               { "Rear 2", CameraLensDirection::back, "3" } },
             { "Rear 2", "Rear 1", "USB" } },
