@@ -326,3 +326,27 @@ TEST_F(RecordingLimitsTest, OnlyTheFirstEndingEndsTheRecording)
     awaitTask(controller->checkBatteryStorage(240));
     EXPECT_EQ(dialogs.size(), shown);
 }
+
+TEST_F(RecordingLimitsTest, ResumedWithoutSegmentsStartsOverAndLowDiskStopsAResume)
+{
+    // Back in front with nothing stored: a fresh start with a new 40 minutes.
+    controller->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::resumed);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !state().logList.isEmpty() && state().isCameraInit; }, 2000));
+    EXPECT_EQ(state().logList, QStringList({ "continue-record:isListNotEmpty-false" }));
+    EXPECT_EQ(state().recordStatus, RecordStatus::stop);
+    EXPECT_FALSE(state().isShowTimeIndicator);
+
+    startRecording();
+    seconds(4);
+    run(controller->pauseRecordProcess());
+    ASSERT_EQ(state().videoList.size(), 1);
+    freeBytes = 1'000;
+    dialogAnswer = true;
+    awaitTask(controller->resumeVideoRecording());
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(dialogs, QList<RecorderDialog>({ RecorderDialog::lowStorage }));
+    // "recorder__ok" saves what was recorded before the disk filled up.
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->isFile());
+    EXPECT_EQ(camera->stops, 1);
+}
