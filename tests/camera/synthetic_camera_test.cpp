@@ -2,6 +2,7 @@
 // with picture and sound, the torch on the back camera only, and nothing left behind by dispose.
 
 #include "platform/plugins/camera/camera_exception.h"
+#include "platform/plugins/camera/qt_camera.h"
 #include "platform/plugins/camera/synthetic_camera.h"
 #include "platform/plugins/camera/synthetic_camera_controller.h"
 #include "tests/media/media_fixtures.h"
@@ -126,4 +127,21 @@ TEST_F(SyntheticCameraTest, TorchOnTheBackCameraOnlyAndDisposeDropsARunningRecor
     EXPECT_FALSE(back->isRecordingVideo());
     EXPECT_TRUE(QDir(output.path()).entryList(QDir::Files).isEmpty());
     await(front->dispose());
+}
+
+TEST(CameraChoiceTest, TheEnvironmentChoosesElseAMachineWithoutCamerasGetsTheSyntheticOne)
+{
+    const QByteArray old = qgetenv("VANDREL_CAMERA");
+    struct Case {
+        const char* value;
+        bool synthetic;
+    };
+    const bool machineHasCameras = QtCamera::hasCameras();
+    for (const auto& c : { Case { "synthetic", true }, Case { "system", false }, Case { "", !machineHasCameras } }) {
+        qputenv("VANDREL_CAMERA", c.value);
+        const auto camera = Camera::create();
+        EXPECT_EQ(dynamic_cast<SyntheticCamera*>(camera.get()) != nullptr, c.synthetic) << c.value;
+        EXPECT_EQ(dynamic_cast<QtCamera*>(camera.get()) != nullptr, !c.synthetic) << c.value;
+    }
+    qputenv("VANDREL_CAMERA", old);
 }
