@@ -97,7 +97,7 @@ static const SceneProviderRegistration registration([](const QString& localeTag,
                        return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
                            page.controller().pressRecord();
                            (void)QTest::qWaitFor(
-                               [&page] { return page.controller().state().recordingTimeString == "00:02"; }, 5000);
+                               [&page] { return page.controller().state().recordingTimeString == "00:03"; }, 6000);
                        });
                    } });
     scenes.append({ QStringLiteral("recorder_paused_time_left"), [workDir] {
