@@ -536,9 +536,14 @@ QCoro::Task<QString> CameraPreviewController::getVideoPath(bool pause)
             }
         }
         if (!stored.isEmpty()) {
-            if (Save2Gallery::isAutoSave()
-                && RecordingFiles::copyInto(stored, PathUtils::getGalleryDirectory()).isEmpty()) {
-                qCWarning(lcRecorder) << "cannot copy the segment to the gallery:" << stored;
+            // A gallery copy that fails must not cost the segment itself.
+            try {
+                if (Save2Gallery::isAutoSave()
+                    && RecordingFiles::copyInto(stored, PathUtils::getGalleryDirectory()).isEmpty()) {
+                    qCWarning(lcRecorder) << "cannot copy the segment to the gallery:" << stored;
+                }
+            } catch (const std::exception& error) {
+                qCWarning(lcRecorder) << "cannot copy the segment to the gallery:" << error.what();
             }
             auto segments = state().videoList;
             segments.append(stored);

@@ -350,3 +350,24 @@ TEST_F(RecordingLimitsTest, ResumedWithoutSegmentsStartsOverAndLowDiskStopsAResu
     EXPECT_TRUE(result->isFile());
     EXPECT_EQ(camera->stops, 1);
 }
+
+TEST_F(RecordingLimitsTest, AGalleryThatCannotBeWrittenCostsNoSegment)
+{
+    Save2Gallery::setIsAutoSave(true);
+    // A file where the gallery folder should be.
+    const QString app = QDir(home.documents()).filePath("VandrelCapture");
+    QDir().mkpath(app);
+    QFile blocker(QDir(app).filePath("gallery"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    startRecording();
+    seconds(4);
+    run(controller->pauseRecordProcess());
+    EXPECT_EQ(state().videoList.size(), 1);
+    run(controller->endRecordExitPage());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->isFile());
+    EXPECT_TRUE(QFileInfo::exists(result->value()));
+    Save2Gallery::setIsAutoSave(false);
+}
