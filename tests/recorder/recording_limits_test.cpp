@@ -284,12 +284,20 @@ TEST_F(RecordingLimitsTest, LowDiskAtAMinutePausesAsksAndCancelDeletesTheSegment
 
 TEST_F(RecordingLimitsTest, AnUnreadableBatteryCountsAsFull)
 {
-    battery->levelFails = true;
-    SetUp();
-    battery->levelFails = true;
-    awaitTask(controller->open());
-    QTest::qWait(1);
-    EXPECT_EQ(state().batteryLevel, 100);
+    struct Case {
+        bool fails;
+        int level;
+    };
+    for (const auto& c : { Case { true, 100 }, Case { false, 30 } }) {
+        auto readBattery = std::make_shared<FakeBattery>();
+        readBattery->level = 30;
+        readBattery->levelFails = c.fails;
+        CameraPreviewController screen(RecorderPlatform {
+            camera, readBattery, []() -> QCoro::Task<qint64> { co_return 100'000'000'000; }, clock });
+        awaitTask(screen.open());
+        QTest::qWait(1);
+        EXPECT_EQ(screen.state().batteryLevel, c.level) << c.fails;
+    }
 }
 
 TEST_F(RecordingLimitsTest, OnlyTheFirstEndingEndsTheRecording)
