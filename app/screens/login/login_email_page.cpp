@@ -39,8 +39,8 @@ LoginEmailPage::LoginEmailPage(std::optional<QString> email, bool autoLogout)
     logo->setPixmap(QPixmap(QStringLiteral(":/assets/login_logo.png")));
     setSemanticsLabel(logo, QStringLiteral("login_email_page__logo"));
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(translate(QStringLiteral("login_email_page__app_slogan")), 18,
-        QStringLiteral("login_email_page__app_slogan")));
+    column->addWidget(textLabel(
+        translate(QStringLiteral("login_email_page__app_slogan")), 18, QStringLiteral("login_email_page__app_slogan")));
 
     m_field = textField(translate(QStringLiteral("login_email_page__email_input_label")),
         QStringLiteral("login_email_page__email_input"), column);

@@ -18,8 +18,8 @@ LoginForgotPage::LoginForgotPage(QString email)
     , m_state(std::make_unique<LoginForgotState>(*this, std::move(email)))
 {
     auto* column = this->column();
-    auto* message
-        = textLabel(translate(QStringLiteral("login_forgot_page__message")), 20, QStringLiteral("login_forgot_page__message"));
+    auto* message = textLabel(
+        translate(QStringLiteral("login_forgot_page__message")), 20, QStringLiteral("login_forgot_page__message"));
     // Half the window's width.
     message->setFixedWidth(480);
     column->addWidget(message, 0, Qt::AlignHCenter);

@@ -166,13 +166,11 @@ void LoginPage::setActive(QPushButton* button, bool active)
     button->setEnabled(active);
     // Inactive looks half-transparent rather than greyed out.
     const QColor blue = colors::blue();
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 22px; }")
-                              .arg(active ? QStringLiteral("#ffffff") : QStringLiteral("rgba(255,255,255,128)"),
-                                  active ? blue.name()
-                                         : QStringLiteral("rgba(%1,%2,%3,128)")
-                                               .arg(blue.red())
-                                               .arg(blue.green())
-                                               .arg(blue.blue())));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 22px; }")
+            .arg(active ? QStringLiteral("#ffffff") : QStringLiteral("rgba(255,255,255,128)"),
+                active ? blue.name()
+                       : QStringLiteral("rgba(%1,%2,%3,128)").arg(blue.red()).arg(blue.green()).arg(blue.blue())));
 }
 
 QCoro::Task<> LoginPage::dismissKeyboard()
@@ -219,8 +217,8 @@ void LoginPage::replaceWith(LoginRoute route)
     QWidget* next = createLoginRoutePage(route);
     if (next == nullptr) {
         // A path this build cannot take yet: the login method is not supported here.
-        showError(services::AppError {
-            207, services::translate(QStringLiteral("error_207_login_method_not_supported")) });
+        showError(
+            services::AppError { 207, services::translate(QStringLiteral("error_207_login_method_not_supported")) });
         return;
     }
     engine::RouteOptions options;

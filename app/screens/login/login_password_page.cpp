@@ -30,8 +30,8 @@ LoginPasswordPage::LoginPasswordPage(QString email)
     m_field = textField(translate(QStringLiteral("login_password_page__password_input_label")),
         QStringLiteral("login_password_page__password_input"), column);
     // No completion or spelling help reaches a password field.
-    m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
-        | Qt::ImhNoAutoUppercase);
+    m_field->setInputMethodHints(
+        Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     m_field->setStyleSheet(m_field->styleSheet() + QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     m_field->setFixedHeight(36);
     m_field->setTextMargins(0, 0, 28, 0);

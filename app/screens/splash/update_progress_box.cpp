@@ -130,11 +130,13 @@ void UpdateProgressBox::rebuild(const UpdateProgress& progress)
         column->addWidget(link, 0, Qt::AlignLeft);
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
-        auto* retry = new QPushButton(buttonCaption(translate(QStringLiteral("update_progress_dialog__retry_button_caption"))));
+        auto* retry
+            = new QPushButton(buttonCaption(translate(QStringLiteral("update_progress_dialog__retry_button_caption"))));
         retry->setFlat(true);
         retry->setCursor(Qt::PointingHandCursor);
-        retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; font-weight: bold; }")
-                                 .arg(colors::blue().name()));
+        retry->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; font-weight: bold; }")
+                .arg(colors::blue().name()));
         setSemanticsLabel(retry, QStringLiteral("update_progress_dialog__retry_button"));
         connect(retry, &QPushButton::clicked, this, [this] {
             if (onRetry) {
