@@ -77,11 +77,15 @@ TEST(LoginEmailState, LookupChoosesThePathForTheTrimmedAddress)
     };
     const Case cases[] = {
         { "no single sign-on", std::nullopt, LoginDestination::passwordPage },
-        { "code flow outside the table", services::CheckIdpResult { CheckIdpGrantType::OAuthCodeFlow, "oidc.other", std::nullopt, std::nullopt },
+        { "code flow outside the table",
+            services::CheckIdpResult { CheckIdpGrantType::OAuthCodeFlow, "oidc.other", std::nullopt, std::nullopt },
             LoginDestination::passwordPage },
-        { "code flow in the table", services::CheckIdpResult { CheckIdpGrantType::OAuthCodeFlow, "oidc.known", std::nullopt, std::nullopt },
+        { "code flow in the table",
+            services::CheckIdpResult { CheckIdpGrantType::OAuthCodeFlow, "oidc.known", std::nullopt, std::nullopt },
             LoginDestination::ssoPage },
-        { "implicit", services::CheckIdpResult { CheckIdpGrantType::OAuthImplicit, "oidc.any", QStringLiteral("x"), std::nullopt },
+        { "implicit",
+            services::CheckIdpResult {
+                CheckIdpGrantType::OAuthImplicit, "oidc.any", QStringLiteral("x"), std::nullopt },
             LoginDestination::ssoPage },
     };
     for (const auto& c : cases) {

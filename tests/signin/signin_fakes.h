@@ -228,10 +228,19 @@ public:
 class FakeMinimumConfigApi : public services::ConfigApi {
 public:
     QCoro::Task<std::optional<QStringList>> getInputLanguageCodeList() override { co_return std::nullopt; }
-    QCoro::Task<std::optional<services::AiLanguageCodeList>> getAiLanguageCodeList() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<services::AiLanguageCodeList>> getAiLanguageCodeList() override
+    {
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<qint64>> getMinimumVersionNumber() override { co_return minimum; }
-    QCoro::Task<std::optional<services::LanguageDictionary>> getLanguageDictionary() override { co_return std::nullopt; }
-    QString downloadMinimumVersionUrl() const override { return QStringLiteral("http://public.test/app/VandrelWindowsCapture.zip"); }
+    QCoro::Task<std::optional<services::LanguageDictionary>> getLanguageDictionary() override
+    {
+        co_return std::nullopt;
+    }
+    QString downloadMinimumVersionUrl() const override
+    {
+        return QStringLiteral("http://public.test/app/VandrelWindowsCapture.zip");
+    }
     QCoro::Task<std::optional<QString>> downloadMinimumVersion(ProgressCallback) override { co_return std::nullopt; }
 
     std::optional<qint64> minimum;

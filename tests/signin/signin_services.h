@@ -23,7 +23,8 @@ struct SigninServices {
             { source + QStringLiteral("/assets/translations") }, services::AppLocale { QStringLiteral("en"), {} },
             services::AppLocale { QStringLiteral("en"), {} }, QString() });
         config = std::make_shared<services::AppConfig>(flavor);
-        const QString file = flavor.startsWith(QLatin1String("China")) ? QStringLiteral("ChinaDev") : QStringLiteral("GlobalDev");
+        const QString file
+            = flavor.startsWith(QLatin1String("China")) ? QStringLiteral("ChinaDev") : QStringLiteral("GlobalDev");
         // Every host on a port where nothing listens: these suites never reach a service.
         QFile text(source + QStringLiteral("/config/") + file + ".json");
         text.open(QIODevice::ReadOnly);
@@ -38,7 +39,8 @@ struct SigninServices {
         locator.registerSingleton<services::SsoGuard>(ssoGuard);
         locator.registerSingleton<services::AuthHandler>(auth);
         locator.registerSingleton<services::ProfileRepository>(std::make_shared<FakeProfileRepo>(journal));
-        locator.registerSingleton<services::WorkspaceGroupRepository>(std::make_shared<FakeWorkspaceGroupRepo>(journal));
+        locator.registerSingleton<services::WorkspaceGroupRepository>(
+            std::make_shared<FakeWorkspaceGroupRepo>(journal));
         locator.registerSingleton<services::ConfigRepository>(std::make_shared<FakeConfigRepo>(journal));
         locator.registerSingleton<services::TaskRepository>(tasks);
     }
