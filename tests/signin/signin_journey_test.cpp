@@ -139,7 +139,8 @@ protected:
         }
         const int code = title->text().mid(QStringLiteral("Error ").size()).toInt();
         click(QStringLiteral("error_dialog__ok_button"));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return find(QStringLiteral("error_dialog__title")) == nullptr; }, kWaitMs));
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return find(QStringLiteral("error_dialog__title")) == nullptr; }, kWaitMs));
         return code;
     }
 
@@ -158,8 +159,7 @@ TEST_P(SigninJourney, FreshStartSignsInAndRestartGoesStraightHome)
     ASSERT_NE(waitFor(QStringLiteral("login_email_page")), nullptr);
     signIn(m_cloud->editor());
     ASSERT_NE(waitFor(QStringLiteral("home_page")), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return m_cloud->state()["loginActivities"].size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_cloud->state()["loginActivities"].size() == 1; }, kWaitMs));
     EXPECT_EQ(m_cloud->state()["loginActivities"][0]["email"], m_cloud->editor().email.toStdString());
 
     stop();

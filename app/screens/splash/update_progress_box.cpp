@@ -150,6 +150,7 @@ void UpdateProgressBox::rebuild(const UpdateProgress& progress)
     }
     }
     m_layout->addWidget(m_content);
+    m_content->show();
 }
 
 void UpdateProgressBox::paintEvent(QPaintEvent*)
