@@ -187,8 +187,8 @@ TEST_F(MandatoryUpdate, BlocksThenDownloadsOpensAndExits)
     EXPECT_EQ(QFileInfo(opened.toLocalFile()).fileName(), QStringLiteral("VandrelWindowsCapture_4.31.0.zip"));
     QFile archive(opened.toLocalFile());
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
-    const auto expected = QByteArray::fromBase64(
-        QByteArray::fromStdString(m_cloud.seed()["updatePackageBase64"].get<std::string>()));
+    const auto expected
+        = QByteArray::fromBase64(QByteArray::fromStdString(m_cloud.seed()["updatePackageBase64"].get<std::string>()));
     EXPECT_EQ(archive.readAll(), expected);
     EXPECT_EQ(updateFolder(), QStringList { "VandrelWindowsCapture_4.31.0.zip" });
     auto* message = find<QLabel>(QStringLiteral("update_progress_dialog__message"));
