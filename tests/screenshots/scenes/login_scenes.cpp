@@ -29,13 +29,19 @@ using services::UpdateProgress;
 class PendingConfigApi : public services::ConfigApi {
 public:
     QCoro::Task<std::optional<QStringList>> getInputLanguageCodeList() override { co_return std::nullopt; }
-    QCoro::Task<std::optional<services::AiLanguageCodeList>> getAiLanguageCodeList() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<services::AiLanguageCodeList>> getAiLanguageCodeList() override
+    {
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<qint64>> getMinimumVersionNumber() override
     {
         services::Completion<std::optional<qint64>> never;
         co_return co_await never;
     }
-    QCoro::Task<std::optional<services::LanguageDictionary>> getLanguageDictionary() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<services::LanguageDictionary>> getLanguageDictionary() override
+    {
+        co_return std::nullopt;
+    }
     QString downloadMinimumVersionUrl() const override { return {}; }
     QCoro::Task<std::optional<QString>> downloadMinimumVersion(ProgressCallback) override { co_return std::nullopt; }
 };
@@ -46,7 +52,8 @@ void registerServices(const QString& flavor)
     auto& locator = services::ServiceLocator::instance();
     locator.reset();
     auto config = std::make_shared<services::AppConfig>(flavor);
-    const QString file = flavor.startsWith(QLatin1String("China")) ? QStringLiteral("ChinaDev") : QStringLiteral("GlobalDev");
+    const QString file
+        = flavor.startsWith(QLatin1String("China")) ? QStringLiteral("ChinaDev") : QStringLiteral("GlobalDev");
     config->setConfiguration(services::FlavorConfiguration::load(
         qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/config/") + file + QStringLiteral(".json")));
     locator.registerSingleton<services::AppConfig>(config);
@@ -70,7 +77,8 @@ QString sampleEmail()
 UiScene updateScene(const QString& name, UpdateProgress progress)
 {
     return { name, [progress] {
-                return renderWithServices(QStringLiteral("GlobalProd"), [] { return new screens::SplashPage(); },
+                return renderWithServices(
+                    QStringLiteral("GlobalProd"), [] { return new screens::SplashPage(); },
                     [progress](engine::Navigator& navigator) {
                         auto notifier = std::make_shared<screens::UpdateProgressDialog::Notifier>(progress);
                         screens::UpdateProgressDialog(navigator.currentPage(), notifier, {}, {}).show();
@@ -81,12 +89,11 @@ UiScene updateScene(const QString& name, UpdateProgress progress)
 QList<UiScene> loginScenes(const QString&, const QString&)
 {
     QList<UiScene> scenes;
-    scenes.append({ QStringLiteral("splash_page"), [] {
-                       return renderWithServices(
-                           QStringLiteral("GlobalDev"), [] { return new screens::SplashPage(); });
-                   } });
+    scenes.append({ QStringLiteral("splash_page"),
+        [] { return renderWithServices(QStringLiteral("GlobalDev"), [] { return new screens::SplashPage(); }); } });
     scenes.append({ QStringLiteral("splash_new_version_dialog"), [] {
-                       return renderWithServices(QStringLiteral("GlobalProd"), [] { return new screens::SplashPage(); },
+                       return renderWithServices(
+                           QStringLiteral("GlobalProd"), [] { return new screens::SplashPage(); },
                            [](engine::Navigator& navigator) {
                                screens::MessageDialog::show(navigator.currentPage(),
                                    translate(QStringLiteral("splash_page__new_version_dialog_message")),
@@ -95,8 +102,8 @@ QList<UiScene> loginScenes(const QString&, const QString&)
                            });
                    } });
     scenes.append(updateScene(QStringLiteral("update_progress_dialog_prepare"), UpdateProgress::prepare()));
-    scenes.append(updateScene(
-        QStringLiteral("update_progress_dialog_download"), UpdateProgress::downloadFile(42 * 1024 * 1024, 100 * 1024 * 1024)));
+    scenes.append(updateScene(QStringLiteral("update_progress_dialog_download"),
+        UpdateProgress::downloadFile(42 * 1024 * 1024, 100 * 1024 * 1024)));
     scenes.append(updateScene(QStringLiteral("update_progress_dialog_open_file"), UpdateProgress::openFile()));
     scenes.append(updateScene(QStringLiteral("update_progress_dialog_error"),
         UpdateProgress::errorOf(QStringLiteral("https://public.vandrel.example/app/VandrelWindowsCapture.zip"),
@@ -108,8 +115,8 @@ QList<UiScene> loginScenes(const QString&, const QString&)
                        });
                    } });
     scenes.append({ QStringLiteral("login_email_page_china"), [] {
-                       return renderWithServices(QStringLiteral("ChinaDev"),
-                           [] { return new screens::LoginEmailPage(sampleEmail()); });
+                       return renderWithServices(
+                           QStringLiteral("ChinaDev"), [] { return new screens::LoginEmailPage(sampleEmail()); });
                    } });
     scenes.append({ QStringLiteral("login_password_page"), [] {
                        return renderWithServices(QStringLiteral("GlobalDev"), [] {
