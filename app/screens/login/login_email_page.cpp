@@ -46,11 +46,6 @@ LoginEmailPage::LoginEmailPage(std::optional<QString> email, bool autoLogout)
         QStringLiteral("login_email_page__email_input"), column);
     m_field->setText(m_state->text());
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->setText(text); });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (m_state->loginEnabled()) {
-            m_state->loginPress();
-        }
-    });
 
     if (m_state->isChina()) {
         auto* row = new QWidget;

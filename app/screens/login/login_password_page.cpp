@@ -46,11 +46,6 @@ LoginPasswordPage::LoginPasswordPage(QString email)
     setSemanticsLabel(m_toggle, QStringLiteral("login_password_page__toggle_password_button"));
     connect(m_toggle, &QPushButton::clicked, this, [this] { m_state->passwordHideToggle(); });
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->passwordOnChange(text); });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (m_state->loginEnabled()) {
-            m_state->loginPress();
-        }
-    });
 
     auto* forgotRow = new QWidget;
     forgotRow->setFixedWidth(320);
