@@ -11,6 +11,7 @@ packages=(
   ffmpeg
   googletest libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 libx11-dev fonts-dejavu-core fonts-noto-cjk
+  at-spi2-core python3 python3-pyatspi
   curl clang-format ccache
   g++-mingw-w64-x86-64
 )

@@ -1,0 +1,358 @@
+"""Drives the real VandrelCapture program from outside, the way an assistive tool does.
+
+Each journey gets its own session bus with an accessibility bus on it, its own localcloud and a fresh
+home folder, so nothing one journey stores can help or hurt another. Controls are found by the
+accessible names the screens give them; buttons are pressed through their accessible action and text
+is typed as key events through the accessibility registry.
+"""
+
+import json
+import os
+import re
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.parse
+import urllib.request
+
+OUTPUT_DIR = os.environ.get("VANDREL_OUTPUT_DIR", "")
+SOURCE_DIR = os.environ.get("VANDREL_SOURCE_DIR", "")
+WAIT_S = 20.0
+
+
+def _stop(process, grace=5.0):
+    """Ends a child this harness started, with its own process group (it was started in a new session)."""
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait(5)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(predicate, timeout=WAIT_S, what="condition"):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+class Localcloud:
+    """localcloud on a fixed port, so that a stopped one can come back where the program looks for it."""
+
+    def __init__(self, data_dir, port=None):
+        self.data_dir = data_dir
+        self.port = port or free_port()
+        self.process = None
+        self.log_path = os.path.join(data_dir, "localcloud.log")
+
+    @property
+    def base_url(self):
+        return "http://127.0.0.1:%d" % self.port
+
+    def start(self):
+        log = open(self.log_path, "a")
+        self.process = subprocess.Popen(
+            [os.path.join(OUTPUT_DIR, "localcloud"), "--port", str(self.port), "--data", self.data_dir],
+            stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        wait_until(self._answers, what="localcloud on port %d" % self.port)
+
+    def stop(self):
+        _stop(self.process)
+        self.process = None
+
+    def _answers(self):
+        try:
+            self.call("GET", "/__control/seed")
+            return True
+        except OSError:
+            if self.process.poll() is not None:
+                raise AssertionError("localcloud ended: " + open(self.log_path).read())
+            return False
+
+    def call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base_url + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return json.loads(answer.read() or b"null")
+
+    def requests(self, prefix=""):
+        query = "?" + urllib.parse.urlencode({"path": prefix}) if prefix else ""
+        return self.call("GET", "/__control/requests" + query)["requests"]
+
+    def state(self):
+        return self.call("GET", "/__control/state")
+
+    def account(self, role):
+        for user in self.call("GET", "/__control/seed")["users"]:
+            if user["role"] == role and "idpPassword" not in user:
+                return user["email"], user["password"]
+        raise AssertionError("no seeded " + role)
+
+    def flavor_config(self, flavor, into):
+        with open(os.path.join(SOURCE_DIR, "config", flavor + ".json")) as f:
+            text = f.read().replace("127.0.0.1:47800", "127.0.0.1:%d" % self.port)
+        path = os.path.join(into, flavor + ".json")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+
+class AccessibilityBus:
+    """A private session bus with the accessibility bus launcher on it."""
+
+    def __init__(self):
+        self.bus = None
+        self.launcher = None
+
+    def start(self):
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                    start_new_session=True)
+        address = self.bus.stdout.readline().strip()
+        if not address:
+            raise AssertionError("dbus-daemon gave no address")
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                         stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def stop(self):
+        _stop(self.launcher)
+        _stop(self.bus)
+
+
+class Program:
+    """One run of build/bin/VandrelCapture in a given home folder."""
+
+    def __init__(self, home, config_file, extra_env=None):
+        self.home = home
+        self.config_file = config_file
+        self.extra_env = extra_env or {}
+        self.process = None
+
+    def environment(self):
+        env = dict(os.environ)
+        env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "QT_MEDIA_BACKEND": "ffmpeg",
+            "VANDREL_CONFIG_FILE": self.config_file,
+            "VANDREL_CAMERA": "synthetic",
+        })
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update(self.extra_env)
+        return env
+
+    def start(self):
+        os.makedirs(os.path.join(self.home, "runtime"), mode=0o700, exist_ok=True)
+        self.log_path = os.path.join(self.home, "program.log")
+        log = open(self.log_path, "a")
+        self.process = subprocess.Popen([os.path.join(OUTPUT_DIR, "VandrelCapture")], env=self.environment(),
+                                        stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+
+    def stop(self):
+        """Ends the program the way a killed or crashed one ends: no shut-down work runs."""
+        _stop(self.process)
+        self.process = None
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as f:
+                return f.read()[-4000:]
+        except OSError:
+            return ""
+
+
+class Screen:
+    """What the running program shows, read through the accessibility registry."""
+
+    def __init__(self, program):
+        import pyatspi  # after the session bus exists: the library connects on first use
+        self.atspi = pyatspi
+        self.program = program
+
+    def _application(self):
+        desktop = self.atspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.get_process_id() == self.program.process.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def find(self, name):
+        """The showing control with this accessible name, or None."""
+        app = self._application()
+        if app is None:
+            return None
+        def match(node):
+            try:
+                return node is not None and node.name == name and node.getState().contains(
+                    self.atspi.STATE_SHOWING)
+            except Exception:
+                return False
+
+        found = self.atspi.findAllDescendants(app, match)
+        return found[-1] if found else None
+
+    def wait_for(self, name, timeout=WAIT_S):
+        def present():
+            if not self.program.running():
+                raise AssertionError("the program ended while waiting for %s:\n%s" % (name, self.program.log()))
+            return self.find(name)
+        try:
+            return wait_until(present, timeout, "control " + name)
+        except AssertionError as error:
+            # What was on screen instead is the first thing to read.
+            raise AssertionError("%s; on screen: %s" % (error, self.names())) from None
+
+    def wait_gone(self, name, timeout=WAIT_S):
+        wait_until(lambda: self.find(name) is None, timeout, "control %s to go" % name)
+
+    def names(self):
+        """Every named control that shows, for failure messages."""
+        app = self._application()
+        if app is None:
+            return []
+        return [n.name for n in self.atspi.findAllDescendants(app, lambda n: n is not None and bool(n.name))]
+
+    def text(self, name):
+        """The words the control shows: a field's text, or the description of a labelled text."""
+        node = self.wait_for(name)
+        if "Text" in node.get_interfaces():
+            return node.queryText().getText(0, -1)
+        return node.description
+
+    def press(self, name):
+        node = self.wait_for(name)
+        wait_until(lambda: node.getState().contains(self.atspi.STATE_ENABLED), what=name + " enabled")
+        action = node.queryAction()
+        for index in range(action.nActions):
+            if action.getName(index) == "Press":
+                action.doAction(index)
+                return
+        raise AssertionError(name + " cannot be pressed")
+
+    def click(self, name):
+        """A left click at the control's centre, as the pointer would give it."""
+        node = self.wait_for(name)
+        box = node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+        self.atspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+        return node
+
+    def type_into(self, name, text):
+        """Clicks into the field and types the text as key events, as a user would.
+
+        There is no window manager on the virtual display, so the program's window is never the
+        active one and no control reports the focused state; keys go to the window under the pointer,
+        which the click puts there.
+        Right after start-up a click can land before the window takes input (no window manager
+        places it); nothing of the text arrives then, and the user clicks again.
+        """
+        node = self.wait_for(name)
+        before = node.queryText().characterCount
+        for _ in range(20):
+            self.click(name)
+            node.queryComponent().grabFocus()
+            self.atspi.Registry.generateKeyboardEvent(0, text, self.atspi.KEY_STRING)
+            try:
+                wait_until(lambda: node.queryText().characterCount != before, 1.0, "any key")
+                break
+            except AssertionError:
+                continue
+        wait_until(lambda: node.queryText().characterCount == before + len(text), what="the text typed into " + name)
+
+    def error_code(self):
+        """The code of the error dialog on screen, after closing it with its button."""
+        title = self.text("error_dialog__title")
+        match = re.fullmatch(r"Error (\d+)", title)
+        if not match:
+            raise AssertionError("unexpected error title " + title)
+        self.press("error_dialog__ok_button")
+        self.wait_gone("error_dialog__title")
+        return int(match.group(1))
+
+
+class Journey(unittest.TestCase):
+    """A fresh home folder, session bus and localcloud for each journey."""
+
+    flavor = "GlobalDev"
+
+    def setUp(self):
+        if not OUTPUT_DIR or not os.environ.get("DISPLAY"):
+            self.skipTest("needs VANDREL_OUTPUT_DIR and an X display (run through ctest under xvfb-run)")
+        self.workdir = tempfile.mkdtemp(prefix="vandrel-journey-")
+        self.home = os.path.join(self.workdir, "home")
+        os.makedirs(self.home)
+        cloud_data = os.path.join(self.workdir, "cloud")
+        os.makedirs(cloud_data)
+        self.bus = AccessibilityBus()
+        self.bus.start()
+        self.addCleanup(self.bus.stop)
+        self.cloud = Localcloud(cloud_data)
+        self.cloud.start()
+        self.addCleanup(self.cloud.stop)
+        self.config_file = self.cloud.flavor_config(self.flavor, self.workdir)
+        self.program = None
+
+    def start_program(self):
+        self.program = Program(self.home, self.config_file)
+        self.program.start()
+        self.addCleanup(self.program.stop)
+        self.screen = Screen(self.program)
+        return self.screen
+
+    def restart_program(self):
+        self.program.stop()
+        return self.start_program()
+
+    def sign_in(self, email, password):
+        screen = self.screen
+        screen.type_into("login_email_page__email_input", email)
+        wait_until(lambda: screen.text("login_email_page__email_input") == email, what="the typed address")
+        if self.flavor.startswith("China"):
+            screen.press("login_email_page__privacy_switch")
+        screen.press("login_email_page__login_button")
+        screen.type_into("login_password_page__password_input", password)
+        screen.press("login_password_page__login_button")
+
+    def stored_files(self):
+        """The program's persisted files under the home folder: path -> bytes."""
+        files = {}
+        data = os.path.join(self.home, ".local", "share")
+        for root, _, names in os.walk(data):
+            for name in names:
+                path = os.path.join(root, name)
+                with open(path, "rb") as f:
+                    files[os.path.relpath(path, data)] = f.read()
+        return files
+
