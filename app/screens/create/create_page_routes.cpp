@@ -35,13 +35,13 @@ QWidget* temporaryPage(const QString& text, const QString& objectName)
 
 } // namespace
 
-QCoro::Task<std::optional<CreateEditResult>> openVideoEditor(engine::Navigator& navigator, QString path,
-    bool timeline, std::shared_ptr<services::ValueNotifier<bool>> ipBlocked)
+QCoro::Task<std::optional<CreateEditResult>> openVideoEditor(
+    engine::Navigator& navigator, QString path, bool timeline, std::shared_ptr<services::ValueNotifier<bool>> ipBlocked)
 {
     (void)timeline;
     (void)ipBlocked;
-    auto* page = temporaryPage(QStringLiteral("The video editor is not part of this build yet."),
-        QStringLiteral("temporary_editor_page"));
+    auto* page = temporaryPage(
+        QStringLiteral("The video editor is not part of this build yet."), QStringLiteral("temporary_editor_page"));
     const auto answer = co_await navigator.push<bool>(page);
     if (!answer) {
         co_return std::nullopt;
@@ -51,8 +51,8 @@ QCoro::Task<std::optional<CreateEditResult>> openVideoEditor(engine::Navigator& 
 
 QWidget* makeTaskPage()
 {
-    return temporaryPage(QStringLiteral("The upload task list is not part of this build yet."),
-        QStringLiteral("temporary_task_page"));
+    return temporaryPage(
+        QStringLiteral("The upload task list is not part of this build yet."), QStringLiteral("temporary_task_page"));
 }
 
 } // namespace vandrel::screens

@@ -21,8 +21,8 @@ namespace vandrel::screens {
 
 // The timeline editor (`timeline` true) or the trim editor for the video at `path`; the trim editor
 // pauses while `ipBlocked` is set.
-QCoro::Task<std::optional<CreateEditResult>> openVideoEditor(engine::Navigator& navigator, QString path,
-    bool timeline, std::shared_ptr<services::ValueNotifier<bool>> ipBlocked);
+QCoro::Task<std::optional<CreateEditResult>> openVideoEditor(engine::Navigator& navigator, QString path, bool timeline,
+    std::shared_ptr<services::ValueNotifier<bool>> ipBlocked);
 
 // The upload task list, which replaces the create page after an upload.
 QWidget* makeTaskPage();

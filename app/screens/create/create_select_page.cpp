@@ -66,8 +66,8 @@ CreateSelectPage::CreateSelectPage(Keys keys, QList<Item> items, std::optional<Q
     auto* filterRow = new QHBoxLayout;
     filterRow->setContentsMargins(16, 0, 16, 8);
     m_filter = new FilterTextField(
-        m_keys.filterHint, [this] { onFilterCleared(); },
-        [this](const QString& text) { onFilterChanged(text); }, content);
+        m_keys.filterHint, [this] { onFilterCleared(); }, [this](const QString& text) { onFilterChanged(text); },
+        content);
     filterRow->addWidget(m_filter);
     layout->addLayout(filterRow);
 
@@ -170,7 +170,8 @@ void CreateSelectPage::rebuildRows()
         const Item& item = m_items[position];
         auto* row = new TapArea(m_list);
         setSemanticsLabel(row, m_keys.item);
-        row->setStyleSheet(QStringLiteral("vandrel--screens--TapArea { border-bottom: 1px solid rgba(158, 158, 158, 128); }"));
+        row->setStyleSheet(
+            QStringLiteral("vandrel--screens--TapArea { border-bottom: 1px solid rgba(158, 158, 158, 128); }"));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(item.isPrivate ? 10 : 20, 20, 20, 20);
         rowLayout->setSpacing(0);
@@ -204,10 +205,11 @@ void CreateSelectPage::rebuildRows()
 CreateSelectWorkspaceGroupPage::CreateSelectWorkspaceGroupPage(
     const QList<services::VandrelWorkspaceGroup>& workspaceGroups,
     const std::optional<services::VandrelWorkspaceGroup>& selectedWorkspaceGroup, QWidget* parent)
-    : CreateSelectPage(Keys { translate(QStringLiteral("create_select_workspace_group_page__title")),
-                            translate(QStringLiteral("create_select_workspace_group_page__filter_hint")),
-                            QStringLiteral("create_select_workspace_group_page__back_button"),
-                            QStringLiteral("create_select_workspace_group_page__item") },
+    : CreateSelectPage(
+        Keys { translate(QStringLiteral("create_select_workspace_group_page__title")),
+            translate(QStringLiteral("create_select_workspace_group_page__filter_hint")),
+            QStringLiteral("create_select_workspace_group_page__back_button"),
+            QStringLiteral("create_select_workspace_group_page__item") },
         [&] {
             QList<Item> items;
             for (const auto& group : workspaceGroups) {
@@ -221,10 +223,11 @@ CreateSelectWorkspaceGroupPage::CreateSelectWorkspaceGroupPage(
 
 CreateSelectWorkspacePage::CreateSelectWorkspacePage(const QList<services::VandrelWorkspace>& workspaces,
     const std::optional<services::VandrelWorkspace>& selectedWorkspace, QWidget* parent)
-    : CreateSelectPage(Keys { translate(QStringLiteral("create_select_workspace_page__title")),
-                            translate(QStringLiteral("create_select_workspace_page__filter_hint")),
-                            QStringLiteral("create_select_workspace_page__back_button"),
-                            QStringLiteral("create_select_workspace_page__item") },
+    : CreateSelectPage(
+        Keys { translate(QStringLiteral("create_select_workspace_page__title")),
+            translate(QStringLiteral("create_select_workspace_page__filter_hint")),
+            QStringLiteral("create_select_workspace_page__back_button"),
+            QStringLiteral("create_select_workspace_page__item") },
         [&] {
             QList<Item> items;
             for (const auto& workspace : workspaces) {
@@ -238,10 +241,11 @@ CreateSelectWorkspacePage::CreateSelectWorkspacePage(const QList<services::Vandr
 
 CreateSelectLanguagePage::CreateSelectLanguagePage(const QList<services::WorkflowLanguage>& languages,
     const std::optional<services::WorkflowLanguage>& selectedLanguage, QWidget* parent)
-    : CreateSelectPage(Keys { translate(QStringLiteral("create_select_language_page__title")),
-                            translate(QStringLiteral("create_select_language_page__filter_hint")),
-                            QStringLiteral("create_select_language_page__back_button"),
-                            QStringLiteral("create_select_language_page__item") },
+    : CreateSelectPage(
+        Keys { translate(QStringLiteral("create_select_language_page__title")),
+            translate(QStringLiteral("create_select_language_page__filter_hint")),
+            QStringLiteral("create_select_language_page__back_button"),
+            QStringLiteral("create_select_language_page__item") },
         [&] {
             QList<Item> items;
             for (const auto& language : languages) {

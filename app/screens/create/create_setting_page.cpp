@@ -55,8 +55,8 @@ QToolButton* roundButton(const QPixmap& icon, const QString& label, QWidget* par
     return button;
 }
 
-QPushButton* outlinedButton(const QPixmap& icon, const QString& text, const QString& label, const QColor& color,
-    QWidget* parent)
+QPushButton* outlinedButton(
+    const QPixmap& icon, const QString& text, const QString& label, const QColor& color, QWidget* parent)
 {
     auto* button = new QPushButton(QIcon(icon), text, parent);
     setSemanticsLabel(button, label);
@@ -118,8 +118,11 @@ CreateSettingPage::CreateSettingPage(QList<std::shared_ptr<services::VideoEntity
     auto* columns = new QHBoxLayout;
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
-    columns->addWidget(buildLeftColumn(), 1);
-    columns->addWidget(buildRightColumn(), 1);
+    // Each column takes half of the window whatever its content would like.
+    for (auto* column : { buildLeftColumn(), buildRightColumn() }) {
+        column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        columns->addWidget(column, 1);
+    }
     layout->addLayout(columns, 1);
 
     auto* outer = new QVBoxLayout(this);
@@ -178,9 +181,10 @@ QWidget* CreateSettingPage::buildLeftColumn()
         m_gallery = new QPushButton(QIcon(icons::upload(20, colors::white())),
             translate(QStringLiteral("create_setting_page__gallery_button_caption")), column);
         setSemanticsLabel(m_gallery, QStringLiteral("create_setting_page__gallery_button"));
-        m_gallery->setStyleSheet(QStringLiteral("QPushButton { color: white; border: 1px solid white; border-radius: 4px;"
-                                                " padding: 6px 14px; }"
-                                                "QPushButton:disabled { color: #757575; border-color: #757575; }"));
+        m_gallery->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; border: 1px solid white; border-radius: 4px;"
+                           " padding: 6px 14px; }"
+                           "QPushButton:disabled { color: #757575; border-color: #757575; }"));
         connect(m_gallery, &QPushButton::clicked, this, [this] { run(m_state->galleryPress()); });
         layout->addWidget(m_gallery, 0, Qt::AlignHCenter);
     }
@@ -216,6 +220,7 @@ QWidget* CreateSettingPage::buildRightColumn()
 
     auto* nameTitle = new QLabel(translate(QStringLiteral("create_setting_page__workflow_name_section_title")), column);
     nameTitle->setObjectName(QStringLiteral("create_setting_page__workflow_name_section_title"));
+    nameTitle->setWordWrap(true);
     QPalette grey = nameTitle->palette();
     grey.setColor(QPalette::WindowText, colors::grey());
     nameTitle->setPalette(grey);
@@ -236,6 +241,7 @@ QWidget* CreateSettingPage::buildRightColumn()
     auto* sectionTitle
         = new QLabel(translate(QStringLiteral("create_setting_page__setting_section_title")).toUpper(), column);
     sectionTitle->setObjectName(QStringLiteral("create_setting_page__setting_section_title"));
+    sectionTitle->setWordWrap(true);
     sectionTitle->setPalette(grey);
     layout->addWidget(sectionTitle);
     layout->addWidget(divider(column));
@@ -249,7 +255,8 @@ QWidget* CreateSettingPage::buildRightColumn()
     m_aiRow = new QWidget(column);
     auto* aiLayout = new QHBoxLayout(m_aiRow);
     aiLayout->setContentsMargins(0, 0, 0, 0);
-    m_aiToolkit = new QCheckBox(translate(QStringLiteral("create_setting_page__ai_summary_switch_description")), m_aiRow);
+    m_aiToolkit
+        = new QCheckBox(translate(QStringLiteral("create_setting_page__ai_summary_switch_description")), m_aiRow);
     setSemanticsLabel(m_aiToolkit, QStringLiteral("create_setting_page__ai_summary_switch"));
     connect(m_aiToolkit, &QCheckBox::clicked, this, [this](bool checked) { m_state->enableAIToolkitPress(checked); });
     aiLayout->addWidget(m_aiToolkit, 1);
@@ -269,7 +276,8 @@ QWidget* CreateSettingPage::buildRightColumn()
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_edit = outlinedButton(icons::edit(18, colors::blue()), translate(QStringLiteral("create_setting_page__edit_button_caption")),
+    m_edit = outlinedButton(icons::edit(18, colors::blue()),
+        translate(QStringLiteral("create_setting_page__edit_button_caption")),
         QStringLiteral("create_setting_page__edit_button"), colors::blue(), column);
     connect(m_edit, &QPushButton::clicked, this, [this] { run(m_state->editPress()); });
     actions->addWidget(m_edit);
@@ -407,7 +415,8 @@ QCoro::Task<std::optional<bool>> CreateSettingPage::confirmCancel()
     auto* content = new QLabel(escaped(QStringLiteral("create_overview_page__cancel_workflow_dialog_message_part_1"))
         + QStringLiteral("<span style=\"color:%1\">").arg(colors::red().name())
         + escaped(QStringLiteral("create_overview_page__cancel_workflow_dialog_message_part_2"))
-        + QStringLiteral("</span>") + escaped(QStringLiteral("create_overview_page__cancel_workflow_dialog_message_part_3")));
+        + QStringLiteral("</span>")
+        + escaped(QStringLiteral("create_overview_page__cancel_workflow_dialog_message_part_3")));
     content->setObjectName(QStringLiteral("create_overview_page__cancel_workflow_dialog_message"));
     content->setTextFormat(Qt::RichText);
     content->setWordWrap(true);

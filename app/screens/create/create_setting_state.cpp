@@ -317,7 +317,8 @@ void CreateSettingState::loadWorkspace()
     const auto& repository = *m_services.workspaceGroups;
     m_workspaceGroups = repository.getWorkspaceGroupList();
     m_selectedWorkspaceGroup = repository.getPreferWorkspaceGroup();
-    m_workspaces = m_selectedWorkspaceGroup ? m_selectedWorkspaceGroup->workspaces : QList<services::VandrelWorkspace>();
+    m_workspaces
+        = m_selectedWorkspaceGroup ? m_selectedWorkspaceGroup->workspaces : QList<services::VandrelWorkspace>();
     m_selectedWorkspace = repository.getPreferWorkspace();
     emit changed();
     if (m_workspaces.isEmpty()) {

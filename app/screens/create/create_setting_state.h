@@ -57,8 +57,8 @@ public:
         static Services fromLocator();
     };
 
-    CreateSettingState(QList<std::shared_ptr<services::VideoEntity>> videoEntities, bool isCamera,
-        Services services, CreateSettingView* view, QObject* parent = nullptr);
+    CreateSettingState(QList<std::shared_ptr<services::VideoEntity>> videoEntities, bool isCamera, Services services,
+        CreateSettingView* view, QObject* parent = nullptr);
     ~CreateSettingState() override;
 
     const QList<std::shared_ptr<services::VideoEntity>>& videoEntities() const { return m_videoEntities; }

@@ -130,7 +130,8 @@ bool ThumbnailStrip::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_dragHandle && m_dragFrom >= 0) {
         if (event->type() == QEvent::MouseMove) {
-            const QPoint inViewport = viewport()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            const QPoint inViewport
+                = viewport()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             // Near an edge the strip scrolls, so an entry can travel past what is in sight.
             if (inViewport.x() < 24) {
                 horizontalScrollBar()->setValue(horizontalScrollBar()->value() - 12);

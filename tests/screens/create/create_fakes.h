@@ -245,7 +245,8 @@ struct CreateFakes {
         workspaceGroups->groups = { { QStringLiteral("g1"), QStringLiteral("Global"),
                                         { { QStringLiteral("w1"), QStringLiteral("General"), false },
                                             { QStringLiteral("w2"), QStringLiteral("Private"), true } } },
-            { QStringLiteral("g2"), QStringLiteral("Plant"), { { QStringLiteral("w3"), QStringLiteral("Line"), false } } } };
+            { QStringLiteral("g2"), QStringLiteral("Plant"),
+                { { QStringLiteral("w3"), QStringLiteral("Line"), false } } } };
         workspaceGroups->preferredGroup = QStringLiteral("g1");
         config->languages = { { QStringLiteral("en"), QStringLiteral("English") },
             { QStringLiteral("zh"), QStringLiteral("Chinese") }, { QStringLiteral("xx"), std::nullopt } };

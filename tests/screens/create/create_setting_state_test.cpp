@@ -53,9 +53,9 @@ public:
 TEST(UntitledWorkflowName, PadsThePositionToTwoDigits)
 {
     EXPECT_EQ(getUntitledWorkflowName(), QStringLiteral("Untitled Workflow"));
-    const std::vector<std::pair<int, QString>> cases = { { 0, QStringLiteral("Untitled Workflow 01") },
-        { 8, QStringLiteral("Untitled Workflow 09") }, { 9, QStringLiteral("Untitled Workflow 10") },
-        { 99, QStringLiteral("Untitled Workflow 100") } };
+    const std::vector<std::pair<int, QString>> cases
+        = { { 0, QStringLiteral("Untitled Workflow 01") }, { 8, QStringLiteral("Untitled Workflow 09") },
+              { 9, QStringLiteral("Untitled Workflow 10") }, { 99, QStringLiteral("Untitled Workflow 100") } };
     for (const auto& [index, expected] : cases) {
         EXPECT_EQ(getUntitledWorkflowName(index), expected) << index;
     }
@@ -401,9 +401,7 @@ TEST_F(CreateStateTest, EditReplacesTheEntryOnlyWhenTheEditorMadeANewFile)
     EXPECT_EQ(fakes.highLoad, (QStringList { "enter:0", "leave:0", "enter:0", "leave:0" }));
 
     // The editor's IP flag follows the checks while it is open, and is let go afterwards.
-    view.onEditorOpen = [this] {
-        fakes.ipApi->accessResultStream().add({ false, QStringLiteral("10.0.0.1") });
-    };
+    view.onEditorOpen = [this] { fakes.ipApi->accessResultStream().add({ false, QStringLiteral("10.0.0.1") }); };
     // A new file replaces the picked entry: the original stays on disk, the edit belongs to the app.
     const QString edited = dir.filePath(QStringLiteral("edited.mp4"));
     QFile(edited).open(QIODevice::WriteOnly);
@@ -444,8 +442,7 @@ TEST_F(CreateStateTest, CancelDeletesExactlyTheFilesTheAppOwns)
 {
     auto recording = entityWithThumbnails(dir, "rec.mp4", true);
     auto picked = entityWithThumbnails(dir, "picked.mp4", false);
-    const QStringList thumbnails
-        = *recording->info().value().thumbnails() + *picked->info().value().thumbnails();
+    const QStringList thumbnails = *recording->info().value().thumbnails() + *picked->info().value().thumbnails();
     auto state = makeState({ recording, picked }, false);
 
     for (const auto answer : { std::optional<bool>(false), std::optional<bool>() }) {
