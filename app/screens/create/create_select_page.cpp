@@ -11,6 +11,7 @@
 #include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -198,6 +199,10 @@ void CreateSelectPage::rebuildRows()
         }
         connect(row, &TapArea::clicked, this, [this, position] { onPop(position); });
         m_listLayout->addWidget(row);
+        auto* border = new QFrame(m_list);
+        border->setFixedHeight(1);
+        border->setStyleSheet(QStringLiteral("background: rgba(158, 158, 158, 128);"));
+        m_listLayout->addWidget(border);
     }
     m_listLayout->addStretch(1);
 }

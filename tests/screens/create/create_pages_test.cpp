@@ -69,7 +69,8 @@ public:
     void TearDown() override { Navigator::setRoot(nullptr); }
     void click(QWidget* widget)
     {
-        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&navigator, widget->rect().center()));
+        QTest::mouseClick(
+            navigator.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&navigator, widget->rect().center()));
         QTest::qWait(1);
     }
     template <typename T> T* find(const QString& name) const { return navigator.findChild<T*>(name); }
@@ -79,8 +80,8 @@ public:
 
 TEST_F(PagesTest, APickerFiltersMarksByIdAndClosesOnceWithThePosition)
 {
-    const QList<WorkflowLanguage> languages = { { "en", QStringLiteral("English") }, { "de", QStringLiteral("Deutsch") },
-        { "xx-test", std::nullopt } };
+    const QList<WorkflowLanguage> languages
+        = { { "en", QStringLiteral("English") }, { "de", QStringLiteral("Deutsch") }, { "xx-test", std::nullopt } };
     auto* page = new CreateSelectLanguagePage(languages, WorkflowLanguage { "de", QStringLiteral("another object") });
     auto result = CreateSelectPage::open(navigator, page);
     ASSERT_EQ(navigator.routeCount(), 2);
