@@ -74,6 +74,8 @@ public:
     bool canAddVideos() const;
     // False once the videos were handed to the queue: the page then only leaves.
     bool isEditable() const { return !m_submitted; }
+    // A picker, an editor, the file dialog or the cancel question is open, or its answer is being stored.
+    bool isBusy() const { return m_busy; }
 
     const QList<services::VandrelWorkspaceGroup>& workspaceGroups() const { return m_workspaceGroups; }
     const std::optional<services::VandrelWorkspaceGroup>& selectedWorkspaceGroup() const

@@ -56,9 +56,9 @@ protected:
     void SetUp() override
     {
         m_cloud.reset();
-        Localization::instance().initialize({ AppConfig::supportedLocales(),
-            { qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations" }, AppLocale { "en", {} },
-            AppLocale { "en", {} }, QString() });
+        Localization::instance().initialize(
+            { AppConfig::supportedLocales(), { qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations" },
+                AppLocale { "en", {} }, AppLocale { "en", {} }, QString() });
         auto config = std::make_shared<AppConfig>(QString::fromLatin1(GetParam()));
         config->setConfiguration(FlavorConfiguration::load(m_cloud.flavorConfigPath(GetParam())));
         auto& locator = ServiceLocator::instance();
@@ -97,20 +97,28 @@ protected:
     void click(QWidget* widget)
     {
         ASSERT_NE(widget, nullptr);
+        // Rows built in the last rebuild get their places when the pending layouts run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::mouseClick(
             m_navigator.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&m_navigator, widget->rect().center()));
         QTest::qWait(1);
     }
-    // Opens a setting's picker and taps the row with that text.
+    // Opens a setting's picker and taps the row with that text. The rows are pressed through the
+    // buttons themselves: the pages' own test clicks them where they stand on the screen.
     void choose(const QString& selection, const QString& itemLabel, const QString& text)
     {
-        click(find(selection));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_navigator.findChildren<TapArea*>(itemLabel).isEmpty(); }, 15000));
+        find<TapArea>(selection)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_navigator.findChildren<TapArea*>(itemLabel).isEmpty(); }, 15000))
+            << itemLabel.toStdString();
         for (auto* row : m_navigator.findChildren<TapArea*>(itemLabel)) {
             if (row->findChild<ElidedLabel*>()->text() == text) {
-                click(row);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.routeCount() == 2; }, 15000));
-                QTest::qWait(10);
+                row->click();
+                // Done when the choice is stored and the page shows it.
+                auto* state = find<CreateSettingPage>(QStringLiteral("create_setting_page"))->state();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.routeCount() == 2 && !state->isBusy(); }, 15000));
+                auto* shown
+                    = find(selection)->parentWidget()->findChild<QLabel*>(QStringLiteral("selection_view__value"));
+                EXPECT_EQ(shown->text(), text);
                 return;
             }
         }
@@ -138,7 +146,8 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 return !tasks->tasks().isEmpty()
-                    && std::all_of(tasks->tasks().begin(), tasks->tasks().end(), [](const auto& t) { return t->isFinish(); });
+                    && std::all_of(
+                        tasks->tasks().begin(), tasks->tasks().end(), [](const auto& t) { return t->isFinish(); });
             },
             kUploadTimeoutMs);
     }
@@ -205,10 +214,10 @@ TEST_P(CreateUpload, PickedClipsBecomeWorkflowsWithTheChosenSettings)
 
     choose(QStringLiteral("create_setting_page__workspace_group_selection"),
         QStringLiteral("create_select_workspace_group_page__item"), QStringLiteral("training"));
-    choose(QStringLiteral("create_setting_page__workspace_selection"), QStringLiteral("create_select_workspace_page__item"),
-        QStringLiteral("Assembly"));
-    choose(QStringLiteral("create_setting_page__language_selection"), QStringLiteral("create_select_language_page__item"),
-        QStringLiteral("Chinese (Simplified)"));
+    choose(QStringLiteral("create_setting_page__workspace_selection"),
+        QStringLiteral("create_select_workspace_page__item"), QStringLiteral("Assembly"));
+    choose(QStringLiteral("create_setting_page__language_selection"),
+        QStringLiteral("create_select_language_page__item"), QStringLiteral("Chinese (Simplified)"));
     auto* ai = find<QCheckBox>(QStringLiteral("create_setting_page__ai_summary_switch"));
     ASSERT_TRUE(ai->isVisible());
     click(ai);

@@ -33,11 +33,12 @@ struct CreateSamples {
 CreateSamples createSamplesFor(const QString& localeTag)
 {
     if (localeTag == QStringLiteral("zh-CN")) {
-        return { { { "g1", "全球",
-                       { { "w1", "通用", false }, { "w2", "生产线培训", false }, { "w3", "管理层", true } } },
-                     { "g2", "第二车间", { { "w4", "装配", false } } }, { "g3", "全球质量", {} } },
-            { { "zh-CN", "中文（简体）" }, { "en", "英语" }, { "ja", "日语" }, { "de", "德语" } }, "更换滤芯",
-            "全球", "生产", "英" };
+        return {
+            { { "g1", "全球", { { "w1", "通用", false }, { "w2", "生产线培训", false }, { "w3", "管理层", true } } },
+                { "g2", "第二车间", { { "w4", "装配", false } } }, { "g3", "全球质量", {} } },
+            { { "zh-CN", "中文（简体）" }, { "en", "英语" }, { "ja", "日语" }, { "de", "德语" } }, "更换滤芯", "全球",
+            "生产", "英"
+        };
     }
     return { { { "g1", "Global",
                    { { "w1", "General", false }, { "w2", "Line training", false }, { "w3", "Management", true } } },
@@ -73,8 +74,8 @@ QList<std::shared_ptr<services::VideoEntity>> entries(const QString& workDir, in
     return list;
 }
 
-QImage renderCreatePage(
-    const QString& workDir, const CreateSamples& samples, int count, const std::function<void(CreateSettingPage&)>& arrange)
+QImage renderCreatePage(const QString& workDir, const CreateSamples& samples, int count,
+    const std::function<void(CreateSettingPage&)>& arrange)
 {
     auto& fakes = fakesFor(samples);
     auto* page = new CreateSettingPage(entries(workDir, count), false, fakes.services());
@@ -100,17 +101,17 @@ QImage renderPicker(screens::CreateSelectPage* page, const QString& filter)
 const SceneProviderRegistration registration([](const QString& localeTag, const QString& workDir) {
     const CreateSamples s = createSamplesFor(localeTag);
     QList<UiScene> scenes;
-    scenes.append({ QStringLiteral("create_setting_page_single"),
-        [workDir, s] { return renderCreatePage(workDir, s, 1, {}); } });
-    scenes.append({ QStringLiteral("create_setting_page_several"), [workDir, s] {
-                       return renderCreatePage(workDir, s, 3, [s](CreateSettingPage& page) {
-                           page.state()->thumbnailPress(1);
-                           page.findChild<QLineEdit*>(QStringLiteral("create_setting_page__workflow_name_input"))
-                               ->setText(s.name);
-                           page.state()->setNameText(s.name);
-                           page.state()->enableAIToolkitPress(true);
-                       });
-                   } });
+    scenes.append(
+        { QStringLiteral("create_setting_page_single"), [workDir, s] { return renderCreatePage(workDir, s, 1, {}); } });
+    scenes.append({ QStringLiteral("create_setting_page_several"),
+        [workDir, s] {
+            return renderCreatePage(workDir, s, 3, [s](CreateSettingPage& page) {
+                page.state()->thumbnailPress(1);
+                page.findChild<QLineEdit*>(QStringLiteral("create_setting_page__workflow_name_input"))->setText(s.name);
+                page.state()->setNameText(s.name);
+                page.state()->enableAIToolkitPress(true);
+            });
+        } });
     scenes.append({ QStringLiteral("create_setting_page_cancel_dialog"), [workDir, s] {
                        return renderCreatePage(workDir, s, 2, [](CreateSettingPage& page) {
                            page.confirmCancel();
@@ -123,7 +124,8 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
                    } });
     scenes.append({ QStringLiteral("create_select_workspace_page"), [s] {
                        const auto& workspaces = s.groups.first().workspaces;
-                       return renderPicker(new screens::CreateSelectWorkspacePage(workspaces, workspaces[1]), QString());
+                       return renderPicker(
+                           new screens::CreateSelectWorkspacePage(workspaces, workspaces[1]), QString());
                    } });
     scenes.append({ QStringLiteral("create_select_workspace_page_filtered"), [s] {
                        const auto& workspaces = s.groups.first().workspaces;
