@@ -19,4 +19,9 @@ AppError AppError::ffmpegError()
     return { kFFmpegError, QStringLiteral("FFmpeg Error.") };
 }
 
+AppError AppError::saveFailed()
+{
+    return { kSaveFailed, QStringLiteral("The video could not be saved.") };
+}
+
 } // namespace vandrel::trim_editor

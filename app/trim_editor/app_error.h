@@ -8,6 +8,7 @@ namespace vandrel::trim_editor {
 struct AppError {
     static constexpr int kNotEnoughDiskSpace = 700;
     static constexpr int kFFmpegError = 701;
+    static constexpr int kSaveFailed = 702;
 
     int code = 0;
     QString message;
@@ -17,6 +18,8 @@ struct AppError {
     // The disk-space message follows the editor's current language; the FFmpeg one is fixed English.
     static AppError notEnoughDiskSpace();
     static AppError ffmpegError();
+    // The edit could not be moved into the result folder; it stays in the editor.
+    static AppError saveFailed();
 };
 
 } // namespace vandrel::trim_editor

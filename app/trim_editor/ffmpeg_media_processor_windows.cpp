@@ -80,6 +80,10 @@ QCoro::Task<MediaProcessor::RunId> FFmpegMediaProcessorWindows::executeAsync(
         });
     }
     m_running.insert(id, runner);
+    if (m_cancelled) {
+        // Cancelled while FFmpeg was still being set up: it would end as cancelled anyway.
+        runner->cancel();
+    }
     // Starts the process now and finishes later; nobody awaits it.
     runToEnd(runner, id, std::move(onComplete));
     co_return id;

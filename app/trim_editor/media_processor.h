@@ -23,8 +23,7 @@ public:
     // Starts FFmpeg with the argument list (never through a shell) and completes as soon as the
     // process has started; the completion follows from the event loop when it has ended. Without
     // FFmpeg nothing starts and the completion gets return code 1.
-    virtual QCoro::Task<RunId> executeAsync(
-        QStringList arguments, Completion onComplete, StatisticsCallback statistics)
+    virtual QCoro::Task<RunId> executeAsync(QStringList arguments, Completion onComplete, StatisticsCallback statistics)
         = 0;
     // Stops every running process; each ends as cancelled. A cancel while nothing runs marks the
     // next run that ends as cancelled.

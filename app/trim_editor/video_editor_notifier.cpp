@@ -7,8 +7,8 @@
 #include "app/trim_editor/trim_commands.h"
 #include "app/trim_editor/video_thumbnail.h"
 
-#include <QCoroTimer>
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,7 +128,8 @@ QCoro::Task<void> VideoEditorNotifier::readThumbnailsByteList(QString path, int 
         }
         previous = bytes;
         if (!bytes) {
-            qCDebug(lcTrimEditor) << "ERROR: readThumbnails:" << "no frame at" << i << "of" << path;
+            qCDebug(lcTrimEditor) << "ERROR: readThumbnails:"
+                                  << "no frame at" << i << "of" << path;
             continue;
         }
         list.append(*bytes);
@@ -175,7 +176,8 @@ void VideoEditorNotifier::setCurrentVideoDuration(Duration duration)
 
 Duration VideoEditorNotifier::fractionOfVideo(double fraction) const
 {
-    return fromMilliseconds(static_cast<qint64>(std::trunc(double(wholeMilliseconds(m_state.videoDuration)) * fraction)));
+    return fromMilliseconds(
+        static_cast<qint64>(std::trunc(double(wholeMilliseconds(m_state.videoDuration)) * fraction)));
 }
 
 void VideoEditorNotifier::setSelectedLeftDurationByPercentage(double fraction)
@@ -491,7 +493,8 @@ void VideoEditorNotifier::deleteTempFiles()
         m_holds.erase(path);
     }
     try {
-        for (const auto& name : { QStringLiteral("part1.mp4"), QStringLiteral("part2.mp4"), QStringLiteral("video_list.txt") }) {
+        for (const auto& name :
+            { QStringLiteral("part1.mp4"), QStringLiteral("part2.mp4"), QStringLiteral("video_list.txt") }) {
             const QString path = tempFile(name);
             m_holds.erase(path);
             removeSoon(path);

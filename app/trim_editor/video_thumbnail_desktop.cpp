@@ -62,12 +62,14 @@ QCoro::Task<std::optional<QByteArray>> VideoThumbnailDesktop::thumbnailData(QStr
     try {
         const auto frame = co_await extractor->frameAtFraction(path, position);
         if (!frame || !frame->isValid()) {
-            qCDebug(lcTrimThumbnail) << "Failed to generate thumbnail:" << "no frame at" << position << "of" << path;
+            qCDebug(lcTrimThumbnail) << "Failed to generate thumbnail:"
+                                     << "no frame at" << position << "of" << path;
             co_return std::nullopt;
         }
         const QByteArray jpeg = extractor->encodeJpeg(*frame, kJpegQuality);
         if (jpeg.isEmpty()) {
-            qCDebug(lcTrimThumbnail) << "Failed to generate thumbnail:" << "cannot encode a frame of" << path;
+            qCDebug(lcTrimThumbnail) << "Failed to generate thumbnail:"
+                                     << "cannot encode a frame of" << path;
             co_return std::nullopt;
         }
         co_return jpeg;

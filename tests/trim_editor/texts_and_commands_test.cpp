@@ -84,8 +84,8 @@ TEST(TrimEditorCommands, ArgumentListsKeepEveryPathWhole)
 {
     const QString input = QStringLiteral("/videos/it's a \"clip\" – ünï.mp4");
     const QString output = QStringLiteral("/tmp/VandrelCapture/temp/tempFile1.mp4");
-    EXPECT_EQ(TrimCommands::trim(DurationExtension::toTimeString(400ms), DurationExtension::toTimeString(65s), input,
-                  output),
+    EXPECT_EQ(
+        TrimCommands::trim(DurationExtension::toTimeString(400ms), DurationExtension::toTimeString(65s), input, output),
         QStringList({ "-ss", "00:01", "-to", "01:05", "-y", "-i", input, "-c", "copy", output }));
     EXPECT_EQ(TrimCommands::head(12, input, output),
         QStringList({ "-ss", "0.0", "-to", "12", "-y", "-i", input, "-c", "copy", output }));

@@ -53,7 +53,10 @@ protected:
     void SetUp() override { s_env->storage->freeBytes = qint64(1) << 40; }
 
     static QString fixture(const QString& name) { return s_root->filePath(name); }
-    static QString temp(const QString& name) { return QDir(vandrel::services::PathUtils::getTempDirectory()).filePath(name); }
+    static QString temp(const QString& name)
+    {
+        return QDir(vandrel::services::PathUtils::getTempDirectory()).filePath(name);
+    }
 
     // Opens the video as the page does: its path, then its thumbnails and length.
     static void open(VideoEditorNotifier& notifier, const QString& path)
