@@ -20,8 +20,8 @@ EditorErrorDialog::EditorErrorDialog(const QString& message, QWidget* parent)
     auto* box = new screens::AlertBox(this);
     m_box = box;
     box->setFixedWidth(360);
-    auto* title = box->setTitle(
-        Localized::string(QStringLiteral("Editor_Error")) + QLatin1Char('!'), QStringLiteral("editor_error_dialog__title"));
+    auto* title = box->setTitle(Localized::string(QStringLiteral("Editor_Error")) + QLatin1Char('!'),
+        QStringLiteral("editor_error_dialog__title"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

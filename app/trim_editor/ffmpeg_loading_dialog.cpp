@@ -92,8 +92,8 @@ void FFMPEGLoadingDialog::setFrameNumber(qint64 frame)
 void FFMPEGLoadingDialog::retranslate()
 {
     m_title->setText(Localized::string(QStringLiteral("Editor_Processing")) + QStringLiteral("..."));
-    m_frames->setText(Localized::string(QStringLiteral("Editor_Processed_Frames")) + QLatin1Char(' ')
-        + QString::number(m_frame));
+    m_frames->setText(
+        Localized::string(QStringLiteral("Editor_Processed_Frames")) + QLatin1Char(' ') + QString::number(m_frame));
     m_cancel->setText(Localized::string(QStringLiteral("Editor_Cancel")));
 }
 

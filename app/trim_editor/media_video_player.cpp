@@ -79,7 +79,7 @@ QCoro::Task<bool> MediaVideoPlayer::initialize()
     if (!m_initialized && !m_failed) {
         co_await qCoro(this, &MediaVideoPlayer::initializeEnded, kLoadTimeout);
     }
-    co_return self && m_initialized;
+    co_return self&& m_initialized;
 }
 
 bool MediaVideoPlayer::isPlaying() const

@@ -17,8 +17,8 @@ class VideoEditorNotifier;
 class ThumbnailSlider : public QWidget {
     Q_OBJECT
 public:
-    ThumbnailSlider(VideoEditorNotifier* editor, ThumbnailSliderNotifier* slider,
-        ThumbnailSliderController* controller, int thumbnailCount, QWidget* parent = nullptr);
+    ThumbnailSlider(VideoEditorNotifier* editor, ThumbnailSliderNotifier* slider, ThumbnailSliderController* controller,
+        int thumbnailCount, QWidget* parent = nullptr);
 
     // Width available to the slider's slot; the thumbnails share it less 64 px.
     void setAvailableWidth(double width);

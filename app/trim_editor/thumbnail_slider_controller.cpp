@@ -141,8 +141,8 @@ void ThumbnailSliderController::tap(double localX)
 void ThumbnailSliderController::seekToFraction(double fraction)
 {
     if (m_player && m_editor) {
-        m_player->seekTo(fromMilliseconds(static_cast<qint64>(
-            std::trunc(double(wholeMilliseconds(m_editor->state().videoDuration)) * fraction))));
+        m_player->seekTo(fromMilliseconds(
+            static_cast<qint64>(std::trunc(double(wholeMilliseconds(m_editor->state().videoDuration)) * fraction))));
     }
 }
 

@@ -16,8 +16,8 @@ class VideoEditorPageDesktop;
 class VideoEditor : public QWidget {
     Q_OBJECT
 public:
-    VideoEditor(QString path, std::shared_ptr<VideoEditorPageController::BlockedFlag> ipBlocked,
-        QWidget* parent = nullptr);
+    VideoEditor(
+        QString path, std::shared_ptr<VideoEditorPageController::BlockedFlag> ipBlocked, QWidget* parent = nullptr);
     // With a player of the test's choosing.
     VideoEditor(QString path, std::shared_ptr<VideoEditorPageController::BlockedFlag> ipBlocked,
         VideoEditorPageController::PlayerFactory players, QWidget* parent = nullptr);

@@ -30,10 +30,9 @@ VideoEditorPageController::VideoEditorPageController(
     : QObject(parent)
     , m_path(std::move(path))
     , m_ipBlocked(std::move(ipBlocked))
-    , m_players(players ? std::move(players)
-                        : [](const QString& file, QObject* owner) -> VideoPlayer* {
-                              return new MediaVideoPlayer(file, owner);
-                          })
+    , m_players(players ? std::move(players) : [](const QString& file, QObject* owner) -> VideoPlayer* {
+        return new MediaVideoPlayer(file, owner);
+    })
     , m_editor(new VideoEditorNotifier(this))
     , m_slider(new ThumbnailSliderNotifier(m_editor, this))
     , m_sliderController(new ThumbnailSliderController(m_editor, m_slider, this))
@@ -179,11 +178,12 @@ QString VideoEditorPageController::timeText() const
     const auto& s = m_editor->state();
     if (s.mode == EditorMode::erase) {
         return QStringLiteral("- -:- -") + QStringLiteral(" / ")
-            + DurationExtension::toEraseModeTimeString(s.videoDuration + s.selectedLeftDuration - s.selectedRightDuration);
+            + DurationExtension::toEraseModeTimeString(
+                s.videoDuration + s.selectedLeftDuration - s.selectedRightDuration);
     }
     const Duration range = s.selectedRightDuration - s.selectedLeftDuration;
-    const Duration elapsed = std::clamp(s.currentVideoDuration - s.selectedLeftDuration, Duration { 0 },
-        std::max(range, Duration { 0 }));
+    const Duration elapsed
+        = std::clamp(s.currentVideoDuration - s.selectedLeftDuration, Duration { 0 }, std::max(range, Duration { 0 }));
     return DurationExtension::toTimeString(elapsed) + QStringLiteral(" / ") + DurationExtension::toTimeString(range);
 }
 

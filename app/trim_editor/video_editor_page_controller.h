@@ -34,8 +34,8 @@ public:
     static constexpr double kEditPanelWidth = 788;
     static constexpr double kContentWidth = kEditPanelWidth - 64;
 
-    VideoEditorPageController(QString path, std::shared_ptr<BlockedFlag> ipBlocked, PlayerFactory players = {},
-        QObject* parent = nullptr);
+    VideoEditorPageController(
+        QString path, std::shared_ptr<BlockedFlag> ipBlocked, PlayerFactory players = {}, QObject* parent = nullptr);
     ~VideoEditorPageController() override;
 
     // Starts listening and loads the video; the page calls it once.

@@ -197,11 +197,10 @@ VideoEditorPageDesktop::VideoEditorPageDesktop(QString path,
         dialog->raise();
     });
     connect(m_controller, &VideoEditorPageController::snackbarRequested, this, &VideoEditorPageDesktop::showSnackBar);
-    connect(m_controller, &VideoEditorPageController::closeRequested, this,
-        [this](std::optional<QString> savedPath) {
-            // Closed after the next frame, once the buttons' own handling is done.
-            QTimer::singleShot(0, this, [this, savedPath] { emit closeRequested(savedPath); });
-        });
+    connect(m_controller, &VideoEditorPageController::closeRequested, this, [this](std::optional<QString> savedPath) {
+        // Closed after the next frame, once the buttons' own handling is done.
+        QTimer::singleShot(0, this, [this, savedPath] { emit closeRequested(savedPath); });
+    });
     refresh();
 }
 
@@ -311,8 +310,8 @@ void VideoEditorPageDesktop::refresh()
     m_resetSelection->setEnabled(state.canCancel);
     m_resetSelection->setIcon(TrimImages::cancelIcon(state.canCancel ? QColor(Qt::white) : kDimmedWhite));
     m_confirm->setEnabled(m_controller->canConfirm());
-    m_confirm->setIcon(
-        TrimImages::confirmIcon(m_controller->canConfirm() ? accent : QColor(accent.red(), accent.green(), accent.blue(), 153)));
+    m_confirm->setIcon(TrimImages::confirmIcon(
+        m_controller->canConfirm() ? accent : QColor(accent.red(), accent.green(), accent.blue(), 153)));
 
     m_loading->setVisible(state.isLoading);
     if (state.isLoading) {

@@ -265,8 +265,8 @@ TEST_F(PageLogicTest, SaveWaitsForAnEditAndCancelAtOnceDeletesNothing)
 TEST_F(PageLogicTest, WindowLeftDuringARunCancelsItAndSaysSoOnReturn)
 {
     QStringList snacks;
-    QObject::connect(page.get(), &VideoEditorPageController::snackbarRequested,
-        [&](const QString& text) { snacks << text; });
+    QObject::connect(
+        page.get(), &VideoEditorPageController::snackbarRequested, [&](const QString& text) { snacks << text; });
     // Not loading: leaving the window changes nothing.
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::inactive);
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::resumed);
@@ -274,8 +274,9 @@ TEST_F(PageLogicTest, WindowLeftDuringARunCancelsItAndSaysSoOnReturn)
 
     // A run that never ends on its own, so only the cancel can end it.
     bool cancelled = false;
-    page->editor().ffmpegExecute({ "-v", "error", "-re", "-f", "lavfi", "-i", "testsrc2", "-f", "null", "-" },
-        [&] { cancelled = true; }, [](const QString&) {}, [] {});
+    page->editor().ffmpegExecute(
+        { "-v", "error", "-re", "-f", "lavfi", "-i", "testsrc2", "-f", "null", "-" }, [&] { cancelled = true; },
+        [](const QString&) {}, [] {});
     ASSERT_TRUE(page->editor().state().isLoading);
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::inactive);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled; }, 20000));
