@@ -1,7 +1,9 @@
 #include "app/trim_editor/media_video_player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoroSignal>
+#include <QMediaDevices>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -25,9 +27,13 @@ MediaVideoPlayer::MediaVideoPlayer(QString path, QObject* parent)
     , m_path(std::move(path))
 {
     m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(m_player);
+    // Without any audio device this backend's audio thread writes to nothing and crashes: such a
+    // machine plays the picture alone.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        m_audio = new QAudioOutput(m_player);
+        m_player->setAudioOutput(m_audio);
+    }
     m_sink = new QVideoSink(m_player);
-    m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_sink);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (frame.isValid() && frame.size() != m_size) {
@@ -69,7 +75,11 @@ MediaVideoPlayer::~MediaVideoPlayer()
     // Let go of the file now, not later: an undone edit is deleted right after.
     m_player->disconnect(this);
     m_player->stop();
+    // The audio output leaves first: the backend's audio thread may still be writing to it.
+    m_player->setAudioOutput(nullptr);
     m_player->setSource(QUrl());
+    delete m_player;
+    m_player = nullptr;
 }
 
 QCoro::Task<bool> MediaVideoPlayer::initialize()
