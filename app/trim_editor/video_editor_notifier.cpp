@@ -31,11 +31,15 @@ constexpr int kRemoveAttempts = 20;
 constexpr auto kRemoveRetry = std::chrono::milliseconds(250);
 
 // Deletes the file from the event loop, retrying while something (the player on Windows) still
-// has it open. Failures are not reported.
+// has it open. Failures are not reported. A name that an editor has claimed again meanwhile
+// belongs to its new run and is left alone.
 void removeSoon(const QString& path, int attemptsLeft = kRemoveAttempts)
 {
     QTimer::singleShot(attemptsLeft == kRemoveAttempts ? std::chrono::milliseconds(0) : kRemoveRetry,
         QCoreApplication::instance(), [path, attemptsLeft] {
+            if (services::TempFileHolds::isHeld(path)) {
+                return;
+            }
             if (!QFile::remove(path) && QFileInfo::exists(path) && attemptsLeft > 1) {
                 removeSoon(path, attemptsLeft - 1);
             }

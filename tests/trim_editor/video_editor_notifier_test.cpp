@@ -303,6 +303,23 @@ TEST_F(TrimNotifierTest, AnEditorThatClosesStopsItsRunAndDeletesWhatItWrote)
     EXPECT_TRUE(QFile::exists(input));
 }
 
+TEST_F(TrimNotifierTest, AClosedEditorsCleanUpLeavesTheNextEditorsFilesAlone)
+{
+    // Both editors write part1.mp4, part2.mp4, video_list.txt and tempFile1.mp4; the first one's
+    // deletions run after it has gone, while the second one's erase is under way.
+    for (int i = 0; i < 3; ++i) {
+        auto first = std::make_unique<VideoEditorNotifier>();
+        open(*first, fixture("numbered.mp4"));
+        ASSERT_EQ(edit(*first, EditorMode::erase, 5s, 15s).successes, 1);
+        first.reset();
+        VideoEditorNotifier second;
+        open(second, fixture("numbered.mp4"));
+        const auto outcome = edit(second, EditorMode::erase, 5s, 15s);
+        ASSERT_EQ(outcome.successes, 1) << outcome.message.toStdString();
+        expectPieces(outcome.path, { { 0, 149 }, { 450, 599 } });
+    }
+}
+
 TEST_F(TrimNotifierTest, SaveThatCannotMoveKeepsTheEdit)
 {
     VideoEditorNotifier notifier;

@@ -77,10 +77,7 @@ protected:
     const VideoEditorState& state() const { return editor->page()->controller().editor().state(); }
     QWidget* slider() const { return editor->findChild<QWidget*>("ThumbnailSlider"); }
     template <typename T> T* control(const char* name) const { return editor->findChild<T*>(name); }
-    static QString temp(const QString& name)
-    {
-        return QDir(services::PathUtils::getTempDirectory()).filePath(name);
-    }
+    static QString temp(const QString& name) { return QDir(services::PathUtils::getTempDirectory()).filePath(name); }
 
     // A drag on the slider from one strip position to another, in small steps like a hand.
     void drag(double from, double to)
