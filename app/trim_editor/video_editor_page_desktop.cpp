@@ -12,6 +12,7 @@
 #include "app/trim_editor/video_editor_notifier.h"
 #include "app/trim_editor/video_player.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVideoFrame>
+
+#include <functional>
 
 namespace vandrel::trim_editor {
 
@@ -37,6 +40,23 @@ QString textButtonStyle(bool enabled, double disabledOpacity)
     return QStringLiteral("QPushButton { color: rgba(255,255,255,%1); background: transparent; border: none; "
                           "font-size: 15px; padding: 6px 14px; }")
         .arg(alpha);
+}
+
+// The page refreshes on every player tick; restyling and redrawing icons only on a change keeps
+// that cheap.
+void restyle(QWidget* widget, const QString& style)
+{
+    if (widget->styleSheet() != style) {
+        widget->setStyleSheet(style);
+    }
+}
+
+void showIcon(QAbstractButton* button, const QString& key, const std::function<QIcon()>& draw)
+{
+    if (button->property("iconKey").toString() != key) {
+        button->setProperty("iconKey", key);
+        button->setIcon(draw());
+    }
 }
 
 QToolButton* modeButton(const QString& label, QWidget* parent)
@@ -270,18 +290,18 @@ void VideoEditorPageDesktop::refresh()
 
     m_cancel->setText(Localized::string(QStringLiteral("Editor_Cancel")));
     m_cancel->setEnabled(m_controller->canCancel());
-    m_cancel->setStyleSheet(textButtonStyle(m_controller->canCancel(), 0.3));
+    restyle(m_cancel, textButtonStyle(m_controller->canCancel(), 0.3));
     m_save->setText(Localized::string(QStringLiteral("Editor_Save")));
     m_save->setEnabled(m_controller->canSave());
-    m_save->setStyleSheet(textButtonStyle(m_controller->canSave(), 0.3));
+    restyle(m_save, textButtonStyle(m_controller->canSave(), 0.3));
 
     const bool trim = state.mode == EditorMode::trim;
     const QColor accent = TrimImages::accent();
     m_trimMode->setText(Localized::string(QStringLiteral("Editor_Trim")));
-    m_trimMode->setIcon(TrimImages::trimIcon(trim ? accent : kDimmedWhite));
+    showIcon(m_trimMode, QString::number(trim), [&] { return TrimImages::trimIcon(trim ? accent : kDimmedWhite); });
     m_trimMode->setEnabled(!trim);
     m_eraseMode->setText(Localized::string(QStringLiteral("Editor_Erase")));
-    m_eraseMode->setIcon(TrimImages::eraserIcon(trim ? kDimmedWhite : accent));
+    showIcon(m_eraseMode, QString::number(trim), [&] { return TrimImages::eraserIcon(trim ? kDimmedWhite : accent); });
     m_eraseMode->setEnabled(trim);
     const auto modeStyle = [&](bool active) {
         return active ? QStringLiteral("QToolButton { color: %1; border: none; border-bottom: 4px solid %1; "
@@ -290,8 +310,8 @@ void VideoEditorPageDesktop::refresh()
                       : QStringLiteral("QToolButton { color: rgba(255,255,255,153); border: none; "
                                        "border-bottom: 4px solid transparent; padding: 4px 10px; font-size: 15px; }");
     };
-    m_trimMode->setStyleSheet(modeStyle(trim));
-    m_eraseMode->setStyleSheet(modeStyle(!trim));
+    restyle(m_trimMode, modeStyle(trim));
+    restyle(m_eraseMode, modeStyle(!trim));
 
     const bool hasVideo = player != nullptr && player->isInitialized();
     m_playBar->setVisible(hasVideo);
@@ -299,19 +319,24 @@ void VideoEditorPageDesktop::refresh()
         const int width = std::min(kPanelWidth, int(kVideoHeight * player->aspectRatio()));
         m_frames->setGeometry((kPanelWidth - width) / 2, 0, width, kVideoHeight);
         m_time->setText(m_controller->timeText());
-        m_play->setIcon(player->isPlaying() ? TrimImages::pauseIcon(Qt::white) : TrimImages::playIcon(Qt::white));
+        const bool playing = player->isPlaying();
+        showIcon(m_play, QString::number(playing),
+            [&] { return playing ? TrimImages::pauseIcon(Qt::white) : TrimImages::playIcon(Qt::white); });
         m_undo->setText(Localized::string(QStringLiteral("Editor_Undo")));
         const QColor undoColor = state.canUndo() ? QColor(Qt::white) : QColor(0x75, 0x75, 0x75);
-        m_undo->setIcon(TrimImages::undoIcon(undoColor));
-        m_undo->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(undoColor.name()));
+        showIcon(m_undo, undoColor.name(), [&] { return TrimImages::undoIcon(undoColor); });
+        restyle(m_undo, QStringLiteral("QToolButton { color: %1; border: none; }").arg(undoColor.name()));
     }
     m_frames->setVisible(hasVideo);
 
     m_resetSelection->setEnabled(state.canCancel);
-    m_resetSelection->setIcon(TrimImages::cancelIcon(state.canCancel ? QColor(Qt::white) : kDimmedWhite));
+    showIcon(m_resetSelection, QString::number(state.canCancel),
+        [&] { return TrimImages::cancelIcon(state.canCancel ? QColor(Qt::white) : kDimmedWhite); });
     m_confirm->setEnabled(m_controller->canConfirm());
-    m_confirm->setIcon(TrimImages::confirmIcon(
-        m_controller->canConfirm() ? accent : QColor(accent.red(), accent.green(), accent.blue(), 153)));
+    const bool confirmable = m_controller->canConfirm();
+    showIcon(m_confirm, QString::number(confirmable), [&] {
+        return TrimImages::confirmIcon(confirmable ? accent : QColor(accent.red(), accent.green(), accent.blue(), 153));
+    });
 
     m_loading->setVisible(state.isLoading);
     if (state.isLoading) {

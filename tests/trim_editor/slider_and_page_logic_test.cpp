@@ -275,12 +275,20 @@ TEST_F(PageLogicTest, WindowLeftDuringARunCancelsItAndSaysSoOnReturn)
     // A run that never ends on its own, so only the cancel can end it.
     bool cancelled = false;
     page->editor().ffmpegExecute(
-        { "-v", "error", "-re", "-f", "lavfi", "-i", "testsrc2", "-f", "null", "-" }, [&] { cancelled = true; },
-        [](const QString&) {}, [] {});
+        { "-re", "-f", "lavfi", "-i", "testsrc2", "-f", "null", "-" }, [&] { cancelled = true; }, [](const QString&) {},
+        [] {});
     ASSERT_TRUE(page->editor().state().isLoading);
+    // The processing dialog shows how far FFmpeg has come.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& statistics = page->editor().state().ffmpegStatistics;
+            return statistics && statistics->videoFrameNumber > 0;
+        },
+        20000));
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::inactive);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled; }, 20000));
     EXPECT_FALSE(page->editor().state().isLoading);
+    EXPECT_FALSE(page->editor().state().ffmpegStatistics);
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::resumed);
     EXPECT_EQ(snacks, QStringList { QStringLiteral("The previous video processing has been cancelled.") });
     EXPECT_FALSE(page->editor().state().cancelMessage);

@@ -3,6 +3,7 @@
 // and the failure paths (disk space, FFmpeg errors, cancel, an editor that closes mid-run).
 
 #include "app/services/utility/path_utils.h"
+#include "app/services/utility/temp_file_holds.h"
 #include "app/trim_editor/localized.h"
 #include "app/trim_editor/media_processor.h"
 #include "app/trim_editor/video_editor_notifier.h"
@@ -173,6 +174,13 @@ TEST_F(TrimNotifierTest, KeepEraseUndoAndSaveLeaveTheRightFrames)
     EXPECT_EQ(outcome.path, temp("tempFile4.mp4"));
     expectPieces(outcome.path, { { 150, 179 } });
     expectDuration(outcome.path, 1000);
+
+    // The upload queue empties the temporary folder whole when it has nothing left; an open
+    // editor's history survives that.
+    vandrel::services::TempFileHolds::removeFolderExceptHeld(vandrel::services::PathUtils::getTempDirectory());
+    for (const auto& path : notifier.state().tempFilePaths) {
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
 
     // Two undos: back to the head-erased video; the undone files go.
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, 30000));

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -63,6 +64,7 @@ protected:
 
     void SetUp() override
     {
+        s_env->storage->freeBytes = qint64(1) << 40;
         navigator.setFixedSize(960, 540);
         auto* home = new QWidget;
         navigator.pushRoute(home);
@@ -178,6 +180,28 @@ TEST_F(TrimEditorPageTest, CancelReturnsNothingAndDeletesTheEdits)
     EXPECT_EQ(createPage.entry, s_root->filePath("numbered clip.mp4"));
     EXPECT_FALSE(QFile::exists(temp("tempFile1.mp4")));
     EXPECT_TRUE(QFile::exists(createPage.entry));
+}
+
+TEST_F(TrimEditorPageTest, AnErrorIsShownAndTheEditorStaysOpen)
+{
+    s_env->storage->freeBytes = 0;
+    drag(0, at(3s));
+    control<QToolButton>("ConfirmButton")->click();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = editor->findChild<QWidget*>("editor_error_dialog")); }, 5000));
+    EXPECT_EQ(dialog->findChild<QLabel*>("editor_error_dialog__title")->text(), QStringLiteral("Error!"));
+    EXPECT_EQ(dialog->findChild<QLabel*>("editor_error_dialog__message")->text(),
+        QStringLiteral("Error Code: 700, Description: Insufficient storage space, please free up some storage."));
+    // Until the selection changes, the same edit cannot be confirmed again.
+    EXPECT_FALSE(control<QToolButton>("ConfirmButton")->isEnabled());
+
+    // A click outside the box closes it; the editor is still there, with nothing edited.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->findChild<QWidget*>("editor_error_dialog") == nullptr; }, 2000));
+    EXPECT_FALSE(createPage.returned);
+    EXPECT_TRUE(state().tempFilePaths.isEmpty());
+    drag(at(3s), at(2s));
+    EXPECT_TRUE(control<QToolButton>("ConfirmButton")->isEnabled());
 }
 
 } // namespace
