@@ -62,10 +62,14 @@ std::optional<double> timeEditor(EditorMode mode, const QString& clip, Duration 
     };
     QElapsedTimer timer;
     timer.start();
+    auto failed = [&](const QString& message) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        done(false);
+    };
     if (mode == EditorMode::trim) {
-        notifier.trimVideo([&] { done(false); }, [&](const QString&) { done(false); }, [&](const QString&) { done(true); });
+        notifier.trimVideo([&] { done(false); }, failed, [&](const QString&) { done(true); });
     } else {
-        notifier.eraseVideo([&] { done(false); }, [&](const QString& m) { std::fprintf(stderr, "%s\n", qPrintable(m)); done(false); }, [&](const QString&) { done(true); });
+        notifier.eraseVideo([&] { done(false); }, failed, [&](const QString&) { done(true); });
     }
     loop.exec();
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
@@ -95,7 +99,8 @@ std::optional<double> timeBare(EditorMode mode, const QString& ffmpeg, const QSt
         const qint64 from = wholeMilliseconds(length / 4) / 1000;
         const qint64 to = wholeMilliseconds(length * 3 / 4) / 1000;
         ok = ok && runBare(ffmpeg, TrimCommands::head(from, clip, part1))
-            && runBare(ffmpeg, TrimCommands::tail(to, clip, part2)) && runBare(ffmpeg, TrimCommands::concat(list, output));
+            && runBare(ffmpeg, TrimCommands::tail(to, clip, part2))
+            && runBare(ffmpeg, TrimCommands::concat(list, output));
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     QFile::remove(output);
@@ -127,7 +132,8 @@ int main(int argc, char** argv)
     if (!runBare(location.ffmpegPath(),
             { "-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=30").arg(size), "-f",
                 "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", QString::number(seconds), "-c:v",
-                "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip })) {
+                "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                clip })) {
         std::fprintf(stderr, "cannot make the clip\n");
         return 1;
     }
@@ -149,8 +155,8 @@ int main(int argc, char** argv)
         }
         const double e = median(editor);
         const double b = median(bare);
-        std::printf("%-6s editor %8.1f ms   bare %8.1f ms   ratio %.2f\n",
-            mode == EditorMode::trim ? "keep" : "erase", e, b, e / b);
+        std::printf("%-6s editor %8.1f ms   bare %8.1f ms   ratio %.2f\n", mode == EditorMode::trim ? "keep" : "erase",
+            e, b, e / b);
     }
     return 0;
 }

@@ -109,11 +109,14 @@ QImage renderEditor(const QString& workDir, const std::function<void(VideoEditor
     SceneHome home(workDir);
     useWorkFolderFFmpeg(workDir);
     auto* editor = new VideoEditor(makeTrimClip(workDir), std::make_shared<services::ValueNotifier<bool>>(false));
-    const QImage image = PageScreenshot::render(editor, [&](engine::Navigator&) {
-        if (settle(editor)) {
-            arrange(editor);
-        }
-    }, 300);
+    const QImage image = PageScreenshot::render(
+        editor,
+        [&](engine::Navigator&) {
+            if (settle(editor)) {
+                arrange(editor);
+            }
+        },
+        300);
     MediaProcessor::setInstance(nullptr);
     VideoThumbnail::setInstance(nullptr);
     return image;
