@@ -222,6 +222,7 @@ void VideoEditorNotifier::eraseVideo(OnCancel onCancel, OnError onError, OnSucce
 QCoro::Task<void> VideoEditorNotifier::runTrim(OnCancel onCancel, OnError onError, OnSuccess onSuccess)
 {
     QPointer<VideoEditorNotifier> self(this);
+    markEditing(onCancel, onError, onSuccess);
     try {
         const QString input = m_state.currentVideo();
         const QString output = tempFile(QStringLiteral("tempFile%1.mp4").arg(m_state.tempFilePaths.size() + 1));
@@ -258,6 +259,7 @@ QCoro::Task<void> VideoEditorNotifier::runTrim(OnCancel onCancel, OnError onErro
 QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onError, OnSuccess onSuccess)
 {
     QPointer<VideoEditorNotifier> self(this);
+    markEditing(onCancel, onError, onSuccess);
     try {
         const QString input = m_state.currentVideo();
         const QString output = tempFile(QStringLiteral("tempFile%1.mp4").arg(m_state.tempFilePaths.size() + 1));
@@ -323,6 +325,30 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
             onError(AppError::ffmpegError().toMessage());
         }
     }
+}
+
+void VideoEditorNotifier::markEditing(OnCancel& onCancel, OnError& onError, OnSuccess& onSuccess)
+{
+    // From the start, before anything runs: the current video is the edit's input from now on.
+    m_editing = true;
+    QPointer<VideoEditorNotifier> self(this);
+    auto done = [this, self] {
+        if (self) {
+            m_editing = false;
+        }
+    };
+    onCancel = [done, onCancel] {
+        done();
+        onCancel();
+    };
+    onError = [done, onError](const QString& message) {
+        done();
+        onError(message);
+    };
+    onSuccess = [done, onSuccess](const QString& path) {
+        done();
+        onSuccess(path);
+    };
 }
 
 void VideoEditorNotifier::prepareOutputs(const QStringList& paths)
@@ -435,7 +461,8 @@ void VideoEditorNotifier::ffmpegCancel()
 
 void VideoEditorNotifier::undoVideo(const std::function<void(const QString& path)>& callback)
 {
-    if (m_state.tempFilePaths.isEmpty()) {
+    // While an edit runs, the newest entry is its input and must stay.
+    if (m_state.tempFilePaths.isEmpty() || m_state.isLoading || m_editing) {
         return;
     }
     const QString undone = m_state.tempFilePaths.last();

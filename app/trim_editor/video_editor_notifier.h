@@ -59,7 +59,7 @@ public:
         QList<QStringList> commands, OnCancel onCancel, OnError onError, std::function<void()> onSuccess);
     void ffmpegCancel();
     // Drops the newest edit and deletes its file once the player has let go of it; the callback
-    // gets the video that is current again.
+    // gets the video that is current again. Nothing happens while an edit runs.
     void undoVideo(const std::function<void(const QString& path)>& callback);
     QString getResultFilePath() const;
     // Moves the newest edit into the result folder under a time-stamped name. None when it could
@@ -85,12 +85,14 @@ private:
         QList<QStringList> commands, OnCancel onCancel, OnError onError, std::function<void()> onSuccess);
     // Files an operation is about to write: held against the queue's clean-up, any older file of
     // the same name removed first, and deleted if the editor closes before they are claimed.
+    void markEditing(OnCancel& onCancel, OnError& onError, OnSuccess& onSuccess);
     void prepareOutputs(const QStringList& paths);
     void dropOutputs(const QStringList& paths);
     void hold(const QString& path);
 
     VideoEditorState m_state;
     quint64 m_thumbnailGeneration = 0;
+    bool m_editing = false;
     QSet<MediaProcessor::RunId> m_runs;
     QSet<QString> m_pendingOutputs;
     std::map<QString, services::TempFileHold> m_holds;

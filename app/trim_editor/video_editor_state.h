@@ -41,7 +41,7 @@ struct VideoEditorState {
     bool canErase = false;
     bool canCancel = false;
 
-    bool canUndo() const { return !isUndoing && !tempFilePaths.isEmpty() && thumbnailsFinished; }
+    bool canUndo() const { return !isUndoing && !isLoading && !tempFilePaths.isEmpty() && thumbnailsFinished; }
     // The newest edit, else the input video, else empty.
     QString currentVideo() const;
 

@@ -242,6 +242,34 @@ TEST_F(TrimNotifierTest, AfterAnUndoTheNextEditWritesTheFreedNameAfresh)
     expectPieces(outcome.path, { { 0, 149 } });
 }
 
+TEST_F(TrimNotifierTest, UndoWaitsWhileAnEditRuns)
+{
+    VideoEditorNotifier notifier;
+    open(notifier, fixture("numbered.mp4"));
+    ASSERT_EQ(edit(notifier, EditorMode::trim, 0s, 16s).successes, 1);
+
+    // The running edit reads tempFile1: an undo now must neither drop nor delete it.
+    notifier.setSelectedLeftDuration(2s);
+    notifier.setSelectedRightDuration(14s);
+    Outcome outcome;
+    notifier.trimVideo([&] { ++outcome.cancels; }, [&](const QString&) { ++outcome.errors; },
+        [&](const QString& path) {
+            ++outcome.successes;
+            outcome.path = path;
+        });
+    bool called = false;
+    // Still checking the disk space, then running.
+    notifier.undoVideo([&](const QString&) { called = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().isLoading; }, 10000));
+    EXPECT_FALSE(notifier.state().canUndo());
+    notifier.undoVideo([&](const QString&) { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_EQ(notifier.state().tempFilePaths, QStringList { temp("tempFile1.mp4") });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.callbacks() > 0; }, 30000));
+    ASSERT_EQ(outcome.successes, 1);
+    expectPieces(outcome.path, { { 60, 419 } });
+}
+
 TEST_F(TrimNotifierTest, DiskCheckNeedsTwoCopiesAndHundredMiBToSpare)
 {
     const QString input = fixture("numbered.mp4");
