@@ -71,8 +71,10 @@ void ThumbnailSlider::setAvailableWidth(double width)
 
 void ThumbnailSlider::setFrameShape(double heightOverWidth)
 {
-    m_frameShape = heightOverWidth;
-    update();
+    if (m_frameShape != heightOverWidth) {
+        m_frameShape = heightOverWidth;
+        update();
+    }
 }
 
 double ThumbnailSlider::thumbnailWidth() const

@@ -318,6 +318,9 @@ void VideoEditorPageDesktop::refresh()
     if (hasVideo) {
         const int width = std::min(kPanelWidth, int(kVideoHeight * player->aspectRatio()));
         m_frames->setGeometry((kPanelWidth - width) / 2, 0, width, kVideoHeight);
+        if (m_slider != nullptr) {
+            m_slider->setFrameShape(1.0 / player->aspectRatio());
+        }
         m_time->setText(m_controller->timeText());
         const bool playing = player->isPlaying();
         showIcon(m_play, QString::number(playing),
