@@ -60,9 +60,8 @@ VideoEditorNotifier::VideoEditorNotifier(QObject* parent)
 
 VideoEditorNotifier::~VideoEditorNotifier()
 {
-    auto& processor = MediaProcessor::instance();
     for (const auto run : std::as_const(m_runs)) {
-        processor.kill(run);
+        MediaProcessor::instance().kill(run);
     }
     // The processes die first; what they were writing, or wrote and nobody took, goes after them.
     for (const auto& path : std::as_const(m_pendingOutputs)) {

@@ -11,6 +11,7 @@
 #include "app/trim_editor/video_thumbnail.h"
 #include "tests/support/temp_home.h"
 #include "tests/trim_editor/fake_video_player.h"
+#include "tests/trim_editor/trim_editor_env.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -175,6 +176,17 @@ TEST_F(SliderTest, IndicatorStaysInsideTheSelection)
 
 class PageLogicTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_root = new QTemporaryDir;
+        s_env = new TrimEditorEnvironment(s_root->path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_env;
+        delete s_root;
+    }
+
     PageLogicTest()
     {
         VideoThumbnail::setInstance(std::make_shared<InstantThumbnails>());
@@ -193,7 +205,7 @@ protected:
     ~PageLogicTest() override
     {
         page.reset();
-        VideoThumbnail::setInstance(nullptr);
+        s_env->useRealThumbnails();
     }
 
     TempHome home;
@@ -203,6 +215,8 @@ protected:
         = std::make_shared<VideoEditorPageController::BlockedFlag>(false);
     FakeVideoPlayer* player = nullptr;
     std::unique_ptr<VideoEditorPageController> page;
+    static inline QTemporaryDir* s_root = nullptr;
+    static inline TrimEditorEnvironment* s_env = nullptr;
 };
 
 TEST_F(PageLogicTest, TimeTextShowsTheRangeOrWhatRemains)
