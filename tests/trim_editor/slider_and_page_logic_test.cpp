@@ -13,6 +13,7 @@
 #include "tests/trim_editor/fake_video_player.h"
 #include "tests/trim_editor/trim_editor_env.h"
 
+#include <QCoroTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,16 @@ constexpr double kSide = ThumbnailSliderController::kSideSpace;
 class InstantThumbnails : public VideoThumbnail {
 public:
     QCoro::Task<std::optional<QByteArray>> thumbnailData(QString, double) override { co_return QByteArray("jpeg"); }
+};
+
+// Thumbnails that take a while each, as real ones do.
+class SlowThumbnails : public VideoThumbnail {
+public:
+    QCoro::Task<std::optional<QByteArray>> thumbnailData(QString, double) override
+    {
+        co_await QCoro::sleepFor(20ms);
+        co_return QByteArray("jpeg");
+    }
 };
 
 class SliderTest : public ::testing::Test {
@@ -274,6 +285,21 @@ TEST_F(PageLogicTest, SaveWaitsForAnEditAndCancelAtOnceDeletesNothing)
     ASSERT_TRUE(closed);
     EXPECT_FALSE(*closed);
     EXPECT_TRUE(QFile::exists(input));
+}
+
+TEST_F(PageLogicTest, CancelWaitsForTheNewVideosThumbnailsAfterAnEdit)
+{
+    VideoThumbnail::setInstance(std::make_shared<SlowThumbnails>());
+    const QString edited = dir.filePath("tempFile1.mp4");
+    QFile::copy(input, edited);
+    page->editor().addVideoFile(edited);
+    page->editor().loadVideoThumbnails(8, 10s, edited);
+    EXPECT_FALSE(page->canCancel());
+    EXPECT_TRUE(page->canSave());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().byteList.size() == 4; }, 5000));
+    EXPECT_FALSE(page->canCancel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->canCancel(); }, 5000));
+    EXPECT_EQ(page->editor().state().byteList.size(), 8);
 }
 
 TEST_F(PageLogicTest, WindowLeftDuringARunCancelsItAndSaysSoOnReturn)
