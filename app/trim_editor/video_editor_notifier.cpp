@@ -517,10 +517,11 @@ void VideoEditorNotifier::deleteTempFiles()
         return;
     }
     for (const auto& path : std::as_const(m_state.tempFilePaths)) {
-        if (QFileInfo::exists(path)) {
-            QFile::remove(path);
-        }
         m_holds.erase(path);
+        // The player may still have the current one open; it is retried once let go.
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            removeSoon(path);
+        }
     }
     try {
         for (const auto& name :
