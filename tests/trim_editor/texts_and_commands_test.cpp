@@ -1,6 +1,7 @@
 // The trim editor's words, time texts, FFmpeg argument lists and result names: the pieces whose
 // exact form other programs (FFmpeg's concat demuxer) or the user read.
 
+#include "app/screens/subsystem_locales.h"
 #include "app/trim_editor/app_error.h"
 #include "app/trim_editor/duration_extension.h"
 #include "app/trim_editor/localized.h"
@@ -46,6 +47,15 @@ TEST(TrimEditorTexts, LookUpByLanguageTagWithKeyAsFallback)
         Localized::setLocale(c.locale);
         EXPECT_EQ(Localized::string(QString::fromLatin1(c.key)), c.text) << c.locale.toLanguageTag().toStdString();
     }
+}
+
+TEST(TrimEditorTexts, FollowTheApplicationsUiLocale)
+{
+    LocaleGuard guard;
+    vandrel::screens::applySubsystemLocales({ QStringLiteral("zh"), QStringLiteral("CN") });
+    EXPECT_EQ(Localized::string(QStringLiteral("Editor_Undo")), QStringLiteral("复原"));
+    vandrel::screens::applySubsystemLocales({ QStringLiteral("ja"), {} });
+    EXPECT_EQ(Localized::string(QStringLiteral("Editor_Undo")), QStringLiteral("回復"));
 }
 
 TEST(TrimEditorTexts, ErrorTextFormFollowsTheEditorsLanguage)
