@@ -1,5 +1,6 @@
 #include "app/screens/create/create_page_routes.h"
 
+#include "app/trim_editor/video_editor.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QLabel>
