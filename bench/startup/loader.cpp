@@ -1,0 +1,24 @@
+// Loads one shared library with every symbol bound, in a process that has loaded nothing else, and
+// prints the milliseconds it took: what the host pays to load the application library and the
+// libraries it needs.
+
+#include <chrono>
+#include <cstdio>
+#include <dlfcn.h>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s library\n", argv[0]);
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    void* handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (handle == nullptr) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        return 1;
+    }
+    std::printf("%.1f\n", std::chrono::duration<double, std::milli>(elapsed).count());
+    return 0;
+}
