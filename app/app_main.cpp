@@ -48,7 +48,7 @@ std::shared_ptr<const FlavorConfiguration> loadFlavorConfiguration()
     if (!override.isEmpty() && AppConfig::shared()->appEnvironment() == AppEnvironment::Dev) {
         return FlavorConfiguration::load(override);
     }
-    return FlavorConfiguration::load(QStringLiteral(":/config/flavor.json"));
+    return FlavorConfiguration::load(QStringLiteral(":/config/" VANDREL_FLAVOR ".json"));
 }
 
 MainEnvironment MainEnvironment::forProgram()

@@ -6,19 +6,19 @@
 //
 // Run it on an X display (xvfb-run) with the build's bin folder as given by CMake.
 
+#include "app/services/auth/cloud_platform_options.h"
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"
 #include "app/services/localization/localization.h"
 #include "app/services/storage/secure_local_storage.h"
 #include "app/vandrel_app.h"
 #include "platform/cloud/firebase_app.h"
-#include "app/services/auth/cloud_platform_options.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
-#include <QFontMetrics>
 #include <QFile>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -108,8 +108,8 @@ int phases(int argc, char** argv, const QString& configFile)
     view->repaint();
     const double paint = lap();
 
-    std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", configuration, localisation, storeOpen, services, fonts, build,
-        paint);
+    std::printf(
+        "%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", configuration, localisation, storeOpen, services, fonts, build, paint);
     return 0;
 }
 
@@ -291,7 +291,8 @@ int orchestrate(const std::string& self)
     const std::string bin = VANDREL_OUTPUT_DIR_TEXT;
     QTemporaryDir work;
     int port = 0;
-    const pid_t cloud = startLocalcloud(bin + "/localcloud", work.filePath(QStringLiteral("cloud")).toStdString(), port);
+    const pid_t cloud
+        = startLocalcloud(bin + "/localcloud", work.filePath(QStringLiteral("cloud")).toStdString(), port);
     if (cloud < 0 || port == 0) {
         std::fprintf(stderr, "localcloud did not start\n");
         return 1;
@@ -309,10 +310,11 @@ int orchestrate(const std::string& self)
     auto freshHome = [&work](int run) {
         const QString home = work.filePath(QStringLiteral("home%1").arg(run));
         QDir().mkpath(home + QStringLiteral("/runtime"));
-        QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const std::string h = home.toStdString();
-        return std::vector<std::string> { "HOME=" + h, "XDG_DATA_HOME=" + h + "/share", "XDG_CONFIG_HOME=" + h + "/config",
-            "XDG_CACHE_HOME=" + h + "/cache", "XDG_RUNTIME_DIR=" + h + "/runtime" };
+        return std::vector<std::string> { "HOME=" + h, "XDG_DATA_HOME=" + h + "/share",
+            "XDG_CONFIG_HOME=" + h + "/config", "XDG_CACHE_HOME=" + h + "/cache", "XDG_RUNTIME_DIR=" + h + "/runtime" };
     };
 
     struct Subject {
@@ -371,8 +373,8 @@ int orchestrate(const std::string& self)
     std::printf("\nParts of the start-up, median ms (each in a fresh process)\n");
     std::printf("  %-58s %8.1f\n", "loading data/libapp.so and the libraries it needs", median(load));
     const char* names[] = { "reading the flavour configuration", "localisation (eight locales' tables, one loaded)",
-        "opening the encrypted local store and a first read", "registering the services", "opening the font database (first text measured)",
-        "building the root view and splash page",
+        "opening the encrypted local store and a first read", "registering the services",
+        "opening the font database (first text measured)", "building the root view and splash page",
         "showing, laying out and painting the first page" };
     for (int p = 0; p < 7; ++p) {
         std::printf("  %-58s %8.1f\n", names[p], median(parts[p]));

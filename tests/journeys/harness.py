@@ -143,7 +143,11 @@ class AccessibilityBus:
 class Program:
     """One run of build/bin/VandrelCapture in a given home folder."""
 
-    def __init__(self, home, config_file, extra_env=None):
+    def __init__(self, home, config_file, flavor="GlobalDev", extra_env=None):
+        # A Dev build makes the other region's program too, in its own folder.
+        own = os.path.join(OUTPUT_DIR, "VandrelCapture")
+        other = os.path.join(OUTPUT_DIR, flavor, "VandrelCapture")
+        self.executable = other if os.path.exists(other) else own
         self.home = home
         self.config_file = config_file
         self.extra_env = extra_env or {}
@@ -171,7 +175,7 @@ class Program:
         os.makedirs(os.path.join(self.home, "runtime"), mode=0o700, exist_ok=True)
         self.log_path = os.path.join(self.home, "program.log")
         log = open(self.log_path, "a")
-        self.process = subprocess.Popen([os.path.join(OUTPUT_DIR, "VandrelCapture")], env=self.environment(),
+        self.process = subprocess.Popen([self.executable], env=self.environment(),
                                         stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
 
     def stop(self):
@@ -257,7 +261,7 @@ class Screen:
         wait_until(lambda: node.getState().contains(self.atspi.STATE_ENABLED), what=name + " enabled")
         action = node.queryAction()
         for index in range(action.nActions):
-            if action.getName(index) == "Press":
+            if action.getName(index) in ("Press", "Toggle"):
                 action.doAction(index)
                 return
         raise AssertionError(name + " cannot be pressed")
@@ -302,6 +306,10 @@ class Screen:
         return int(match.group(1))
 
 
+# Until the home page lands, the program shows a stand-in label where home goes.
+HOME_SIGNS = ("home_page__greeting", "Vandrel Capture: signed in")
+
+
 class Journey(unittest.TestCase):
     """A fresh home folder, session bus and localcloud for each journey."""
 
@@ -325,7 +333,7 @@ class Journey(unittest.TestCase):
         self.program = None
 
     def start_program(self):
-        self.program = Program(self.home, self.config_file)
+        self.program = Program(self.home, self.config_file, self.flavor)
         self.program.start()
         self.addCleanup(self.program.stop)
         self.screen = Screen(self.program)
@@ -344,6 +352,20 @@ class Journey(unittest.TestCase):
         screen.press("login_email_page__login_button")
         screen.type_into("login_password_page__password_input", password)
         screen.press("login_password_page__login_button")
+
+    def wait_for_home(self):
+        screen = self.screen
+        wait_until(lambda: any(screen.find(name) for name in HOME_SIGNS) or not self.program.running(),
+                   what="home")
+        self.assertTrue(self.program.running(), self.program.log())
+
+    def sign_in_from_splash(self, role="editor"):
+        screen = self.start_program()
+        # The splash page is gone in a blink when the service answers; the offline journey sees it.
+        screen.wait_for("login_email_page__email_input")
+        email, password = self.cloud.account(role)
+        self.sign_in(email, password)
+        return email
 
     def stored_files(self):
         """The program's persisted files under the home folder: path -> bytes."""

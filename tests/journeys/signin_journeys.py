@@ -8,25 +8,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Journey, wait_until  # noqa: E402
 
-# Until the home page lands, the program shows a stand-in label where home goes.
-HOME_SIGNS = ("home_page__greeting", "Vandrel Capture: signed in")
-
 
 class SigninJourney(Journey):
-
-    def wait_for_home(self):
-        screen = self.screen
-        wait_until(lambda: any(screen.find(name) for name in HOME_SIGNS) or not self.program.running(),
-                   what="home")
-        self.assertTrue(self.program.running(), self.program.log())
-
-    def sign_in_from_splash(self, role="editor"):
-        screen = self.start_program()
-        # The splash page is gone in a blink when the service answers; the offline journey sees it.
-        screen.wait_for("login_email_page__email_input")
-        email, password = self.cloud.account(role)
-        self.sign_in(email, password)
-        return email
 
     def test_editor_signs_in_and_restart_restores_the_session(self):
         email = self.sign_in_from_splash()
@@ -71,6 +54,27 @@ class SigninJourney(Journey):
         self.cloud.start()
         screen.press("message_dialog__ok_button")
         self.wait_for_home()
+        self.assertIsNone(screen.find("login_email_page__email_input"))
+
+
+class ChinaSigninJourney(Journey):
+    """The same road in the China region: the privacy consent, then Authing."""
+
+    flavor = "ChinaDev"
+
+    def test_editor_signs_in_through_authing(self):
+        screen = self.start_program()
+        screen.wait_for("login_email_page__privacy_switch")
+        self.assertIn("ChinaDev", screen.names()[0])
+        email, password = self.cloud.account("editor")
+        self.sign_in(email, password)
+        self.wait_for_home()
+        logins = [r for r in self.cloud.requests("/authing") if "login" in r["path"].lower()]
+        self.assertEqual(len(logins), 1, [r["path"] for r in self.cloud.requests()])
+        # The password travels encrypted with the pool's public key, never as typed.
+        self.assertNotIn(password, logins[0]["body"])
+        self.assertIn(email, logins[0]["body"])
+        wait_until(lambda: self.cloud.state()["loginActivities"], what="the login activity")
         self.assertIsNone(screen.find("login_email_page__email_input"))
 
 
