@@ -62,9 +62,9 @@ void makeFrameNumberedClip(const QString& path, double seconds, QSize size)
                            .arg(size.height());
     run("ffmpeg",
         { "-v", "error", "-y", "-f", "lavfi", "-i", video, "-f", "lavfi", "-i",
-            "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "libx264", "-preset", "veryfast",
-            "-g", QString::number(kFps), "-keyint_min", QString::number(kFps), "-sc_threshold", "0", "-pix_fmt",
-            "yuv420p", "-c:a", "aac", "-t", duration, path });
+            "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "libx264", "-preset", "veryfast", "-g",
+            QString::number(kFps), "-keyint_min", QString::number(kFps), "-sc_threshold", "0", "-pix_fmt", "yuv420p",
+            "-c:a", "aac", "-t", duration, path });
 }
 
 QList<int> readFrameNumbers(const QString& path)
