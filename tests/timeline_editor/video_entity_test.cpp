@@ -235,5 +235,6 @@ TEST(VideoEditorResult, TextFormsNameTheFields)
     EXPECT_EQ(errorCode(VideoEditorError::diskSpace), 700);
     const VideoEditorResult result { std::nullopt, VideoEditorError::mergeVideo };
     EXPECT_EQ(result.toString(), QStringLiteral("VideoEditorResult(file: null, error: VideoEditorError.mergeVideo)"));
-    EXPECT_EQ(getDescription(VideoEditorError::userCanceled), QStringLiteral("User canceled the video editing process."));
+    EXPECT_EQ(
+        getDescription(VideoEditorError::userCanceled), QStringLiteral("User canceled the video editing process."));
 }
