@@ -241,8 +241,8 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::middleCut(
     bool written = false;
     if (listFile) {
         QSaveFile file(*listFile);
-        written = file.open(QIODevice::WriteOnly) && file.write(concatList({ head.path, tail.path })) >= 0
-            && file.commit();
+        written
+            = file.open(QIODevice::WriteOnly) && file.write(concatList({ head.path, tail.path })) >= 0 && file.commit();
     }
     if (!written) {
         qCWarning(lcEditorMedia) << "cannot write the concat list";

@@ -47,8 +47,8 @@ public:
 private:
     struct Operation;
 
-    QCoro::Task<MediaResult> runCommand(std::shared_ptr<Operation> operation, QStringList arguments,
-        QString extension, Progress progress, VideoEditorError failure);
+    QCoro::Task<MediaResult> runCommand(std::shared_ptr<Operation> operation, QStringList arguments, QString extension,
+        Progress progress, VideoEditorError failure);
     QCoro::Task<MediaResult> runEdgeCut(
         std::shared_ptr<Operation> operation, bool keepTail, Progress progress, QString input, double seconds);
     std::shared_ptr<Operation> begin();

@@ -77,8 +77,8 @@ TEST(TimelineMediaCommands, ArgumentListsAndSeconds)
     // A relative path or one that looks like an option reaches FFmpeg as an absolute file path.
     EXPECT_TRUE(FFmpegMediaProcessorWindows::edgeCutArguments(true, "-x.mp4", 1)[5].startsWith('/'));
 
-    const std::pair<double, const char*> seconds[]
-        = { { 0, "0.0" }, { 5, "5.0" }, { 0.1, "0.1" }, { 12.345, "12.345" }, { 599.999, "599.999" }, { 70.7, "70.7" } };
+    const std::pair<double, const char*> seconds[] = { { 0, "0.0" }, { 5, "5.0" }, { 0.1, "0.1" }, { 12.345, "12.345" },
+        { 599.999, "599.999" }, { 70.7, "70.7" } };
     for (const auto& [value, text] : seconds) {
         EXPECT_EQ(FFmpegMediaProcessorWindows::formatSeconds(value), QString::fromLatin1(text));
     }
@@ -172,10 +172,10 @@ TEST_F(TimelineMediaProcessor, EditsKeepTheExpectedRunsOfSourceFrames)
     }
     // The container's length agrees with the pictures it holds.
     EXPECT_NEAR(probeDurationMs(tail.path), frames.size() * 1000 / 30, 150);
-    std::cout << "boundary misses in frames (start, end per run): middle delete " << describe(middleMisses).toStdString()
-              << "; first clip deleted " << describe(headMisses).toStdString() << "; last clip deleted "
-              << describe(tailMisses).toStdString() << "; saved " << frames.size() << " frames, "
-              << probeDurationMs(tail.path) << " ms for 120 frames asked\n";
+    std::cout << "boundary misses in frames (start, end per run): middle delete "
+              << describe(middleMisses).toStdString() << "; first clip deleted " << describe(headMisses).toStdString()
+              << "; last clip deleted " << describe(tailMisses).toStdString() << "; saved " << frames.size()
+              << " frames, " << probeDurationMs(tail.path) << " ms for 120 frames asked\n";
 
     // Save keeps the result and drops the intermediate outputs; the input stays.
     step.dispose(false);
