@@ -102,7 +102,8 @@ void TimelineSync::checkPosition(std::optional<Duration> position)
 std::pair<Duration, Duration> TimelineSync::selectIndexToDuration(int clip) const
 {
     const auto& points = m_inputs.step().splitPoints();
-    const Duration videoDuration = m_player != nullptr ? m_player->duration() : m_inputs.timeline->value().videoDuration;
+    const Duration videoDuration
+        = m_player != nullptr ? m_player->duration() : m_inputs.timeline->value().videoDuration;
     const int n = int(points.size());
     if (n == 0) {
         return { Duration {}, videoDuration };

@@ -6,8 +6,8 @@
 #include "app/timeline_editor/timeline_zoom.h"
 #include "app/timeline_editor/video_timeline.h"
 
-#include <QObject>
 #include <QCoroTask>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
 

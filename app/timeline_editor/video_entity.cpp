@@ -12,7 +12,9 @@ void removeFiles(const QStringList& files)
 {
     // Clean-up: a file that is already gone or cannot be removed changes nothing for the user.
     for (const auto& file : files) {
-        QFile::remove(file);
+        if (!file.isEmpty()) {
+            QFile::remove(file);
+        }
     }
 }
 

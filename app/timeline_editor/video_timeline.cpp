@@ -29,7 +29,8 @@ double VideoTimeline::width() const
 
 double VideoTimeline::millisecondsToScrollOffset(qint64 milliseconds) const
 {
-    const double offset = static_cast<double>(milliseconds) * kFramesPerSecond * itemExtent / (1000.0 * framesPerItem());
+    const double offset
+        = static_cast<double>(milliseconds) * kFramesPerSecond * itemExtent / (1000.0 * framesPerItem());
     return std::clamp(offset, 0.0, width());
 }
 
@@ -47,7 +48,9 @@ QString VideoTimeline::rulerLabel(qint64 item, int framesPerItem)
         return QString::number(frame % kFramesPerSecond) + QLatin1Char('f');
     }
     const qint64 seconds = frame / kFramesPerSecond;
-    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace vandrel::timeline_editor
