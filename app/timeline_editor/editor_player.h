@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -32,6 +33,8 @@ public:
     virtual QCoro::Task<void> seekTo(Duration position) = 0;
     // The picture on screen; null before the first one.
     virtual QWidget* view() = 0;
+    // The picture's size; empty while unknown.
+    virtual QSize videoSize() const { return {}; }
 
 signals:
     void valueChanged();

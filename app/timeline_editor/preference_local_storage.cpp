@@ -7,7 +7,7 @@ namespace vandrel::timeline_editor {
 
 PreferenceLocalStorage::PreferenceLocalStorage(const QString& filePath)
     : m_file(services::PreferencesFile::shared(
-          filePath.isEmpty() ? services::SecureLocalStorage::defaultFilePath() : filePath))
+        filePath.isEmpty() ? services::SecureLocalStorage::defaultFilePath() : filePath))
 {
 }
 

@@ -160,8 +160,8 @@ QCoro::Task<> ThumbnailStripState::extract(quint64 generation, VideoEntity step,
     m_extracting = true;
     QStringList made;
     for (qint64 t = 0; t < durationMs; t += kThumbnailIntervalMs) {
-        auto result = co_await m_processor.extractThumbnail(
-            kThumbnailMaxWidth, step.file(), static_cast<double>(t) / 1000.0);
+        auto result
+            = co_await m_processor.extractThumbnail(kThumbnailMaxWidth, step.file(), static_cast<double>(t) / 1000.0);
         if (!self || m_generation != generation) {
             if (result.succeeded()) {
                 QFile::remove(result.path);

@@ -26,14 +26,15 @@ public:
     static constexpr qint64 kThumbnailIntervalMs = 5000;
     static constexpr int kThumbnailMaxWidth = 256;
 
-    ThumbnailStripState(services::ValueNotifier<VideoTimeline>& timeline, MediaProcessor& processor,
-        VideoEntity step, QObject* parent = nullptr);
+    ThumbnailStripState(services::ValueNotifier<VideoTimeline>& timeline, MediaProcessor& processor, VideoEntity step,
+        QObject* parent = nullptr);
     ~ThumbnailStripState() override;
 
     // The page's current step.
     void setStep(const VideoEntity& step);
     const VideoEntity& step() const { return m_step; }
     const VideoTimeline& timeline() const { return m_lastTimeline; }
+    services::ValueNotifier<VideoTimeline>& timelineNotifier() const { return m_timeline; }
 
     int thumbnailCount() const { return m_thumbnailCount; }
     double lastThumbnailWidth() const { return m_lastThumbnailWidth; }

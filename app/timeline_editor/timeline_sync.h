@@ -3,6 +3,7 @@
 #include "app/services/utility/value_notifier.h"
 #include "app/timeline_editor/debouncer.h"
 #include "app/timeline_editor/editor_duration.h"
+#include "app/timeline_editor/editor_player.h"
 #include "app/timeline_editor/timeline_zoom.h"
 #include "app/timeline_editor/video_timeline.h"
 
@@ -17,7 +18,6 @@
 
 namespace vandrel::timeline_editor {
 
-class EditorPlayer;
 class LinkedScrollControllerGroup;
 class ScrollController;
 class VideoEntity;

@@ -72,7 +72,8 @@ TEST_F(ThumbnailStrip, EveryCellGetsItsThumbnailAndFailuresKeepTheirPlace)
     const VideoEntity step("video.mp4");
     auto strip = stripFor(step, 12'500);
     waitForThumbnails(*strip);
-    EXPECT_EQ(m_processor.calls, (QStringList { "thumbnail video.mp4 0", "thumbnail video.mp4 5", "thumbnail video.mp4 10" }));
+    EXPECT_EQ(m_processor.calls,
+        (QStringList { "thumbnail video.mp4 0", "thumbnail video.mp4 5", "thumbnail video.mp4 10" }));
     EXPECT_EQ(strip->thumbnailPaths().size(), 3);
     EXPECT_TRUE(strip->thumbnailOfCell(0));
     // 5 s lies in cell 3 at 48 px a second; its thumbnail failed and keeps the placeholder.
