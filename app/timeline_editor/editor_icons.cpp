@@ -47,8 +47,10 @@ void paint(QPainter& p, Kind kind, qreal s)
         p.drawLine(QPointF(s * 0.35, s * 0.5), QPointF(s * 0.62, s * 0.8));
         break;
     case Kind::split:
-        p.drawPolyline(QPolygonF({ { s * 0.2, s * 0.2 }, { s * 0.4, s * 0.2 }, { s * 0.4, s * 0.8 }, { s * 0.2, s * 0.8 } }));
-        p.drawPolyline(QPolygonF({ { s * 0.8, s * 0.2 }, { s * 0.6, s * 0.2 }, { s * 0.6, s * 0.8 }, { s * 0.8, s * 0.8 } }));
+        p.drawPolyline(
+            QPolygonF({ { s * 0.2, s * 0.2 }, { s * 0.4, s * 0.2 }, { s * 0.4, s * 0.8 }, { s * 0.2, s * 0.8 } }));
+        p.drawPolyline(
+            QPolygonF({ { s * 0.8, s * 0.2 }, { s * 0.6, s * 0.2 }, { s * 0.6, s * 0.8 }, { s * 0.8, s * 0.8 } }));
         break;
     case Kind::trash:
         p.drawLine(QPointF(s * 0.2, s * 0.28), QPointF(s * 0.8, s * 0.28));

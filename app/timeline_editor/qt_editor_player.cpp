@@ -55,7 +55,8 @@ QCoro::Task<bool> QtEditorPlayer::initialize()
         if (status == QMediaPlayer::InvalidMedia || m_player->error() != QMediaPlayer::NoError) {
             co_return false;
         }
-        if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && m_player->duration() > 0) {
+        if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+            && m_player->duration() > 0) {
             m_initialized = true;
             // Shows the first picture instead of black.
             m_player->setPosition(0);

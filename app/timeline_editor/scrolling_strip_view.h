@@ -22,7 +22,11 @@ public:
 
 protected:
     // A press and release without a drag, at a timeline offset.
-    virtual void onTap(double timelineOffset, double y) { Q_UNUSED(timelineOffset) Q_UNUSED(y) }
+    virtual void onTap(double timelineOffset, double y)
+    {
+        Q_UNUSED(timelineOffset)
+        Q_UNUSED(y)
+    }
     // The widest offset the view scrolls to.
     virtual double maxOffset() const = 0;
 

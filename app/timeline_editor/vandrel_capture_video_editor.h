@@ -32,7 +32,8 @@ public:
     // Pushes the editor and waits for its result.
     static QCoro::Task<std::optional<VideoEditorResult>> open(
         engine::Navigator& navigator, QString path, Brightness brightness = Brightness::dark);
-    static QCoro::Task<std::optional<VideoEditorResult>> open(engine::Navigator& navigator, VandrelCaptureVideoEditor* editor);
+    static QCoro::Task<std::optional<VideoEditorResult>> open(
+        engine::Navigator& navigator, VandrelCaptureVideoEditor* editor);
 
 private:
     void install(VideoEditorPage* page);

@@ -14,8 +14,8 @@ public:
     virtual ~VideoEditorDialogs() = default;
 
     // A modal message closed only by its buttons: true for confirm, false for cancel.
-    virtual QCoro::Task<bool> showMessage(std::optional<QString> title, QString message, QString confirmTitle,
-        std::optional<QString> cancelTitle)
+    virtual QCoro::Task<bool> showMessage(
+        std::optional<QString> title, QString message, QString confirmTitle, std::optional<QString> cancelTitle)
         = 0;
     // The processing dialog, with the number of frames processed so far.
     virtual void showProcessing(std::function<void()> onCancel) = 0;

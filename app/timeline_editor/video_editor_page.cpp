@@ -221,11 +221,12 @@ void VideoEditorPage::build()
     menuTop->addSpacing(40);
     menuColumn->addLayout(menuTop);
     auto* menuButtons = new QHBoxLayout;
-    m_split = menuButton(icons::Kind::split, translate(QStringLiteral("editor__video_editing_menu__split_button_caption")),
-        QStringLiteral("editor__video_editing_menu__split_button"), Qt::white);
-    m_delete = menuButton(icons::Kind::trash,
-        translate(QStringLiteral("editor__video_editing_menu__delete_button_caption")),
-        QStringLiteral("editor__video_editing_menu__delete_button"), theme::error());
+    m_split
+        = menuButton(icons::Kind::split, translate(QStringLiteral("editor__video_editing_menu__split_button_caption")),
+            QStringLiteral("editor__video_editing_menu__split_button"), Qt::white);
+    m_delete
+        = menuButton(icons::Kind::trash, translate(QStringLiteral("editor__video_editing_menu__delete_button_caption")),
+            QStringLiteral("editor__video_editing_menu__delete_button"), theme::error());
     menuButtons->addStretch();
     menuButtons->addWidget(m_split);
     menuButtons->addStretch();
@@ -284,11 +285,10 @@ void VideoEditorPage::layoutVideo()
     // A 16:9 box as wide as the page, or as high as the rows below leave; the video fitted inside.
     const QSizeF area = screens::VideoView::fittedSize(QSizeF(m_videoBox->size()), 16.0 / 9.0);
     const QSize video = player->videoSize();
-    const QSizeF fitted = video.isEmpty()
-        ? area
-        : screens::VideoView::fittedSize(area, double(video.width()) / double(video.height()));
-    view->setGeometry(QRect(QPoint(int((m_videoBox->width() - fitted.width()) / 2),
-                                int((m_videoBox->height() - fitted.height()) / 2)),
+    const QSizeF fitted
+        = video.isEmpty() ? area : screens::VideoView::fittedSize(area, double(video.width()) / double(video.height()));
+    view->setGeometry(QRect(
+        QPoint(int((m_videoBox->width() - fitted.width()) / 2), int((m_videoBox->height() - fitted.height()) / 2)),
         fitted.toSize()));
 }
 
@@ -301,7 +301,8 @@ void VideoEditorPage::refresh()
     m_redo->setEnabled(state.canRedo());
     m_play->setEnabled(state.isPlayerReady());
     const bool playing = state.isPlayerReady() && state.player()->isPlaying();
-    m_play->setIcon(icons::icon(playing ? icons::Kind::pause : icons::Kind::play, Qt::white, theme::disabled(Qt::white)));
+    m_play->setIcon(
+        icons::icon(playing ? icons::Kind::pause : icons::Kind::play, Qt::white, theme::disabled(Qt::white)));
     const Duration duration = state.isPlayerReady() ? state.player()->duration() : Duration {};
     m_time->setText(toMMSS(m_state->positionNotifier().value()) + QStringLiteral(" / ") + toMMSS(duration));
     m_split->setEnabled(state.canSplit());
@@ -315,7 +316,9 @@ void VideoEditorPage::showEvent(QShowEvent* event)
         m_started = true;
         // After the first frame, so the bubble finds the strip where it is drawn.
         QTimer::singleShot(0, this, [this] {
-            m_tooltip->placeAbove(m_timelineView->strip()->geometry().translated(m_timelineView->pos())
+            m_tooltip->placeAbove(m_timelineView->strip()
+                                      ->geometry()
+                                      .translated(m_timelineView->pos())
                                       .adjusted(0, VideoThumbnailBar::kTop, 0, 0));
             m_hint->show();
         });
@@ -327,7 +330,9 @@ void VideoEditorPage::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutVideo();
     if (m_tooltip->isVisible()) {
-        m_tooltip->placeAbove(m_timelineView->strip()->geometry().translated(m_timelineView->pos())
+        m_tooltip->placeAbove(m_timelineView->strip()
+                                  ->geometry()
+                                  .translated(m_timelineView->pos())
                                   .adjusted(0, VideoThumbnailBar::kTop, 0, 0));
     }
 }

@@ -315,8 +315,8 @@ QCoro::Task<> VideoEditorPageState::pop(std::optional<VideoEditorResult> result)
         const auto error = *result->error;
         // Leaving through a failure drops the editor's outputs just as Cancel does.
         m_deleteCurrentFileOnDispose = m_step.previousStep() != nullptr;
-        co_await m_deps.dialogs->showMessage(
-            errorTitle(errorCode(error)), getDescription(error), translate(QStringLiteral("editor__confirm")), std::nullopt);
+        co_await m_deps.dialogs->showMessage(errorTitle(errorCode(error)), getDescription(error),
+            translate(QStringLiteral("editor__confirm")), std::nullopt);
         if (self) {
             closeWith(result);
         }

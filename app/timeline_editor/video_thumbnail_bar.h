@@ -17,8 +17,8 @@ public:
     static constexpr int kHeight = 112;
     static constexpr int kTop = 32;
 
-    VideoThumbnailBar(ScrollController* controller, TimelineSync* sync, ThumbnailStripState* state,
-        QWidget* parent = nullptr);
+    VideoThumbnailBar(
+        ScrollController* controller, TimelineSync* sync, ThumbnailStripState* state, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,8 +6,8 @@
 
 namespace vandrel::timeline_editor {
 
-VideoTimelineBar::VideoTimelineBar(ScrollController* controller, TimelineSync* sync,
-    services::ValueNotifier<VideoTimeline>& timeline, QWidget* parent)
+VideoTimelineBar::VideoTimelineBar(
+    ScrollController* controller, TimelineSync* sync, services::ValueNotifier<VideoTimeline>& timeline, QWidget* parent)
     : ScrollingStripView(controller, sync, parent)
     , m_timeline(timeline)
 {

@@ -13,8 +13,8 @@ class VideoTimelineBar : public ScrollingStripView {
 public:
     static constexpr int kHeight = 32;
 
-    VideoTimelineBar(ScrollController* controller, TimelineSync* sync,
-        services::ValueNotifier<VideoTimeline>& timeline, QWidget* parent = nullptr);
+    VideoTimelineBar(ScrollController* controller, TimelineSync* sync, services::ValueNotifier<VideoTimeline>& timeline,
+        QWidget* parent = nullptr);
     ~VideoTimelineBar() override;
 
 protected:

@@ -21,7 +21,8 @@ QPushButton* zoomButton(const QString& text, const QString& name)
 
 } // namespace
 
-VideoTimelineZoomIndicator::VideoTimelineZoomIndicator(services::ValueNotifier<VideoTimeline>& timeline, QWidget* parent)
+VideoTimelineZoomIndicator::VideoTimelineZoomIndicator(
+    services::ValueNotifier<VideoTimeline>& timeline, QWidget* parent)
     : QWidget(parent)
     , m_timeline(timeline)
 {
