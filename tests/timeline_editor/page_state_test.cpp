@@ -97,10 +97,7 @@ protected:
         m_state->split();
     }
 
-    void runDelete()
-    {
-        QCoro::waitFor(m_state->deleteSelectedClip());
-    }
+    void runDelete() { QCoro::waitFor(m_state->deleteSelectedClip()); }
 
     QTemporaryDir m_dir;
     test_support::TempHome m_home;
@@ -147,7 +144,8 @@ TEST_F(PageStateTest, DeleteRunsTheCutForTheSelectedClip)
         m_state->selectClip(c.clip);
         ASSERT_TRUE(m_state->canDelete());
         runDelete();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
         EXPECT_EQ(m_processor.calls, QStringList { QString::fromLatin1(c.call).arg(m_input) });
         EXPECT_EQ(m_dialogs.processingCount, 1);
         EXPECT_FALSE(m_dialogs.processingShown);
@@ -266,7 +264,8 @@ TEST_F(PageStateTest, ConfirmedCancelAndFailureDeleteTheOutputs)
     open();
     splitAt(2s);
     runDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
     const auto first = m_state->videoEntity().file();
     m_state->positionNotifier().setValue(1s);
     m_state->split();
@@ -290,15 +289,18 @@ TEST_F(PageStateTest, UndoAcrossADeleteReopensThePreviousFile)
     splitAt(5s);
     m_state->selectClip(1);
     runDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
     // The playhead stands where the clip was cut out, on the clip before it.
     EXPECT_EQ(m_state->positionNotifier().value(), 2s);
     EXPECT_EQ(m_state->videoEntity().selectIndex(), 0);
     m_state->undo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() == m_input && m_state->isPlayerReady(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_state->player()->file() == m_input && m_state->isPlayerReady(); }, 2000));
     EXPECT_EQ(m_state->timelineNotifier().value().videoDuration, 10s);
     EXPECT_TRUE(m_state->canRedo());
     m_state->redo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
     EXPECT_EQ(m_state->timelineNotifier().value().videoDuration, 7s);
 }
