@@ -58,8 +58,8 @@ QCoro::Task<bool> QtEditorPlayer::initialize()
         if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
             && m_player->duration() > 0) {
             m_initialized = true;
-            // Shows the first picture instead of black.
-            m_player->setPosition(0);
+            // Paused rather than stopped, the player decodes and shows the first picture.
+            m_player->pause();
             emit valueChanged();
             co_return true;
         }

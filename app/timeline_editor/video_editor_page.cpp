@@ -36,7 +36,7 @@ namespace {
 
 using services::translate;
 
-constexpr int kMenuHeight = 88;
+constexpr int kMenuHeight = 100;
 constexpr int kMenuGap = 12;
 
 QPushButton* iconButton(icons::Kind kind, const QString& name)

@@ -2,8 +2,8 @@
 // this test standing in for the create page that opens it and takes its result.
 
 #include "app/services/config/app_config.h"
-#include "app/services/locator/service_locator.h"
 #include "app/services/localization/localization.h"
+#include "app/services/locator/service_locator.h"
 #include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/services/video/video_entity.h"
 #include "app/services/video/video_thumbnail_desktop.h"
@@ -141,7 +141,8 @@ protected:
         auto* ruler = m_page->timelineView()->ruler();
         const double from = m_page->state().timelineNotifier().value().millisecondsToScrollOffset(
             wholeMilliseconds(m_page->state().positionNotifier().value()));
-        const double to = m_page->state().timelineNotifier().value().millisecondsToScrollOffset(wholeMilliseconds(position));
+        const double to
+            = m_page->state().timelineNotifier().value().millisecondsToScrollOffset(wholeMilliseconds(position));
         const QPoint start(ruler->width() / 2, 10);
         QTest::mousePress(ruler, Qt::LeftButton, {}, start);
         QTest::mouseMove(ruler, start - QPoint(int((to - from) / 2), 0));
