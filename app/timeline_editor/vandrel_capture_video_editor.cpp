@@ -35,6 +35,15 @@ void VandrelCaptureVideoEditor::install(VideoEditorPage* page)
     });
 }
 
+void VandrelCaptureVideoEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // However the route was pushed, the back action does not leave the editor.
+    if (auto* navigator = engine::Navigator::of(this)) {
+        navigator->setBackHandler(this, [] {});
+    }
+}
+
 QCoro::Task<std::optional<VideoEditorResult>> VandrelCaptureVideoEditor::open(
     engine::Navigator& navigator, QString path, Brightness brightness)
 {

@@ -35,6 +35,9 @@ public:
     static QCoro::Task<std::optional<VideoEditorResult>> open(
         engine::Navigator& navigator, VandrelCaptureVideoEditor* editor);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void install(VideoEditorPage* page);
 

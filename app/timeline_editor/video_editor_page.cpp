@@ -3,6 +3,7 @@
 #include "app/plugins/storage_utility/storage_utility.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/screens/view_common/video_view.h"
+#include "app/screens/view_common/visibility_detector.h"
 #include "app/services/localization/localization.h"
 #include "app/timeline_editor/editor_icons.h"
 #include "app/timeline_editor/editor_player.h"
@@ -109,7 +110,11 @@ VideoEditorPage::VideoEditorPage(const QString& path, Options options, QWidget* 
     deps.dialogs = m_dialogs.get();
     deps.makePlayer = m_options.makePlayer;
     deps.freeBytes = m_options.freeBytes;
-    deps.close = [this](std::optional<VideoEditorResult> result) { emit closeRequested(std::move(result)); };
+    deps.close = [this](std::optional<VideoEditorResult> result) {
+        // The route is ending: the timeline leaves the player alone from here on.
+        m_sync->setPlayer(nullptr);
+        emit closeRequested(std::move(result));
+    };
     m_state = new VideoEditorPageState(path, std::move(deps), this);
 
     TimelineSync::Inputs inputs;
@@ -246,6 +251,14 @@ void VideoEditorPage::build()
     });
 
     m_tooltip = new UserOnboardingTooltip(m_hint, this);
+
+    // A video the user cannot see whole does not go on playing.
+    auto* visibility = new screens::VisibilityDetector(m_videoBox);
+    connect(visibility, &screens::VisibilityDetector::visibilityChanged, this, [this](double fraction) {
+        if (fraction < 1 && m_state->isPlayerReady()) {
+            m_state->player()->pause();
+        }
+    });
 
     connect(m_cancel, &QPushButton::clicked, m_state, &VideoEditorPageState::cancel);
     connect(m_save, &QPushButton::clicked, m_state, &VideoEditorPageState::save);

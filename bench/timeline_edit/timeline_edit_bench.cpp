@@ -139,8 +139,8 @@ void printCutAccuracy(MediaProcessor& processor, const QString& dir)
         }
         const auto tailFrames = test_support::readFrameNumbers(tail.path);
         const auto headFrames = test_support::readFrameNumbers(head.path);
-        std::printf("  at %.1f s (frame %d): keep-tail starts at frame %d (%+d), keep-head ends at frame %d (%+d)\n",
-            t, frame, tailFrames.value(0), frame - tailFrames.value(0), headFrames.value(headFrames.size() - 1),
+        std::printf("  at %.1f s (frame %d): keep-tail starts at frame %d (%+d), keep-head ends at frame %d (%+d)\n", t,
+            frame, tailFrames.value(0), frame - tailFrames.value(0), headFrames.value(headFrames.size() - 1),
             headFrames.value(headFrames.size() - 1) - (frame - 1));
         // A keep-head cut of a keep-tail output: the frames the first cut hid come back.
         const auto again = QCoro::waitFor(processor.edgeCut(false, {}, tail.path, 2.0));
@@ -175,7 +175,8 @@ int main(int argc, char** argv)
     test_support::TempHome home;
     QTemporaryDir dir;
     services::FFmpegLocation location;
-    location.archivePath = QDir(QCoreApplication::applicationDirPath()).filePath(services::FFmpegLocation::archiveName());
+    location.archivePath
+        = QDir(QCoreApplication::applicationDirPath()).filePath(services::FFmpegLocation::archiveName());
     location.stagingPath = dir.filePath("staging/ffmpeg.zip");
     location.installFolder = dir.filePath("cache/ffmpeg");
     FFmpegMediaProcessorWindows processor(location);
