@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <memory>
 
 namespace vandrel::test_support {
 
@@ -20,6 +21,7 @@ public:
         : m_folder(std::move(folder))
     {
     }
+    ~FakeMediaProcessor() override { *m_alive = false; }
 
     QCoro::Task<timeline_editor::MediaResult> edgeCut(
         bool keepTail, Progress progress, QString input, double seconds) override
@@ -42,6 +44,8 @@ public:
         co_return co_await make(QStringLiteral(".jpg"), {}, timeline_editor::VideoEditorError::extractThumbnail);
     }
     void cancel() override { ++m_cancelGeneration; }
+    // Commands still waiting for their turn; a test lets them end before it goes.
+    int pending() const { return m_pending; }
 
     QStringList calls;
     QList<double> failingSeconds;
@@ -53,10 +57,17 @@ private:
         QString extension, Progress progress, timeline_editor::VideoEditorError failure)
     {
         const int generation = m_cancelGeneration;
+        const auto alive = m_alive;
+        ++m_pending;
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(delay);
         co_await timer;
+        // A command still running when its test ended finishes without touching the fake.
+        if (!*alive) {
+            co_return timeline_editor::MediaResult::failure(timeline_editor::VideoEditorError::userCanceled);
+        }
+        --m_pending;
         if (progress) {
             progress(30);
         }
@@ -75,6 +86,8 @@ private:
 
     QString m_folder;
     int m_cancelGeneration = 0;
+    int m_pending = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vandrel::test_support

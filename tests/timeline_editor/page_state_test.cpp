@@ -71,6 +71,12 @@ protected:
         file.write(QByteArray(1024, 'x'));
     }
 
+    ~PageStateTest() override
+    {
+        m_state.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, 5000));
+    }
+
     void open()
     {
         VideoEditorPageState::Dependencies deps;

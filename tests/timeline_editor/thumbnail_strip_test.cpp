@@ -32,6 +32,11 @@ protected:
         m_timeline.setValue(timelineOf(ms));
         return strip;
     }
+    void TearDown() override
+    {
+        // The strips are gone; their last commands finish before the fake does.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, 5000));
+    }
     void waitForThumbnails(ThumbnailStripState& strip)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.isExtracting(); }, 5000));
