@@ -317,7 +317,7 @@ void VideoEditorPage::refresh()
     m_play->setIcon(
         icons::icon(playing ? icons::Kind::pause : icons::Kind::play, Qt::white, theme::disabled(Qt::white)));
     const Duration duration = state.isPlayerReady() ? state.player()->duration() : Duration {};
-    m_time->setText(toMMSS(m_state->positionNotifier().value()) + QStringLiteral(" / ") + toMMSS(duration));
+    m_time->setText(toMMSS(m_state->positionNotifier().value()) + QLatin1Char('/') + toMMSS(duration));
     m_split->setEnabled(state.canSplit());
     m_delete->setEnabled(state.canDelete());
 }
