@@ -117,6 +117,29 @@ class Localcloud:
         return path
 
 
+class VirtualDisplay:
+    """A display of the journey's own: the pointer and the keys are the journey's alone, whatever
+    other tests show on the shared display meanwhile."""
+
+    def __init__(self):
+        self.process = None
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_end)
+        with os.fdopen(read_end) as answer:
+            number = answer.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb gave no display number")
+        os.environ["DISPLAY"] = ":" + number
+
+    def stop(self):
+        _stop(self.process)
+
+
 class AccessibilityBus:
     """A private session bus with the accessibility bus launcher on it."""
 
@@ -213,20 +236,36 @@ class Screen:
                 continue
         return None
 
+    def _walk(self, node):
+        """Every node below node; the tree changes under the walk while pages come and go, so a
+        node that vanished midway is passed over (the next poll sees the settled tree)."""
+        try:
+            count = node.childCount
+        except Exception:
+            return
+        for index in range(count):
+            try:
+                child = node.getChildAtIndex(index)
+            except Exception:
+                continue
+            if child is None:
+                continue
+            yield child
+            yield from self._walk(child)
+
     def find(self, name):
         """The showing control with this accessible name, or None."""
         app = self._application()
         if app is None:
             return None
-        def match(node):
+        found = None
+        for node in self._walk(app):
             try:
-                return node is not None and node.name == name and node.getState().contains(
-                    self.atspi.STATE_SHOWING)
+                if node.name == name and node.getState().contains(self.atspi.STATE_SHOWING):
+                    found = node
             except Exception:
-                return False
-
-        found = self.atspi.findAllDescendants(app, match)
-        return found[-1] if found else None
+                continue
+        return found
 
     def wait_for(self, name, timeout=WAIT_S):
         def present():
@@ -247,7 +286,14 @@ class Screen:
         app = self._application()
         if app is None:
             return []
-        return [n.name for n in self.atspi.findAllDescendants(app, lambda n: n is not None and bool(n.name))]
+        names = []
+        for node in self._walk(app):
+            try:
+                if node.name:
+                    names.append(node.name)
+            except Exception:
+                continue
+        return names
 
     def text(self, name):
         """The words the control shows: a field's text, or the description of a labelled text."""
@@ -316,13 +362,16 @@ class Journey(unittest.TestCase):
     flavor = "GlobalDev"
 
     def setUp(self):
-        if not OUTPUT_DIR or not os.environ.get("DISPLAY"):
-            self.skipTest("needs VANDREL_OUTPUT_DIR and an X display (run through ctest under xvfb-run)")
+        if not OUTPUT_DIR:
+            self.skipTest("needs VANDREL_OUTPUT_DIR (run it through ctest)")
         self.workdir = tempfile.mkdtemp(prefix="vandrel-journey-")
         self.home = os.path.join(self.workdir, "home")
         os.makedirs(self.home)
         cloud_data = os.path.join(self.workdir, "cloud")
         os.makedirs(cloud_data)
+        self.display = VirtualDisplay()
+        self.display.start()
+        self.addCleanup(self.display.stop)
         self.bus = AccessibilityBus()
         self.bus.start()
         self.addCleanup(self.bus.stop)
