@@ -198,7 +198,7 @@ class Program:
         os.makedirs(os.path.join(self.home, "runtime"), mode=0o700, exist_ok=True)
         self.log_path = os.path.join(self.home, "program.log")
         log = open(self.log_path, "a")
-        self.process = subprocess.Popen([self.executable], env=self.environment(),
+        self.process = subprocess.Popen([self.executable], env=self.environment(), cwd=self.home,
                                         stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
 
     def stop(self):
@@ -267,10 +267,25 @@ class Screen:
                 continue
         return found
 
+    def find_all(self, name):
+        """Every showing control with this accessible name, in the order of the tree."""
+        app = self._application()
+        if app is None:
+            return []
+        found = []
+        for node in self._walk(app):
+            try:
+                if node.name == name and node.getState().contains(self.atspi.STATE_SHOWING):
+                    found.append(node)
+            except Exception:
+                continue
+        return found
+
     def wait_for(self, name, timeout=WAIT_S):
         def present():
             if not self.program.running():
-                raise AssertionError("the program ended while waiting for %s:\n%s" % (name, self.program.log()))
+                raise AssertionError("the program ended (status %s) while waiting for %s:\n%s"
+                                     % (self.program.process.returncode, name, self.program.log()))
             return self.find(name)
         try:
             return wait_until(present, timeout, "control " + name)
@@ -302,8 +317,8 @@ class Screen:
             return node.queryText().getText(0, -1)
         return node.description
 
-    def press(self, name):
-        node = self.wait_for(name)
+    def press(self, name, node=None):
+        node = node or self.wait_for(name)
         wait_until(lambda: node.getState().contains(self.atspi.STATE_ENABLED), what=name + " enabled")
         action = node.queryAction()
         for index in range(action.nActions):
@@ -326,20 +341,29 @@ class Screen:
         active one and no control reports the focused state; keys go to the window under the pointer,
         which the click puts there.
         Right after start-up a click can land before the window takes input (no window manager
-        places it); nothing of the text arrives then, and the user clicks again.
+        places it) and keys go astray; the user then clears the field and types again.
         """
         node = self.wait_for(name)
+        # A password field reads as empty text, but its length is there.
         before = node.queryText().characterCount
-        for _ in range(20):
+        length_now = lambda: node.queryText().characterCount  # noqa: E731
+        for _ in range(10):
             self.click(name)
             node.queryComponent().grabFocus()
             self.atspi.Registry.generateKeyboardEvent(0, text, self.atspi.KEY_STRING)
-            try:
-                wait_until(lambda: node.queryText().characterCount != before, 1.0, "any key")
-                break
-            except AssertionError:
-                continue
-        wait_until(lambda: node.queryText().characterCount == before + len(text), what="the text typed into " + name)
+            # Settled: unchanged for a moment after the last key.
+            last, steady, end = None, 0, time.monotonic() + 5
+            while steady < 4 and time.monotonic() < end:
+                time.sleep(0.1)
+                current = length_now()
+                steady = steady + 1 if current == last else 0
+                last = current
+            if last == before + len(text):
+                return
+            if last != before:
+                # Keys lost on the way: take back what arrived and type it again.
+                node.queryEditableText().deleteText(0, last)
+        raise AssertionError("could not type %d characters into %s" % (len(text), name))
 
     def error_code(self):
         """The code of the error dialog on screen, after closing it with its button."""
