@@ -1,5 +1,7 @@
 #include "app/screens/create/create_page_routes.h"
 
+#include "app/timeline_editor/vandrel_capture_video_editor.h"
+#include "app/timeline_editor/video_editor_error.h"
 #include "app/trim_editor/video_editor.h"
 #include "platform/engine/navigation/navigator.h"
 
@@ -39,15 +41,21 @@ QWidget* temporaryPage(const QString& text, const QString& objectName)
 QCoro::Task<std::optional<CreateEditResult>> openVideoEditor(
     engine::Navigator& navigator, QString path, bool timeline, std::shared_ptr<services::ValueNotifier<bool>> ipBlocked)
 {
-    (void)timeline;
-    (void)ipBlocked;
-    auto* page = temporaryPage(
-        QStringLiteral("The video editor is not part of this build yet."), QStringLiteral("temporary_editor_page"));
-    const auto answer = co_await navigator.push<bool>(page);
-    if (!answer) {
+    if (timeline) {
+        const auto result = co_await timeline_editor::VandrelCaptureVideoEditor::open(
+            navigator, path, timeline_editor::VandrelCaptureVideoEditor::Brightness::dark);
+        if (!result) {
+            co_return std::nullopt;
+        }
+        co_return CreateEditResult { result->file,
+            result->error ? std::optional<QString>(timeline_editor::errorName(*result->error)) : std::nullopt };
+    }
+    // The trim editor answers the saved file, or nothing when cancelled.
+    const auto file = co_await navigator.push<QString>(new trim_editor::VideoEditor(path, ipBlocked));
+    if (!file) {
         co_return std::nullopt;
     }
-    co_return CreateEditResult { path, std::nullopt };
+    co_return CreateEditResult { *file, std::nullopt };
 }
 
 QWidget* makeTaskPage()
