@@ -134,7 +134,8 @@ public:
             .languageId = QStringLiteral("de-de"),
             .workspaceId = uuid(),
             .workspaceIsPrivate = false,
-            .video = QDir(m_videos).filePath(QStringLiteral("VID_20261214_%1_%2.mp4").arg(m_made, 6, 10, QChar('0')).arg(id)),
+            .video
+            = QDir(m_videos).filePath(QStringLiteral("VID_20261214_%1_%2.mp4").arg(m_made, 6, 10, QChar('0')).arg(id)),
             .image = QDir(temp()).filePath(id + QStringLiteral("_thumbnail_0.jpg")),
             .isCamera = false,
             .deleteVideo = false,
@@ -145,7 +146,8 @@ public:
             task.videoDuration = 187.433333;
             task.videoTranscoded = QDir(temp()).filePath(id + QStringLiteral("_transcoded.mp4"));
             const auto object = QStringLiteral("videos/org-%1/%2.mp4").arg(task.workspaceId, id);
-            task.videoUpload = QStringLiteral("https://firebasestorage.googleapis.com/v0/b/vandrel-capture.appspot.com/o/")
+            task.videoUpload
+                = QStringLiteral("https://firebasestorage.googleapis.com/v0/b/vandrel-capture.appspot.com/o/")
                 + QString(object).replace('/', QStringLiteral("%2F")) + QStringLiteral("?alt=media&token=") + uuid();
             task.videoUploadGs = QStringLiteral("gs://vandrel-capture.appspot.com/") + object;
             task.succeed = true;
@@ -273,9 +275,7 @@ int main(int argc, char** argv)
     std::printf("upload queue, %d changes of each kind per size (wall time until the await returns)\n", rounds);
     int status = 1;
     std::optional<QCoro::Task<void>> driver;
-    QTimer::singleShot(0, [&] {
-        driver.emplace(drive(rounds, sizes, &status));
-    });
+    QTimer::singleShot(0, [&] { driver.emplace(drive(rounds, sizes, &status)); });
     application.exec();
     return status;
 }

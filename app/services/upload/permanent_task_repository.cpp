@@ -39,15 +39,19 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
         qCWarning(lcTaskRepository) << "the stored upload queue cannot be read:" << error.what();
     }
     QList<std::shared_ptr<UploadTask>> loaded;
+    m_storedTexts.clear();
     int index = 0;
     for (const auto& element : stored.value_or(QStringList())) {
-        const auto text = element.toStdString();
-        const auto json = Json::parse(text, nullptr, false);
+        const auto json = parseJson(element.toUtf8());
         try {
-            if (json.is_discarded()) {
+            if (!json) {
                 throw DecodeError("not JSON");
             }
-            loaded.append(std::make_shared<UploadTask>(UploadTask::fromJson(json)));
+            auto task = std::make_shared<UploadTask>(UploadTask::fromJson(*json));
+            // The stored text stands for the task until the task changes; re-encoding it would give
+            // the same task back.
+            m_storedTexts.insert(task.get(), { *task, element, 0 });
+            loaded.append(std::move(task));
         } catch (const DecodeError& error) {
             // One damaged element must not cost the user the rest of the queue.
             qCWarning(lcTaskRepository) << "upload queue element" << index
@@ -247,10 +251,21 @@ std::shared_ptr<UploadTask> PermanentTaskRepository::find(const QString& id) con
 
 QCoro::Task<void> PermanentTaskRepository::saveAndNotify()
 {
+    // Only the tasks that changed since the last save are turned into text again.
+    const auto save = ++m_saves;
     QStringList elements;
     elements.reserve(m_tasks.size());
     for (const auto& task : std::as_const(m_tasks)) {
-        elements.append(QString::fromStdString(task->toJson().dump()));
+        auto& stored = m_storedTexts[task.get()];
+        if (stored.text.isNull() || stored.task != *task) {
+            stored.task = *task;
+            stored.text = QString::fromStdString(task->toJson().dump());
+        }
+        stored.save = save;
+        elements.append(stored.text);
+    }
+    if (m_storedTexts.size() > m_tasks.size()) {
+        m_storedTexts.removeIf([save](const auto& entry) { return entry.value().save != save; });
     }
     // The executor waits on these operations from its step callbacks: a store failure is reported
     // here and the in-memory change stands, so the queue and the executor stay consistent.
