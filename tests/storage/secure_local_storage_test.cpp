@@ -271,6 +271,29 @@ TEST_F(SecureLocalStorageTest, FileIsOwnerOnlyAndWrittenWhole)
     EXPECT_FALSE(file.readAll().contains("secret"));
 }
 
+TEST_F(SecureLocalStorageTest, ChangesReachTheFileInOrderAlsoWhenTheStoreGoesAway)
+{
+    auto store = open();
+    std::vector<QCoro::Task<bool>> pending;
+    for (int i = 0; i < 20; ++i) {
+        pending.push_back(store->setString("counter", QString::number(i)));
+        pending.push_back(store->setStringList("list", { "first", QString::number(i) }));
+    }
+    pending.push_back(store->remove("list"));
+    // Seen at once, before any of it is on disk.
+    EXPECT_EQ(QCoro::waitFor(store->getString("counter")), QString("19"));
+    EXPECT_EQ(QCoro::waitFor(store->getStringList("list")), std::nullopt);
+    store.reset();
+
+    const AesCipher cipher(kKey, kIv);
+    const auto file = readFile(filePath());
+    EXPECT_EQ(file["SecureLocalStorage_counter"], cipher.encrypt("19").toStdString());
+    EXPECT_FALSE(file.contains("SecureLocalStorage_list"));
+    for (auto& task : pending) {
+        EXPECT_TRUE(QCoro::waitFor(std::move(task)));
+    }
+}
+
 TEST_F(SecureLocalStorageTest, UnwritableFileReportsFailure)
 {
     // A folder where the file should be: the rename cannot succeed.
