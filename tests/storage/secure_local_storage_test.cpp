@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 using namespace vandrel::services;
 
 namespace {
@@ -24,12 +26,15 @@ const QByteArray kKey = "0123456789abcdef0123456789ABCDEF";
 const QByteArray kIv = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 
 // What OpenSSL's command-line tool makes of the input: an implementation independent of ours.
-QByteArray openssl(const QByteArray& input, bool decrypt)
+QByteArray openssl(const QByteArray& input, bool decrypt, bool withoutPadding = false)
 {
     QStringList arguments { "enc", "-aes-256-cbc", "-K", QString::fromLatin1(kKey.toHex()), "-iv",
         QString::fromLatin1(kIv.toHex()), "-a", "-A" };
     if (decrypt) {
         arguments << "-d";
+    }
+    if (withoutPadding) {
+        arguments << "-nopad";
     }
     QProcess process;
     process.start("openssl", arguments);
@@ -117,6 +122,14 @@ TEST(AesCipher, RefusesWhatDoesNotDecipher)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cipher.decrypt(c.value), std::nullopt);
     }
+    // Whole blocks whose last one ends in padding that is wrong, though the text before it reads well.
+    for (const auto& block : { QByteArray("readable text\x01\x02\x03"), QByteArray("readable text\0\0\0", 16),
+             QByteArray("readable texts!!"), QByteArray("0123456789abcdefreadable tex\x05\x04\x04\x04") }) {
+        SCOPED_TRACE(block.toHex().toStdString());
+        EXPECT_EQ(cipher.decrypt(QString::fromLatin1(openssl(block, false, true))), std::nullopt);
+    }
+    // Refusals leave the cipher as it was.
+    EXPECT_EQ(cipher.decrypt(good), QString("secret text"));
 }
 
 TEST(AesCipher, ReadsKeyAndVectorFromEveryFlavour)
@@ -223,6 +236,7 @@ TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
     auto file = readFile(filePath());
     file["SecureLocalStorage_notBase64"] = "@@@";
     file["SecureLocalStorage_otherKey"] = otherKey.encrypt("written elsewhere").toStdString();
+    file["SecureLocalStorage_badPadding"] = openssl("readable text\x01\x02\x03", false, true).toStdString();
     const AesCipher cipher(kKey, kIv);
     file["SecureLocalStorage_list"] = nlohmann::json::array(
         { cipher.encrypt("first").toStdString(), "@@@", 7, cipher.encrypt("last").toStdString() });
@@ -231,12 +245,14 @@ TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
     auto store = open();
     EXPECT_EQ(QCoro::waitFor(store->getString("notBase64")), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(store->getString("otherKey")), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store->getString("badPadding")), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(store->getStringList("list")), std::optional<QStringList>({ "first", "last" }));
     EXPECT_EQ(QCoro::waitFor(store->getString("good")), QString("kept"));
 
     const auto after = readFile(filePath());
     EXPECT_FALSE(after.contains("SecureLocalStorage_notBase64"));
     EXPECT_FALSE(after.contains("SecureLocalStorage_otherKey"));
+    EXPECT_FALSE(after.contains("SecureLocalStorage_badPadding"));
     EXPECT_EQ(after["SecureLocalStorage_list"].size(), 2u);
     EXPECT_TRUE(after.contains("SecureLocalStorage_good"));
 }
@@ -292,6 +308,22 @@ TEST_F(SecureLocalStorageTest, ChangesReachTheFileInOrderAlsoWhenTheStoreGoesAwa
     for (auto& task : pending) {
         EXPECT_TRUE(QCoro::waitFor(std::move(task)));
     }
+}
+
+TEST_F(SecureLocalStorageTest, ChangesReplaceTheFileInsteadOfRewritingIt)
+{
+    auto store = open();
+    ASSERT_TRUE(QCoro::waitFor(store->setString("k", "old")));
+    // A second name for the file as it is now: a replacement leaves it alone, a write in place
+    // (which a crash can leave half done) would change it.
+    const auto link = m_dir.filePath("previous.json");
+    ASSERT_EQ(::link(QFile::encodeName(filePath()).constData(), QFile::encodeName(link).constData()), 0);
+    const auto before = readFile(link);
+
+    ASSERT_TRUE(QCoro::waitFor(store->setString("k", "new")));
+    EXPECT_EQ(readFile(link), before);
+    EXPECT_NE(readFile(filePath()), before);
+    EXPECT_EQ(QCoro::waitFor(open()->getString("k")), QString("new"));
 }
 
 TEST_F(SecureLocalStorageTest, UnwritableFileReportsFailure)
