@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vandrel::services;
@@ -27,10 +28,13 @@ void touch(const QString& path)
     file.write("x");
 }
 
-// Lets the deletions that the queue starts without waiting run.
+// Lets the deletions that the queue starts without waiting run: they are queued on the event loop,
+// so once a call queued after them has run, they have run too.
 void settle()
 {
-    QTest::qWait(20);
+    bool reached = false;
+    QTimer::singleShot(0, [&] { reached = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 5000));
 }
 
 // A store whose every call fails by throwing.
