@@ -326,6 +326,21 @@ TEST_F(SecureLocalStorageTest, ChangesReplaceTheFileInsteadOfRewritingIt)
     EXPECT_EQ(QCoro::waitFor(open()->getString("k")), QString("new"));
 }
 
+TEST_F(SecureLocalStorageTest, AnAwaitedChangeSurvivesAKillRightAfterIt)
+{
+    QProcess child;
+    child.start(qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/store_then_kill_child", { filePath() });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+
+    SecureLocalStorage store(AesCipher("0123456789abcdef0123456789ABCDEF", QByteArray(16, '\x07')), filePath());
+    const auto list = QCoro::waitFor(store.getStringList("list"));
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->size(), 4000);
+    EXPECT_EQ(list->first(), "element 0 of a list that takes its time to reach the disk");
+    EXPECT_EQ(list->last(), "changed");
+}
+
 TEST_F(SecureLocalStorageTest, UnwritableFileReportsFailure)
 {
     // A folder where the file should be: the rename cannot succeed.
