@@ -195,6 +195,44 @@ TEST_F(SecureLocalStorageTest, StoredFormIsPrefixedEncipheredAndTyped)
     EXPECT_EQ(QCoro::waitFor(reread->getStringList("list")), std::optional<QStringList>({ "one", "", "three" }));
 }
 
+// Unchanged elements keep their stored form without being enciphered again; whatever path an
+// element takes, the file must hold exactly what enciphering the list as it is now gives.
+TEST_F(SecureLocalStorageTest, ListWritesStoreEveryElementAsItIsNow)
+{
+    auto store = open();
+    const AesCipher cipher(kKey, kIv);
+    const auto expectStored = [&](const QStringList& list) {
+        ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", list)));
+        auto expected = nlohmann::json::array();
+        for (const auto& text : list) {
+            expected.push_back(cipher.encrypt(text).toStdString());
+        }
+        EXPECT_EQ(readFile(filePath())["SecureLocalStorage_list"], expected);
+        EXPECT_EQ(QCoro::waitFor(open()->getStringList("list")), list);
+    };
+    QStringList list;
+    for (int i = 0; i < 20; ++i) {
+        list << QString("task %1").arg(i);
+    }
+    expectStored(list);
+    list[3] = "task 3 changed";
+    expectStored(list);
+    list.removeAt(0);
+    list << "task 20";
+    expectStored(list);
+    list.move(5, 10);
+    list << list.at(2) << "";
+    expectStored(list);
+    // Equal texts in strings of their own, as a reader of the file makes them.
+    QStringList rebuilt;
+    for (const auto& text : std::as_const(list)) {
+        rebuilt << QString::fromUtf8(text.toUtf8());
+    }
+    rebuilt[7] = "task 7 changed";
+    expectStored(rebuilt);
+    expectStored({});
+}
+
 TEST_F(SecureLocalStorageTest, AbsentKeysAreNullAndRemoveTakesAnyKind)
 {
     auto store = open();

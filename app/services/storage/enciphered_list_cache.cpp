@@ -18,8 +18,9 @@ void EncipheredListCache::remember(const QStringList& texts, const std::vector<s
 Json EncipheredListCache::encipher(const QStringList& texts, const AesCipher& cipher)
 {
     // A caller that keeps its unchanged texts hands in the very same strings again; those are found
-    // by their buffer without reading them. A remembered string holds its buffer, and a shared
-    // buffer is never changed, so the same buffer and length mean the same text.
+    // by their buffer without reading them. A remembered string holds its buffer, and a buffer that
+    // two strings share is never changed, so a shared buffer, start and length mean the same text.
+    // (Strings over raw data own no buffer and are never taken for the same.)
     QHash<const QChar*, qsizetype> byBuffer;
     byBuffer.reserve(static_cast<qsizetype>(m_elements.size()));
     for (qsizetype i = 0; i < static_cast<qsizetype>(m_elements.size()); ++i) {
@@ -30,7 +31,8 @@ Json EncipheredListCache::encipher(const QStringList& texts, const AesCipher& ci
     std::vector<std::size_t> unknown;
     for (const auto& text : texts) {
         const auto known = byBuffer.constFind(text.constData());
-        if (known != byBuffer.constEnd() && m_elements[*known].text.size() == text.size()) {
+        if (known != byBuffer.constEnd() && m_elements[*known].text.isSharedWith(text)
+            && m_elements[*known].text.size() == text.size()) {
             next.push_back(m_elements[*known]);
         } else {
             unknown.push_back(next.size());
