@@ -467,6 +467,20 @@ TEST_F(PermanentTaskRepositoryTest, FailedSaveKeepsTheChangeAndStillNotifies)
     }
 }
 
+TEST_F(PermanentTaskRepositoryTest, QueueGoneWhileSavingCallsNoListenerAndKeepsTheChange)
+{
+    auto repository = openRepository();
+    int notified = 0;
+    repository->addListener([&] { ++notified; });
+    auto adding = repository->addTasks({ task("a") });
+    auto removing = repository->removeTask("unknown");
+    repository.reset();
+    QCoro::waitFor(std::move(adding));
+    QCoro::waitFor(std::move(removing));
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(storedIds(), QStringList { "a" });
+}
+
 TEST_F(PermanentTaskRepositoryTest, ListenersRunInOrderAndMayRemoveThemselves)
 {
     auto repository = openRepository();

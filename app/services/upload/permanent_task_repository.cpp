@@ -26,17 +26,26 @@ PermanentTaskRepository::PermanentTaskRepository(std::shared_ptr<LocalStorage> s
 {
 }
 
+PermanentTaskRepository::~PermanentTaskRepository()
+{
+    *m_alive = false;
+}
+
 QCoro::Task<bool> PermanentTaskRepository::initialize()
 {
     if (m_initialized) {
         co_return true;
     }
+    const auto alive = m_alive;
     std::optional<QStringList> stored;
     try {
         stored = co_await m_storage->getStringList(QLatin1String(kStorageKey));
     } catch (const std::exception& error) {
         // The next save replaces what could not be read; signing the user out would not bring it back.
         qCWarning(lcTaskRepository) << "the stored upload queue cannot be read:" << error.what();
+    }
+    if (!*alive) {
+        co_return false;
     }
     QList<std::shared_ptr<UploadTask>> loaded;
     m_storedTexts.clear();
@@ -171,6 +180,7 @@ QCoro::Task<void> PermanentTaskRepository::updateToResume(QString id)
 
 QCoro::Task<void> PermanentTaskRepository::removeTask(QString id)
 {
+    const auto alive = m_alive;
     if (const auto task = find(id)) {
         QStringList obsolete { task->image };
         if (task->deleteVideo) {
@@ -183,7 +193,7 @@ QCoro::Task<void> PermanentTaskRepository::removeTask(QString id)
         co_await saveAndNotify();
         deleteInBackground(obsolete);
     }
-    if (m_tasks.isEmpty()) {
+    if (*alive && m_tasks.isEmpty()) {
         deleteTempFolder();
     }
 }
@@ -214,7 +224,11 @@ QCoro::Task<void> PermanentTaskRepository::dispose()
 {
     m_initialized = false;
     m_listeners.clear();
+    const auto alive = m_alive;
     co_await removeAllTask();
+    if (!*alive) {
+        co_return;
+    }
     try {
         if (!co_await m_storage->remove(QLatin1String(kStorageKey))) {
             qCWarning(lcTaskRepository) << "the stored upload queue could not be removed";
@@ -269,12 +283,16 @@ QCoro::Task<void> PermanentTaskRepository::saveAndNotify()
     }
     // The executor waits on these operations from its step callbacks: a store failure is reported
     // here and the in-memory change stands, so the queue and the executor stay consistent.
+    const auto alive = m_alive;
     try {
         if (!co_await m_storage->setStringList(QLatin1String(kStorageKey), elements)) {
             qCWarning(lcTaskRepository) << "the upload queue could not be saved";
         }
     } catch (const std::exception& error) {
         qCWarning(lcTaskRepository) << "the upload queue could not be saved:" << error.what();
+    }
+    if (!*alive) {
+        co_return;
     }
     notify();
 }

@@ -22,6 +22,7 @@ public:
     static constexpr auto kStorageKey = "TaskRepository_UploadTask";
 
     explicit PermanentTaskRepository(std::shared_ptr<LocalStorage> storage);
+    ~PermanentTaskRepository() override;
 
     bool isInitialized() const { return m_initialized; }
 
@@ -64,6 +65,8 @@ private:
     // By task object, as of the last save; compared by value, so a change made anywhere is seen.
     QHash<const UploadTask*, StoredText> m_storedTexts;
     quint64 m_saves = 0;
+    // Cleared when the queue goes away: an operation resumed after a save checks it before going on.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vandrel::services
