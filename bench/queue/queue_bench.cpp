@@ -33,7 +33,8 @@ namespace {
 
 // Counts the time the event loop spends away from its idle point while a change is pending: a
 // zero-interval timer runs whenever the loop is free, so any gap between its runs is time the loop
-// was busy with something else (the change's own work on the loop).
+// was busy with something else (the change's own work on the loop). It keeps a processor busy while
+// it runs, so changes are timed in a pass of their own without it.
 class LoopProbe {
 public:
     LoopProbe()
@@ -41,7 +42,6 @@ public:
         m_clock.start();
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
     }
 
     void begin()
@@ -49,6 +49,7 @@ public:
         m_active = true;
         m_blocked = 0;
         m_last = m_clock.nsecsElapsed();
+        m_timer.start();
     }
 
     // Milliseconds the loop was blocked since begin().
@@ -56,6 +57,7 @@ public:
     {
         tick();
         m_active = false;
+        m_timer.stop();
         return m_blocked / 1e6;
     }
 
@@ -204,26 +206,33 @@ QCoro::Task<SizeResult> measure(int size, int rounds, LoopProbe& probe)
         queue = std::move(loaded);
     }
 
-    // One timed change, with the loop probed while it is pending.
-    const auto timed = [&](Figures& figures, auto change) -> QCoro::Task<void> {
+    // One change, timed from the call until its await returns, or with the loop probed meanwhile.
+    bool probing = false;
+    const auto measureChange = [&](Figures& figures, auto change) -> QCoro::Task<void> {
         QElapsedTimer timer;
         timer.start();
-        probe.begin();
-        co_await change();
-        result.blocked.add(probe.end());
-        figures.add(timer.nsecsElapsed() / 1e6);
+        if (probing) {
+            probe.begin();
+            co_await change();
+            result.blocked.add(probe.end());
+        } else {
+            co_await change();
+            figures.add(timer.nsecsElapsed() / 1e6);
+        }
     };
-    for (int round = 0; round < rounds; ++round) {
-        const auto pick = [&] { return queue->tasks().at(random() % queue->tasks().size())->id; };
-        const auto updated = pick();
-        const double seconds = 10.0 + round;
-        co_await timed(result.update, [&] { return queue->updateVideoDuration(updated, seconds); });
+    for (const bool pass : { false, true }) {
+        probing = pass;
+        for (int round = 0; round < rounds; ++round) {
+            const auto updated = queue->tasks().at(random() % queue->tasks().size())->id;
+            const double seconds = 10.0 + round;
+            co_await measureChange(result.update, [&] { return queue->updateVideoDuration(updated, seconds); });
 
-        const QList<UploadTask> added { bench.task(false) };
-        co_await timed(result.add, [&] { return queue->addTasks(added); });
+            const QList<UploadTask> added { bench.task(false) };
+            co_await measureChange(result.add, [&] { return queue->addTasks(added); });
 
-        const auto removed = queue->tasks().at(random() % (queue->tasks().size() - 1))->id;
-        co_await timed(result.remove, [&] { return queue->removeTask(removed); });
+            const auto removed = queue->tasks().at(random() % (queue->tasks().size() - 1))->id;
+            co_await measureChange(result.remove, [&] { return queue->removeTask(removed); });
+        }
     }
 
     // What the last change stored is what a restart finds.
@@ -272,7 +281,9 @@ int main(int argc, char** argv)
     if (sizes.empty()) {
         sizes = { 10, 100, 1000, 5000 };
     }
-    std::printf("upload queue, %d changes of each kind per size (wall time until the await returns)\n", rounds);
+    std::printf("upload queue, %d changes of each kind per size (wall time until the await returns), then as many with "
+                "the loop probed\n",
+        rounds);
     int status = 1;
     std::optional<QCoro::Task<void>> driver;
     QTimer::singleShot(0, [&] { driver.emplace(drive(rounds, sizes, &status)); });
