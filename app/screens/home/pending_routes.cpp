@@ -1,0 +1,108 @@
+#include "app/screens/home/pending_routes.h"
+
+#include "app/screens/view_common/semantics.h"
+#include "app/services/video/video_entity.h"
+#include "platform/engine/navigation/navigator.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+namespace vandrel::screens::pending {
+
+namespace {
+
+engine::Navigator* navigatorOf(QWidget* context)
+{
+    auto* navigator = context != nullptr ? engine::Navigator::of(context) : nullptr;
+    return navigator != nullptr ? navigator : engine::Navigator::root();
+}
+
+// A plain page with a title and a back button that closes it without a result.
+QWidget* placeholderPage(const QString& name, const QString& text)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    page->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(text, page);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label, 1);
+    auto* back = new QPushButton(QStringLiteral("Back"), page);
+    setSemanticsLabel(back, name + QStringLiteral("__back_button"));
+    QObject::connect(back, &QPushButton::clicked, page, [page] {
+        if (auto* navigator = engine::Navigator::of(page)) {
+            navigator->popRoute(page);
+        }
+    });
+    layout->addWidget(back, 0, Qt::AlignLeft);
+    return page;
+}
+
+} // namespace
+
+QWidget* makeLoginPage(bool autoLogout)
+{
+    auto* page = new QLabel(QStringLiteral("Sign in"));
+    page->setObjectName(QStringLiteral("login_email_page"));
+    page->setAlignment(Qt::AlignCenter);
+    page->setProperty("autoLogout", autoLogout);
+    return page;
+}
+
+void openCreatePage(QWidget* context, bool isCamera, QList<std::shared_ptr<services::VideoEntity>> videos)
+{
+    auto* navigator = navigatorOf(context);
+    if (navigator == nullptr) {
+        return;
+    }
+    auto* page = placeholderPage(QStringLiteral("create_setting_page"),
+        QStringLiteral("%1 video(s) to create a workflow from").arg(videos.size()));
+    page->setProperty("isCamera", isCamera);
+    QStringList files;
+    for (const auto& video : videos) {
+        files << video->file();
+    }
+    page->setProperty("videoFiles", files);
+    // The entities (and the files they own) live as long as the page.
+    auto held = std::make_shared<QList<std::shared_ptr<services::VideoEntity>>>(std::move(videos));
+    QObject::connect(page, &QObject::destroyed, [held] { });
+    navigator->pushRoute(page);
+}
+
+QCoro::Task<CameraPageResult> openCameraPage(QWidget* context, bool saveToGallery)
+{
+    (void)saveToGallery;
+    auto* navigator = navigatorOf(context);
+    if (navigator == nullptr) {
+        co_return CameraPageResult {};
+    }
+    auto* page = placeholderPage(QStringLiteral("camera_page"), QStringLiteral("Camera"));
+    // Closed with {"file": path} or {"eventLog": text}, or without a result.
+    const auto result = co_await navigator->push<QVariantMap>(page);
+    CameraPageResult outcome;
+    if (result && result->contains(QStringLiteral("file"))) {
+        outcome.file = result->value(QStringLiteral("file")).toString();
+    } else if (result && result->contains(QStringLiteral("eventLog"))) {
+        outcome.eventLog = result->value(QStringLiteral("eventLog")).toString();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<void> showTroubleshootingDialog(QWidget* context)
+{
+    auto* navigator = navigatorOf(context);
+    if (navigator == nullptr) {
+        co_return;
+    }
+    co_await navigator->push(placeholderPage(QStringLiteral("troubleshooting_dialog"), QStringLiteral("Troubleshooting")));
+}
+
+QCoro::Task<bool> havePermissionToSaveGallery()
+{
+    // Saving into the gallery folder needs no permission on the desktop.
+    co_return true;
+}
+
+} // namespace vandrel::screens::pending
