@@ -63,7 +63,10 @@ protected:
         return home;
     }
 
-    std::shared_ptr<AutoLogoutImpl> autoLogout() { return std::dynamic_pointer_cast<AutoLogoutImpl>(locate<AutoLogout>()); }
+    std::shared_ptr<AutoLogoutImpl> autoLogout()
+    {
+        return std::dynamic_pointer_cast<AutoLogoutImpl>(locate<AutoLogout>());
+    }
 
     bool waitForGuardIdle()
     {
@@ -318,8 +321,8 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
     EXPECT_EQ(autoLogout()->status(), AutoLogoutStatus::idle);
     EXPECT_EQ(locate<IpRestriction>()->status(), IpRestrictionStatus::detect);
     // Back in detect, the guard checks at once.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return requestCount("/admin/v1/permission/check-ip-access") > checksBefore; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return requestCount("/admin/v1/permission/check-ip-access") > checksBefore; }, 5000));
 
     if (GetParam().opensCreatePage) {
         ASSERT_TRUE(waitForPage("create_setting_page"));

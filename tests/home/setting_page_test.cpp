@@ -119,7 +119,8 @@ TEST_F(SettingPageTest, ChosenLanguageRetranslatesOpenPagesAndIsKeptForTheNextSt
     // Every open page shows the new language at once: settings on top, home beneath it.
     EXPECT_EQ(find<QLabel>("setting_page__language_value")->text(), QString::fromUtf8("中文"));
     EXPECT_EQ(navigator->currentPage()->findChild<screens::AppBar*>()->titleLabel()->text(), QString::fromUtf8("设置"));
-    EXPECT_TRUE(home->findChild<QAbstractButton*>("home_page__gallery_button")->text() == QString::fromUtf8("导入视频"));
+    EXPECT_TRUE(
+        home->findChild<QAbstractButton*>("home_page__gallery_button")->text() == QString::fromUtf8("导入视频"));
 
     // The next start restores the choice.
     Localization::instance().initialize({ AppConfig::supportedLocales(), { root }, { QStringLiteral("en"), {} },

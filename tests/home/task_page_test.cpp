@@ -58,10 +58,7 @@ protected:
     }
 
     // Uploads to storage stall until the fault is cleared.
-    void holdUploads()
-    {
-        cloud().scriptFault({ { "path", "/v0/b/" }, { "match", "prefix" }, { "stallMs", 120000 } });
-    }
+    void holdUploads() { cloud().scriptFault({ { "path", "/v0/b/" }, { "match", "prefix" }, { "stallMs", 120000 } }); }
 
     TaskPage* openTaskPage()
     {

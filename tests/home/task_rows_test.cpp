@@ -101,7 +101,9 @@ protected:
 
     UploadTask task(const QString& id)
     {
-        return UploadTask { .id = id, .name = id, .video = home.path() + "/" + id + ".mp4", .image = home.path() + "/" + id + ".jpg" };
+        return UploadTask {
+            .id = id, .name = id, .video = home.path() + "/" + id + ".mp4", .image = home.path() + "/" + id + ".jpg"
+        };
     }
 
     test_support::TempHome home;

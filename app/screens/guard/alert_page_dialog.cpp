@@ -23,8 +23,8 @@ AlertPageDialog::AlertPageDialog(const QString& title, const QString& message, c
         }
     });
     // The caller's texts come translated; only the slogan is the page's own.
-    connect(&services::Localization::instance(), &services::Localization::localeChanged, this,
-        &AlertPageDialog::refresh);
+    connect(
+        &services::Localization::instance(), &services::Localization::localeChanged, this, &AlertPageDialog::refresh);
     refresh();
 }
 
@@ -39,6 +39,7 @@ engine::RouteOptions AlertPageDialog::routeOptions()
 void AlertPageDialog::refresh()
 {
     slogan()->setText(services::translate(QStringLiteral("alert_page_dialog__app_slogan")));
+    fitTexts();
 }
 
 } // namespace vandrel::screens

@@ -41,8 +41,8 @@ AutoLogoutDialog::AutoLogoutDialog(QWidget* context, int seconds)
     }
     finishActions();
     connect(m_first, &QPushButton::clicked, this, [this] { finish(AutoLogoutDialogResult::logout); });
-    connect(&services::Localization::instance(), &services::Localization::localeChanged, this,
-        &AutoLogoutDialog::refresh);
+    connect(
+        &services::Localization::instance(), &services::Localization::localeChanged, this, &AutoLogoutDialog::refresh);
     refresh();
 }
 

@@ -140,6 +140,8 @@ void GuardPage::fitTexts()
     const int textWidth = width() > 400 ? kTextWidth : std::max(0, width() - 64);
     for (auto* text : std::as_const(m_texts)) {
         text->setFixedWidth(textWidth);
+        // A wrapped text inside a centred column gets no height for its width by itself.
+        text->setMinimumHeight(text->heightForWidth(textWidth));
     }
 }
 

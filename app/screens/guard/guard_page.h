@@ -23,12 +23,13 @@ protected:
     QWidget* addDivider();
     QPushButton* setButton(const QString& semanticsLabel);
 
+    // Sizes the message texts to the window; call after their texts change.
+    void fitTexts();
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitTexts();
-
     QLabel* m_slogan = nullptr;
     QVBoxLayout* m_column = nullptr;
     QList<QLabel*> m_texts;

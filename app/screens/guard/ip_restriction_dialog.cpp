@@ -76,14 +76,15 @@ void IpRestrictionDialog::refresh()
     slogan()->setText(translate(QStringLiteral("ip_restriction_dialog__app_slogan")));
     m_title->setText(translate(QStringLiteral("ip_restriction_dialog__alert_title")));
     if (m_ip != nullptr) {
-        m_ip->setText(
-            translate(QStringLiteral("ip_restriction_dialog__alert_ip_message"), { { QStringLiteral("ip"), m_clientIP } }));
+        m_ip->setText(translate(
+            QStringLiteral("ip_restriction_dialog__alert_ip_message"), { { QStringLiteral("ip"), m_clientIP } }));
     }
     m_message->setText(translate(QStringLiteral("ip_restriction_dialog__alert_message")));
     m_permission->setText(translate(QStringLiteral("ip_restriction_dialog__alert_permission_message")));
     m_divider->setVisible(!m_state->galleryPermission());
     m_permission->setVisible(!m_state->galleryPermission());
     m_button->setText(buttonCaption(translate(QStringLiteral("ip_restriction_dialog__refresh_button_caption"))));
+    fitTexts();
 }
 
 QCoro::Task<void> IpRestrictionDialog::refreshPressed()

@@ -140,8 +140,8 @@ void HomePage::refresh()
         + name.toHtmlEscaped() + QStringLiteral("</b><br>") + secondPart.toHtmlEscaped());
     m_gallery->setText(buttonCaption(translate(QStringLiteral("home_page__import_button_caption"))));
     m_camera->setText(buttonCaption(translate(QStringLiteral("home_page__record_button_caption"))));
-    m_footer->setText(translate(
-        QStringLiteral("home_page__copyright"), { { QStringLiteral("year"), QString::number(QDate::currentDate().year()) } }));
+    m_footer->setText(translate(QStringLiteral("home_page__copyright"),
+        { { QStringLiteral("year"), QString::number(QDate::currentDate().year()) } }));
 }
 
 } // namespace vandrel::screens

@@ -47,10 +47,9 @@ void logoutFromHome(bool autoLogout)
 HomePageState::HomePageState(QWidget* context)
     : QObject(context)
     , m_context(context)
-    , m_home(m_highLoad, context,
-          [this](bool isCamera, QList<std::shared_ptr<services::VideoEntity>> videos) {
-              pushToNextPage(isCamera, std::move(videos));
-          })
+    , m_home(m_highLoad, context, [this](bool isCamera, QList<std::shared_ptr<services::VideoEntity>> videos) {
+        pushToNextPage(isCamera, std::move(videos));
+    })
 {
     connect(&m_avatar, &AvatarLoader::changed, this, &HomePageState::changed);
 }
@@ -86,9 +85,8 @@ void HomePageState::start()
     const auto current = user();
     if (current && current->role == kViewerRole) {
         // After the first frame, so the dialog opens over a page that is already shown.
-        QTimer::singleShot(0, this, [this] {
-            showError(208, QStringLiteral("error_208_account_not_allow_upload_video"));
-        });
+        QTimer::singleShot(
+            0, this, [this] { showError(208, QStringLiteral("error_208_account_not_allow_upload_video")); });
         return;
     }
 

@@ -35,9 +35,7 @@ namespace vandrel::screens {
 // follows the application lifecycle and the display's power state while pages lie over it.
 //
 // Made by the page with the page as its context (dialogs and pages open over it) and as its parent.
-class HomePageState : public QObject,
-                      public engine::AppLifecycleObserver,
-                      public app_plugins::PowerSettingObserver {
+class HomePageState : public QObject, public engine::AppLifecycleObserver, public app_plugins::PowerSettingObserver {
     Q_OBJECT
 public:
     explicit HomePageState(QWidget* context);

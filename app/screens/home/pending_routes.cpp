@@ -67,7 +67,7 @@ void openCreatePage(QWidget* context, bool isCamera, QList<std::shared_ptr<servi
     page->setProperty("videoFiles", files);
     // The entities (and the files they own) live as long as the page.
     auto held = std::make_shared<QList<std::shared_ptr<services::VideoEntity>>>(std::move(videos));
-    QObject::connect(page, &QObject::destroyed, [held] { });
+    QObject::connect(page, &QObject::destroyed, [held] {});
     navigator->pushRoute(page);
 }
 
@@ -96,7 +96,8 @@ QCoro::Task<void> showTroubleshootingDialog(QWidget* context)
     if (navigator == nullptr) {
         co_return;
     }
-    co_await navigator->push(placeholderPage(QStringLiteral("troubleshooting_dialog"), QStringLiteral("Troubleshooting")));
+    co_await navigator->push(
+        placeholderPage(QStringLiteral("troubleshooting_dialog"), QStringLiteral("Troubleshooting")));
 }
 
 QCoro::Task<bool> havePermissionToSaveGallery()

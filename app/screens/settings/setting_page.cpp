@@ -169,12 +169,12 @@ SettingPage::SettingPage(QWidget* parent)
         row(column, tap);
         return tap;
     };
-    m_privacyPolicy = textRow(m_privacyPolicyText, QStringLiteral("setting_page__privacy_policy_button"),
-        colors::black(), QPixmap());
-    m_userAgreement = textRow(m_userAgreementText, QStringLiteral("setting_page__user_agreement_button"),
-        colors::black(), QPixmap());
-    auto* troubleshooting = textRow(m_troubleshootingText, QStringLiteral("setting_page__troubleshooting_button"),
-        colors::black(), QPixmap());
+    m_privacyPolicy = textRow(
+        m_privacyPolicyText, QStringLiteral("setting_page__privacy_policy_button"), colors::black(), QPixmap());
+    m_userAgreement = textRow(
+        m_userAgreementText, QStringLiteral("setting_page__user_agreement_button"), colors::black(), QPixmap());
+    auto* troubleshooting = textRow(
+        m_troubleshootingText, QStringLiteral("setting_page__troubleshooting_button"), colors::black(), QPixmap());
     auto* logout = textRow(m_logoutText, QStringLiteral("setting_page__logout_button"), colors::red(),
         page_icons::logout(22, colors::red()));
     column->addSpacing(30);

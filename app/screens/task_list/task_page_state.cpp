@@ -189,13 +189,16 @@ QCoro::Task<void> TaskPageState::cancelPressed(QString id)
     QLabel* warning = nullptr;
     if (!permission) {
         warning = richLine(
-            translate(QStringLiteral("task_page__confirm_cancel_dialog_message_part_warning")).toHtmlEscaped(), 16, 400);
+            translate(QStringLiteral("task_page__confirm_cancel_dialog_message_part_warning")).toHtmlEscaped(), 16,
+            400);
         warning->setObjectName(QStringLiteral("task_page__confirm_cancel_warning"));
     }
-    const QString yes = permission ? translate(QStringLiteral("task_page__confirm_cancel_dialog_yes_button_caption"))
-                                   : translate(QStringLiteral("task_page__confirm_cancel_dialog_warning_yes_button_caption"));
-    const QString no = permission ? translate(QStringLiteral("task_page__confirm_cancel_dialog_no_button_caption"))
-                                  : translate(QStringLiteral("task_page__confirm_cancel_dialog_warning_no_button_caption"));
+    const QString yes = permission
+        ? translate(QStringLiteral("task_page__confirm_cancel_dialog_yes_button_caption"))
+        : translate(QStringLiteral("task_page__confirm_cancel_dialog_warning_yes_button_caption"));
+    const QString no = permission
+        ? translate(QStringLiteral("task_page__confirm_cancel_dialog_no_button_caption"))
+        : translate(QStringLiteral("task_page__confirm_cancel_dialog_warning_no_button_caption"));
     auto* dialog = new PageDialog(m_context, content, warning, yes, no);
     // The services outlive this page, so the removal goes on even if the page closes meanwhile.
     auto executor = m_taskExecutor.get();

@@ -23,8 +23,8 @@ QPixmap circleImage(const QPixmap& image, int diameter)
     QPainterPath clip;
     clip.addEllipse(QRectF(0, 0, diameter, diameter));
     painter.setClipPath(clip);
-    const QPixmap scaled = image.scaled(QSize(diameter, diameter) * ratio, Qt::KeepAspectRatioByExpanding,
-        Qt::SmoothTransformation);
+    const QPixmap scaled
+        = image.scaled(QSize(diameter, diameter) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     painter.drawPixmap(QRectF(0, 0, diameter, diameter), scaled,
         QRectF((scaled.width() - diameter * ratio) / 2, (scaled.height() - diameter * ratio) / 2, diameter * ratio,
             diameter * ratio));

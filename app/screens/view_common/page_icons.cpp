@@ -1,5 +1,6 @@
 #include "app/screens/view_common/page_icons.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -221,12 +222,20 @@ QPixmap dialogLogo(int width)
         mark.lineTo(h * 0.2, h * 0.1);
         mark.closeSubpath();
         painter.drawPath(mark);
+        const QString name = QStringLiteral("Vandrel Capture");
+        const QRectF textRect(h * 1.0, 0, w - h, h);
         QFont font = painter.font();
-        font.setPixelSize(int(h * 0.62));
         font.setBold(true);
+        // The largest size at which the name fits beside the mark.
+        for (int size = int(h * 0.62); size > 6; --size) {
+            font.setPixelSize(size);
+            if (QFontMetricsF(font).horizontalAdvance(name) <= textRect.width()) {
+                break;
+            }
+        }
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(h * 1.0, 0, w - h, h), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Vandrel Capture"));
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, name);
     });
 }
 
