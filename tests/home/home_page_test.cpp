@@ -7,6 +7,7 @@
 #include "app/screens/home/home_page.h"
 #include "app/screens/home/home_page_state.h"
 #include "app/screens/view_common/progress_dialog.h"
+#include "app/services/api/ip_restriction_api.h"
 #include "app/services/config/app_config.h"
 #include "app/services/guard/auto_logout_impl.h"
 #include "app/services/guard/ip_restriction.h"
@@ -122,6 +123,12 @@ TEST_F(HomePageTest, EditorHomeGreetsTheUserAndStartsTheSessionServices)
     // The avatar is signed by the service, then loaded from the signed address.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !home->state().avatar().image().isNull(); }, 10000));
     EXPECT_TRUE(home->state().avatar().imageUrl()->toString().contains("Signature="));
+    // An allowed IP check signs and loads the avatar again.
+    const auto signings = requestCount("/sign/sign");
+    AccessIpResult allowed;
+    allowed.allowed = true;
+    locate<IpRestrictionApi>()->accessResultStream().add(allowed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestCount("/sign/sign") > signings; }, 5000));
     EXPECT_TRUE(errorDialogs().isEmpty());
 }
 
@@ -264,10 +271,14 @@ TEST_P(HomeLogout, SetsTheGuardsAsideDisposesTheUserThenShowsTheLoginPageOnce)
         bool queueEmpty = false;
         bool hasUser = true;
     } atSignOut;
+    QString greetingAtSignOut;
     session->onSignOut = [&] {
         atSignOut = { navigator->overlayExists(screens::ProgressDialog::kTag), autoLogout()->status(),
             locate<IpRestriction>()->status(), locate<TaskExecutor>()->status(),
             locate<TaskRepository>()->tasks().isEmpty(), locate<ProfileRepository>()->user().has_value() };
+        // Home redrawn now, with the user already gone, shows no name rather than failing.
+        emit home->state().changed();
+        greetingAtSignOut = find<QLabel>("home_page__greeting")->text();
         // A second trigger while this one runs (the guard, an error dialog, settings) does nothing.
         home->state().logout(!automatic);
     };
@@ -282,6 +293,7 @@ TEST_P(HomeLogout, SetsTheGuardsAsideDisposesTheUserThenShowsTheLoginPageOnce)
     EXPECT_EQ(atSignOut.executor, TaskExecutorStatus::idle);
     EXPECT_TRUE(atSignOut.queueEmpty);
     EXPECT_FALSE(atSignOut.hasUser);
+    EXPECT_TRUE(greetingAtSignOut.contains("<b></b>")) << greetingAtSignOut.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(image); }, 5000));
 
     EXPECT_FALSE(navigator->overlayExists(screens::ProgressDialog::kTag));

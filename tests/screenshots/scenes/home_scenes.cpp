@@ -1,6 +1,7 @@
 // Home, the upload task list, settings, the UI-language page, the auto-logout dialog, the
 // IP-restriction page and the alert page, on scripted services.
 
+#include "tests/home/home_fakes.h"
 #include "tests/pipeline/guard_fakes.h"
 #include "tests/pipeline/upload_fakes.h"
 #include "tests/screenshots/page_screenshot.h"
@@ -34,37 +35,10 @@ namespace vandrel::test_support {
 namespace {
 
 using namespace services;
-
-class QuietSignApi : public SignApi {
-public:
-    QCoro::Task<std::optional<QString>> getSignUrl(QString, QString) override { co_return std::nullopt; }
-};
-
-class QuietActivityApi : public ActivityApi {
-public:
-    QCoro::Task<std::optional<bool>> loginActivity(QString, QString, QString, QString, QString) override
-    {
-        co_return true;
-    }
-    QCoro::Task<std::optional<bool>> lastInteraction(QString) override { co_return true; }
-};
-
-class QuietAutoLogout : public AutoLogout {
-public:
-    QCoro::Task<void> initialize(QPointer<QObject>, LogoutAction, QString, QString) override { co_return; }
-    void setStatus(AutoLogoutStatus) override { }
-    void enterBackground() override { }
-    QCoro::Task<void> enterForeground() override { co_return; }
-    bool isExpired() const override { return false; }
-};
-
-class QuietIpRestriction : public IpRestriction {
-public:
-    void initialize(QPointer<QObject>) override { }
-    void pause() override { }
-    void resume() override { }
-    IpRestrictionStatus status() const override { return IpRestrictionStatus::detect; }
-};
+using home_test::QuietActivityApi;
+using home_test::QuietSignApi;
+using home_test::RecordingAutoLogout;
+using home_test::RecordingIpRestriction;
 
 // An executor that shows one task running at a fixed step.
 class ShownExecutor : public TaskExecutor {
@@ -118,8 +92,8 @@ SceneServices registerServices(const QString& localeTag)
     locator.registerSingleton<ProfileRepository>(profile);
     locator.registerSingleton<SignApi>(std::make_shared<QuietSignApi>());
     locator.registerSingleton<ActivityApi>(std::make_shared<QuietActivityApi>());
-    locator.registerSingleton<AutoLogout>(std::make_shared<QuietAutoLogout>());
-    locator.registerSingleton<IpRestriction>(std::make_shared<QuietIpRestriction>());
+    locator.registerSingleton<AutoLogout>(std::make_shared<RecordingAutoLogout>());
+    locator.registerSingleton<IpRestriction>(std::make_shared<RecordingIpRestriction>());
     auto ipApi = std::make_shared<FakeIpRestrictionApi>();
     AccessIpResult refused;
     ipApi->immediate = refused;
@@ -200,12 +174,12 @@ void fillQueue(SceneServices& services, const QString& localeTag, const QString&
 const SceneProviderRegistration registration([](const QString& localeTag, const QString& workDir) {
     QList<UiScene> scenes;
     scenes.append({ QStringLiteral("home_page"), [localeTag] {
-                       return withServices(localeTag,
-                           [](SceneServices&) { return PageScreenshot::render(new screens::HomePage); });
+                       return withServices(
+                           localeTag, [](SceneServices&) { return PageScreenshot::render(new screens::HomePage); });
                    } });
     scenes.append({ QStringLiteral("task_page_empty"), [localeTag] {
-                       return withServices(localeTag,
-                           [](SceneServices&) { return PageScreenshot::render(new screens::TaskPage); });
+                       return withServices(
+                           localeTag, [](SceneServices&) { return PageScreenshot::render(new screens::TaskPage); });
                    } });
     for (const bool failed : { false, true }) {
         scenes.append({ failed ? QStringLiteral("task_page_failed") : QStringLiteral("task_page_running"),
@@ -217,8 +191,8 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
             } });
     }
     scenes.append({ QStringLiteral("setting_page"), [localeTag] {
-                       return withServices(localeTag,
-                           [](SceneServices&) { return PageScreenshot::render(new screens::SettingPage); });
+                       return withServices(
+                           localeTag, [](SceneServices&) { return PageScreenshot::render(new screens::SettingPage); });
                    } });
     scenes.append({ QStringLiteral("setting_select_ui_language_page"), [localeTag] {
                        return withServices(localeTag, [](SceneServices&) {
@@ -246,7 +220,8 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
     scenes.append({ QStringLiteral("ip_restriction_dialog"), [localeTag] {
                        return withServices(localeTag, [](SceneServices&) {
                            return PageScreenshot::render(plainPage(), [](engine::Navigator& navigator) {
-                               screens::IpRestrictionDialog::show(navigator.currentPage(), QStringLiteral("203.0.113.9"));
+                               screens::IpRestrictionDialog::show(
+                                   navigator.currentPage(), QStringLiteral("203.0.113.9"));
                            });
                        });
                    } });
@@ -256,7 +231,7 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
                                sample(localeTag, "Find your company domain", "查找公司域名"),
                                sample(localeTag, "Please ask your administrator for your company's domain.",
                                    "请向管理员询问贵公司的域名。"),
-                               QStringLiteral("OK"), [] { });
+                               QStringLiteral("OK"), [] {});
                            return PageScreenshot::render(page);
                        });
                    } });
