@@ -146,8 +146,8 @@ TEST_F(HomePageTest, ViewerGetsError208AndItsButtonLogsOut)
     EXPECT_EQ(locate<IpRestriction>()->status(), IpRestrictionStatus::suspend);
 
     errorDialogs().front()->findChild<QPushButton*>("error_dialog__ok_button")->click();
-    ASSERT_TRUE(waitForPage("login_email_page"));
-    EXPECT_FALSE(navigator->currentPage()->property("autoLogout").toBool());
+    ASSERT_TRUE(waitForLoginPage());
+    EXPECT_FALSE(loggedOutNoticeShown());
     EXPECT_EQ(navigator->routeCount(), 1);
     EXPECT_FALSE(locate<AuthHandler>()->isSignedIn());
 }
@@ -194,8 +194,8 @@ TEST_P(HomeResume, KeepsAValidSessionAndEndsAnExpiredOneWithError206)
     EXPECT_EQ(errorDialogs().size(), 1);
 
     errorDialogs().front()->findChild<QPushButton*>("error_dialog__ok_button")->click();
-    ASSERT_TRUE(waitForPage("login_email_page"));
-    EXPECT_FALSE(navigator->currentPage()->property("autoLogout").toBool());
+    ASSERT_TRUE(waitForLoginPage());
+    EXPECT_FALSE(loggedOutNoticeShown());
     EXPECT_EQ(session->signOutCount, 1);
 }
 
@@ -284,7 +284,7 @@ TEST_P(HomeLogout, SetsTheGuardsAsideDisposesTheUserThenShowsTheLoginPageOnce)
     };
 
     home->state().logout(automatic);
-    ASSERT_TRUE(waitForPage("login_email_page"));
+    ASSERT_TRUE(waitForLoginPage());
 
     EXPECT_EQ(session->signOutCount, 1);
     EXPECT_TRUE(atSignOut.overlay);
@@ -297,8 +297,9 @@ TEST_P(HomeLogout, SetsTheGuardsAsideDisposesTheUserThenShowsTheLoginPageOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(image); }, 5000));
 
     EXPECT_FALSE(navigator->overlayExists(screens::ProgressDialog::kTag));
-    EXPECT_EQ(navigator->routeCount(), 1);
-    EXPECT_EQ(navigator->currentPage()->property("autoLogout").toBool(), automatic);
+    EXPECT_EQ(loggedOutNoticeShown(), automatic);
+    // The login page alone, under its notice when there is one.
+    EXPECT_EQ(navigator->routeCount(), automatic ? 2 : 1);
     EXPECT_FALSE(locate<AuthHandler>()->isSignedIn());
 }
 

@@ -125,6 +125,15 @@ protected:
     {
         return navigator->currentPage() != nullptr ? navigator->currentPage()->objectName() : QString();
     }
+    // The e-mail login page shown alone after a logout; true when it opened with the logged-out notice.
+    bool waitForLoginPage() const
+    {
+        return QTest::qWaitFor([&] { return find("login_email_page") != nullptr; }, 15000);
+    }
+    bool loggedOutNoticeShown() const
+    {
+        return QTest::qWaitFor([&] { return find("auto_logout_dialog") != nullptr; }, 500);
+    }
     bool waitForPage(const QString& name, int timeoutMs = 15000) const
     {
         return QTest::qWaitFor([&] { return currentPageName() == name; }, timeoutMs);

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace vandrel::home_test {
@@ -26,10 +27,10 @@ using screens::SettingPageState;
 
 class RecordingUrlLauncher : public platform::UrlLauncher {
 public:
-    bool launchUrl(const QUrl& url) override
+    QCoro::Task<bool> launchUrl(QUrl url) override
     {
         urls.push_back(url);
-        return true;
+        co_return true;
     }
     std::vector<QUrl> urls;
 };
@@ -163,8 +164,9 @@ TEST_F(SettingPageTest, LogoutEndsOnAPlainLoginPageWithAnEmptyQueue)
     open<screens::TaskPage>();
     open<SettingPage>();
     find<QAbstractButton>("setting_page__logout_button")->click();
-    ASSERT_TRUE(waitForPage("login_email_page"));
-    EXPECT_FALSE(navigator->currentPage()->property("autoLogout").toBool());
+    ASSERT_TRUE(waitForLoginPage());
+    EXPECT_FALSE(loggedOutNoticeShown());
+    EXPECT_TRUE(find<QLineEdit>("login_email_page__email_input")->text().isEmpty());
     EXPECT_EQ(navigator->routeCount(), 1);
     EXPECT_TRUE(locate<TaskRepository>()->tasks().isEmpty());
     EXPECT_FALSE(locate<AuthHandler>()->isSignedIn());

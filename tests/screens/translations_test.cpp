@@ -113,7 +113,8 @@ TEST(Translations, EveryLocaleHasOnlyEnglishKeysWithTheSamePlaceholders)
     }
 }
 
-// A key only English has would show English text in the middle of another language.
+// A key only English has would show English text in the middle of another language. (A text may
+// be empty where the language's grammar leaves a sentence part out.)
 TEST(Translations, EveryLocaleHasEveryEnglishKey)
 {
     const auto english = readLocale(QStringLiteral("en"));
@@ -121,8 +122,7 @@ TEST(Translations, EveryLocaleHasEveryEnglishKey)
         const QString tag = locale.toLanguageTag();
         const auto texts = readLocale(tag);
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
-            EXPECT_FALSE(texts.value(it.key()).toString().trimmed().isEmpty())
-                << tag.toStdString() << ".json lacks " << it.key().toStdString();
+            EXPECT_TRUE(texts.contains(it.key())) << tag.toStdString() << ".json lacks " << it.key().toStdString();
         }
     }
 }

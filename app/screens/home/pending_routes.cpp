@@ -1,5 +1,6 @@
 #include "app/screens/home/pending_routes.h"
 
+#include "app/screens/login/login_email_page.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/services/video/video_entity.h"
 #include "platform/engine/navigation/navigator.h"
@@ -44,11 +45,7 @@ QWidget* placeholderPage(const QString& name, const QString& text)
 
 QWidget* makeLoginPage(bool autoLogout)
 {
-    auto* page = new QLabel(QStringLiteral("Sign in"));
-    page->setObjectName(QStringLiteral("login_email_page"));
-    page->setAlignment(Qt::AlignCenter);
-    page->setProperty("autoLogout", autoLogout);
-    return page;
+    return new LoginEmailPage(std::nullopt, autoLogout);
 }
 
 void openCreatePage(QWidget* context, bool isCamera, QList<std::shared_ptr<services::VideoEntity>> videos)

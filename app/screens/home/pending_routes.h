@@ -14,9 +14,10 @@ class VideoEntity;
 
 namespace vandrel::screens::pending {
 
-// Stand-ins for pages that other work delivers (the e-mail login page, the create page, the
-// recorder's entry page, the troubleshooting dialog and the recorder's gallery permission). Each is
-// one function here, so that the real page replaces it in one place; everything else calls these.
+// The pages home's actions and logout lead to. Those that other work delivers (the create page, the
+// recorder's entry page, the troubleshooting dialog and the recorder's gallery permission) are
+// stand-ins until they land; each is one function here, so that the real page replaces it in one
+// place, and everything else calls these.
 
 // The e-mail login page that a logout ends on; `autoLogout` makes it open with the logged-out notice.
 QWidget* makeLoginPage(bool autoLogout);

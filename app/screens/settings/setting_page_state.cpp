@@ -10,7 +10,7 @@
 #include "app/services/repository/profile_repository.h"
 #include "platform/engine/navigation/navigator.h"
 #include "platform/plugins/package_info/package_info.h"
-#include "platform/plugins/url_launcher/desktop_url_launcher.h"
+#include "platform/plugins/url_launcher/qt_url_launcher.h"
 
 namespace vandrel::screens {
 
@@ -22,7 +22,7 @@ const QString SettingPageState::kUserAgreementPath = QStringLiteral("/policies/u
 SettingPageState::SettingPageState(QWidget* context, std::shared_ptr<platform::UrlLauncher> urlLauncher)
     : QObject(context)
     , m_context(context)
-    , m_urlLauncher(urlLauncher ? std::move(urlLauncher) : std::make_shared<platform::DesktopUrlLauncher>())
+    , m_urlLauncher(urlLauncher ? std::move(urlLauncher) : std::make_shared<platform::QtUrlLauncher>())
 {
     connect(&m_avatar, &AvatarLoader::changed, this, &SettingPageState::changed);
 }

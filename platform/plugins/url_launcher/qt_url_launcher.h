@@ -4,9 +4,10 @@
 
 namespace vandrel::platform {
 
-class DesktopUrlLauncher : public UrlLauncher {
+// The desktop's handler through QDesktopServices.
+class QtUrlLauncher : public UrlLauncher {
 public:
-    bool launchUrl(const QUrl& url) override;
+    QCoro::Task<bool> launchUrl(QUrl url) override;
 };
 
 } // namespace vandrel::platform
