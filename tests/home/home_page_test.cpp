@@ -132,6 +132,22 @@ TEST_F(HomePageTest, EditorHomeGreetsTheUserAndStartsTheSessionServices)
     EXPECT_TRUE(errorDialogs().isEmpty());
 }
 
+TEST_F(HomePageTest, ListAndAvatarButtonsOpenTheTaskListAndSettingsAndTheirBackButtonsReturn)
+{
+    signIn(cloud().editor());
+    openHome();
+    const std::pair<const char*, const char*> routes[] = {
+        { "home_page__task_page_button", "task_page" },
+        { "home_page__setting_page_button", "setting_page" },
+    };
+    for (const auto& [button, page] : routes) {
+        find<QToolButton>(button)->click();
+        ASSERT_TRUE(waitForPage(page));
+        navigator->currentPage()->findChild<QToolButton*>(QString(page) + "__back_button")->click();
+        ASSERT_TRUE(waitForPage("home_page")) << page;
+    }
+}
+
 TEST_F(HomePageTest, ViewerGetsError208AndItsButtonLogsOut)
 {
     signIn(cloud().viewer());
