@@ -148,6 +148,35 @@ TEST_F(HomePageTest, ListAndAvatarButtonsOpenTheTaskListAndSettingsAndTheirBackB
     }
 }
 
+TEST_F(HomePageTest, RefusedAddressBlocksHomeWithTheIpPageUntilARefreshIsAllowed)
+{
+    const auto setAllowedIps = [](Json allowed) {
+        auto organizations = cloud().seed()["organizations"];
+        organizations[0]["allowedIps"] = std::move(allowed);
+        cloud().patchSeed({ { "organizations", organizations } });
+    };
+    setAllowedIps(Json::array({ "198.51.100.1" }));
+    signIn(cloud().editor());
+    openHome();
+    ASSERT_TRUE(waitForPage("ip_restriction_dialog"));
+    EXPECT_TRUE(find<QLabel>("ip_restriction_dialog__ip_message")->text().contains("127.0.0.1"));
+    auto* refresh = find<QPushButton>("ip_restriction_dialog__refresh_button");
+
+    // Still refused: the page stays.
+    const auto checks = requestCount("/admin/v1/permission/check-ip-access");
+    refresh->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestCount("/admin/v1/permission/check-ip-access") > checks; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(currentPageName(), "ip_restriction_dialog");
+
+    // Allowed: the page closes and home signs its avatar again.
+    setAllowedIps(nullptr);
+    const auto signings = requestCount("/sign/sign");
+    refresh->click();
+    ASSERT_TRUE(waitForPage("home_page"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestCount("/sign/sign") > signings; }, 5000));
+}
+
 TEST_F(HomePageTest, ViewerGetsError208AndItsButtonLogsOut)
 {
     signIn(cloud().viewer());
