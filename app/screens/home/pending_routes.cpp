@@ -87,16 +87,6 @@ QCoro::Task<CameraPageResult> openCameraPage(QWidget* context, bool saveToGaller
     co_return outcome;
 }
 
-QCoro::Task<void> showTroubleshootingDialog(QWidget* context)
-{
-    auto* navigator = navigatorOf(context);
-    if (navigator == nullptr) {
-        co_return;
-    }
-    co_await navigator->push(
-        placeholderPage(QStringLiteral("troubleshooting_dialog"), QStringLiteral("Troubleshooting")));
-}
-
 QCoro::Task<bool> havePermissionToSaveGallery()
 {
     // Saving into the gallery folder needs no permission on the desktop.

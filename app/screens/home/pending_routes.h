@@ -15,7 +15,7 @@ class VideoEntity;
 namespace vandrel::screens::pending {
 
 // The pages home's actions and logout lead to. Those that other work delivers (the create page, the
-// recorder's entry page, the troubleshooting dialog and the recorder's gallery permission) are
+// recorder's entry page and the recorder's gallery permission) are
 // stand-ins until they land; each is one function here, so that the real page replaces it in one
 // place, and everything else calls these.
 
@@ -33,9 +33,6 @@ struct CameraPageResult {
 };
 // Hands the recorder its gallery flag, then pushes its entry page over the context and awaits it.
 QCoro::Task<CameraPageResult> openCameraPage(QWidget* context, bool saveToGallery);
-
-// Shows the service-status scan over the context and awaits its closing.
-QCoro::Task<void> showTroubleshootingDialog(QWidget* context);
 
 // Whether recordings may be copied into the gallery folder.
 QCoro::Task<bool> havePermissionToSaveGallery();

@@ -1,7 +1,7 @@
 #include "app/screens/settings/setting_page_state.h"
 
 #include "app/screens/home/logout_sequence.h"
-#include "app/screens/home/pending_routes.h"
+#include "app/screens/login/pending_login_routes.h"
 #include "app/screens/settings/setting_select_ui_language_page.h"
 #include "app/services/api/ip_restriction_api.h"
 #include "app/services/api/vandrel_api.h"
@@ -132,7 +132,8 @@ QCoro::Task<void> SettingPageState::newVideoEditorPress(bool value)
 
 QCoro::Task<void> SettingPageState::troubleshootingPress()
 {
-    co_await pending::showTroubleshootingDialog(m_context);
+    // The same scan the login pages offer.
+    co_await showTroubleshootingDialog(m_context);
 }
 
 QUrl SettingPageState::legalUrl(const services::AppConfig& config, const QString& path)
