@@ -4,6 +4,8 @@
 #include "tests/home/home_suite.h"
 #include "tests/home/recording_auth_handler.h"
 
+#include "app/recorder/recorder_result.h"
+#include "app/recorder/save2gallery.h"
 #include "app/screens/home/home_page.h"
 #include "app/screens/home/home_page_state.h"
 #include "app/screens/view_common/progress_dialog.h"
@@ -20,7 +22,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUuid>
-#include <QVariantMap>
 
 namespace vandrel::home_test {
 namespace {
@@ -353,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, HomeLogout, testing::Bool(),
 
 struct CameraCase {
     const char* name;
-    QVariantMap result;
+    QVariant result;
     bool opensCreatePage;
     bool reportsTheLog;
 };
@@ -368,6 +369,8 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
 
     home->state().goCamera();
     ASSERT_TRUE(waitForPage("camera_page"));
+    // The recorder copies into the gallery as the user's switch says (on unless stored otherwise).
+    EXPECT_TRUE(recorder::Save2Gallery::isAutoSave());
     EXPECT_TRUE(locate<AppConfig>()->isHighLoad());
     EXPECT_EQ(autoLogout()->status(), AutoLogoutStatus::excludePage);
     EXPECT_EQ(locate<IpRestriction>()->status(), IpRestrictionStatus::suspend);
@@ -386,7 +389,7 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
         ASSERT_TRUE(waitForPage("create_setting_page"));
         EXPECT_TRUE(navigator->currentPage()->property("isCamera").toBool());
         EXPECT_EQ(navigator->currentPage()->property("videoFiles").toStringList(),
-            QStringList { GetParam().result.value("file").toString() });
+            QStringList { GetParam().result.value<recorder::RecorderResult>().value() });
     } else {
         QTest::qWait(100);
         EXPECT_EQ(currentPageName(), "home_page");
@@ -401,8 +404,10 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, HomeCamera,
-    testing::Values(CameraCase { "recording", { { "file", "/tmp/recorded.mp4" } }, true, false },
-        CameraCase { "event_log", { { "eventLog", "merge failed" } }, false, true },
+    testing::Values(CameraCase { "recording",
+                        QVariant::fromValue(recorder::RecorderResult::file("/nonexistent/recorded.mp4")), true, false },
+        CameraCase {
+            "event_log", QVariant::fromValue(recorder::RecorderResult::eventLog("merge failed")), false, true },
         CameraCase { "left", {}, false, false }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,9 @@
 #include "app/screens/home/pending_routes.h"
 
+#include "app/recorder/camera_page.h"
+#include "app/recorder/permission_check.h"
+#include "app/recorder/recorder_result.h"
+#include "app/recorder/save2gallery.h"
 #include "app/screens/login/login_email_page.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/services/video/video_entity.h"
@@ -8,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantMap>
 
 namespace vandrel::screens::pending {
 
@@ -70,27 +73,24 @@ void openCreatePage(QWidget* context, bool isCamera, QList<std::shared_ptr<servi
 
 QCoro::Task<CameraPageResult> openCameraPage(QWidget* context, bool saveToGallery)
 {
-    (void)saveToGallery;
+    co_await recorder::Save2Gallery::setIsAutoSave(saveToGallery);
     auto* navigator = navigatorOf(context);
     if (navigator == nullptr) {
         co_return CameraPageResult {};
     }
-    auto* page = placeholderPage(QStringLiteral("camera_page"), QStringLiteral("Camera"));
-    // Closed with {"file": path} or {"eventLog": text}, or without a result.
-    const auto result = co_await navigator->push<QVariantMap>(page);
+    const auto result = co_await navigator->push<recorder::RecorderResult>(new recorder::CameraPage);
     CameraPageResult outcome;
-    if (result && result->contains(QStringLiteral("file"))) {
-        outcome.file = result->value(QStringLiteral("file")).toString();
-    } else if (result && result->contains(QStringLiteral("eventLog"))) {
-        outcome.eventLog = result->value(QStringLiteral("eventLog")).toString();
+    if (result && result->isFile()) {
+        outcome.file = result->value();
+    } else if (result) {
+        outcome.eventLog = result->value();
     }
     co_return outcome;
 }
 
 QCoro::Task<bool> havePermissionToSaveGallery()
 {
-    // Saving into the gallery folder needs no permission on the desktop.
-    co_return true;
+    co_return co_await recorder::PermissionCheck::havePermissionToSaveGallery();
 }
 
 } // namespace vandrel::screens::pending

@@ -14,10 +14,9 @@ class VideoEntity;
 
 namespace vandrel::screens::pending {
 
-// The pages home's actions and logout lead to. Those that other work delivers (the create page, the
-// recorder's entry page and the recorder's gallery permission) are
-// stand-ins until they land; each is one function here, so that the real page replaces it in one
-// place, and everything else calls these.
+// The pages home's actions and logout lead to, each behind one function so that everything else
+// calls these. The create page is a stand-in until it lands: its function is the one place that
+// swaps it in.
 
 // The e-mail login page that a logout ends on; `autoLogout` makes it open with the logged-out notice.
 QWidget* makeLoginPage(bool autoLogout);
