@@ -6,6 +6,7 @@
 
 #include "app/recorder/recorder_result.h"
 #include "app/recorder/save2gallery.h"
+#include "app/screens/guard/auto_logout_dialog.h"
 #include "app/screens/home/home_page.h"
 #include "app/screens/home/home_page_state.h"
 #include "app/screens/view_common/progress_dialog.h"
@@ -351,6 +352,37 @@ TEST_P(HomeLogout, SetsTheGuardsAsideDisposesTheUserThenShowsTheLoginPageOnce)
 
 INSTANTIATE_TEST_SUITE_P(Flags, HomeLogout, testing::Bool(),
     [](const auto& info) { return std::string(info.param ? "automatic" : "chosen"); });
+
+class HomeAutoLogout : public HomePageTest, public testing::WithParamInterface<bool> { };
+
+TEST_P(HomeAutoLogout, CountdownOverHomeEndsOnTheLoginPageWithTheNoticeOnlyWhenItRanOut)
+{
+    const bool ranOut = GetParam();
+    // No timeout: the warning comes as soon as the guard counts.
+    auto organizations = cloud().seed()["organizations"];
+    organizations[0]["settings"]["customizedPermissions"]["autoLogoutTimeout"] = "0";
+    cloud().patchSeed({ { "organizations", organizations } });
+    signIn(cloud().editor());
+    openHome();
+    ASSERT_TRUE(waitForPage("auto_logout_dialog"));
+    auto* dialog = qobject_cast<screens::AutoLogoutDialog*>(navigator->currentPage());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(autoLogout()->status(), AutoLogoutStatus::excludePage);
+    if (ranOut) {
+        while (dialog->remainingSeconds() > 1) {
+            dialog->tick();
+        }
+        dialog->tick();
+    } else {
+        find<QPushButton>("auto_logout_dialog__ok_button")->click();
+    }
+    ASSERT_TRUE(waitForLoginPage());
+    EXPECT_EQ(loggedOutNoticeShown(), ranOut);
+    EXPECT_FALSE(locate<AuthHandler>()->isSignedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HomeAutoLogout, testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "count_ran_out" : "logout_pressed"); });
 
 struct CameraCase {
     const char* name;
