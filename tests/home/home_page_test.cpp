@@ -1,11 +1,14 @@
 // Home on the real services against localcloud: its start for an editor and for a viewer, the
 // lifecycle and display handling, the logout sequence and the two home actions.
 
+#include "tests/home/home_fakes.h"
 #include "tests/home/home_suite.h"
 #include "tests/home/recording_auth_handler.h"
+#include "tests/pipeline/clip_fixture.h"
 
 #include "app/recorder/recorder_result.h"
 #include "app/recorder/save2gallery.h"
+#include "app/screens/create/create_setting_page.h"
 #include "app/screens/guard/auto_logout_dialog.h"
 #include "app/screens/home/home_page.h"
 #include "app/screens/home/home_page_state.h"
@@ -386,9 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, HomeAutoLogout, testing::Bool(),
 
 struct CameraCase {
     const char* name;
-    QVariant result;
-    bool opensCreatePage;
-    bool reportsTheLog;
+    // What the recorder closes with: a recording, its event log, or nothing.
+    std::optional<recorder::RecorderResult::Kind> result;
 };
 
 class HomeCamera : public HomePageTest, public testing::WithParamInterface<CameraCase> { };
@@ -408,7 +410,15 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
     EXPECT_EQ(locate<IpRestriction>()->status(), IpRestrictionStatus::suspend);
     const auto checksBefore = requestCount("/admin/v1/permission/check-ip-access");
 
-    navigator->popRoute(navigator->currentPage(), GetParam().result);
+    const QString recording = QDir(homePath()).filePath("recording.mp4");
+    QVariant result;
+    if (GetParam().result == recorder::RecorderResult::Kind::file) {
+        ASSERT_TRUE(test_support::makeClip(recording, 1.0));
+        result = QVariant::fromValue(recorder::RecorderResult::file(recording));
+    } else if (GetParam().result) {
+        result = QVariant::fromValue(recorder::RecorderResult::eventLog("merge failed"));
+    }
+    navigator->popRoute(navigator->currentPage(), result);
     QTest::qWait(50);
     EXPECT_FALSE(locate<AppConfig>()->isHighLoad());
     EXPECT_EQ(autoLogout()->status(), AutoLogoutStatus::idle);
@@ -417,16 +427,19 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return requestCount("/admin/v1/permission/check-ip-access") > checksBefore; }, 5000));
 
-    if (GetParam().opensCreatePage) {
+    if (GetParam().result == recorder::RecorderResult::Kind::file) {
         ASSERT_TRUE(waitForPage("create_setting_page"));
-        EXPECT_TRUE(navigator->currentPage()->property("isCamera").toBool());
-        EXPECT_EQ(navigator->currentPage()->property("videoFiles").toStringList(),
-            QStringList { GetParam().result.value<recorder::RecorderResult>().value() });
+        auto* create = qobject_cast<screens::CreateSettingPage*>(navigator->currentPage());
+        EXPECT_TRUE(create->state()->isCamera());
+        ASSERT_EQ(create->state()->videoEntities().size(), 1);
+        EXPECT_EQ(create->state()->videoEntities().front()->file(), recording);
+        // A recording belongs to the application and goes with its entity.
+        EXPECT_TRUE(create->state()->videoEntities().front()->deleteVideo());
     } else {
         QTest::qWait(100);
         EXPECT_EQ(currentPageName(), "home_page");
     }
-    if (GetParam().reportsTheLog) {
+    if (GetParam().result == recorder::RecorderResult::Kind::eventLog) {
         ASSERT_TRUE(waitForRequest("/api/v1/logs"));
         const auto body = cloud().receivedRequests("/api/v1/logs").front().value("body", std::string());
         EXPECT_NE(body.find("recordVideo"), std::string::npos) << body;
@@ -436,12 +449,35 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, HomeCamera,
-    testing::Values(CameraCase { "recording",
-                        QVariant::fromValue(recorder::RecorderResult::file("/nonexistent/recorded.mp4")), true, false },
-        CameraCase {
-            "event_log", QVariant::fromValue(recorder::RecorderResult::eventLog("merge failed")), false, true },
-        CameraCase { "left", {}, false, false }),
+    testing::Values(CameraCase { "recording", recorder::RecorderResult::Kind::file },
+        CameraCase { "event_log", recorder::RecorderResult::Kind::eventLog }, CameraCase { "left", std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomePageTest, ImportOpensTheCreatePageWithThePickedFilesOrStaysOnCancel)
+{
+    signIn(cloud().editor());
+    auto picker = std::make_shared<ScriptedVideoPicker>();
+    ServiceLocator::instance().registerSingleton<VideoPicker>(picker);
+    auto* home = openHome();
+    QCoro::waitFor(home->state().goGallery());
+    EXPECT_EQ(currentPageName(), "home_page");
+    EXPECT_FALSE(locate<AppConfig>()->isHighLoad());
+
+    QStringList files;
+    for (const char* name : { "picked a.mp4", "picked b.mp4" }) {
+        files << QDir(homePath()).filePath(name);
+        ASSERT_TRUE(test_support::makeClip(files.back(), 1.0));
+    }
+    picker->files = files;
+    QCoro::waitFor(home->state().goGallery());
+    ASSERT_TRUE(waitForPage("create_setting_page"));
+    auto* create = qobject_cast<screens::CreateSettingPage*>(navigator->currentPage());
+    EXPECT_FALSE(create->state()->isCamera());
+    ASSERT_EQ(create->state()->videoEntities().size(), 2);
+    EXPECT_EQ(create->state()->videoEntities()[1]->file(), files[1]);
+    EXPECT_FALSE(create->state()->videoEntities()[0]->deleteVideo());
+    EXPECT_EQ(locate<IpRestriction>()->status(), IpRestrictionStatus::detect);
+}
 
 } // namespace
 } // namespace vandrel::home_test

@@ -1,4 +1,4 @@
-// High-load mode, the import action and the resume decision of home, on scripted services.
+// High-load mode and the resume decision of home, on scripted services.
 
 #include "tests/home/home_fakes.h"
 #include "tests/pipeline/guard_fakes.h"
@@ -95,29 +95,6 @@ TEST_F(HomeStateTest, HighLoadStopsUploadsOnlyWhenTheUserDidNotAllowThemAndLeavi
         mode.enterHighLoad();
         mode.leaveHighLoad();
         EXPECT_EQ(ipRestriction->status(), IpRestrictionStatus::suspend);
-    }
-}
-
-TEST_F(HomeStateTest, ImportOpensTheCreatePageWithThePickedFilesOrStaysOnCancel)
-{
-    screens::HomePageState state(home);
-    state.start();
-    for (const bool cancelled : { true, false }) {
-        SCOPED_TRACE(cancelled ? "cancelled" : "two files");
-        if (!cancelled) {
-            picker->files = QStringList { "/videos/a.mp4", "/videos/b.mp4" };
-        }
-        QCoro::waitFor(state.goGallery());
-        EXPECT_FALSE(config->isHighLoad());
-        EXPECT_EQ(ipRestriction->status(), IpRestrictionStatus::detect);
-        auto* page = navigator.currentPage();
-        if (cancelled) {
-            EXPECT_EQ(page, home);
-            continue;
-        }
-        ASSERT_EQ(page->objectName(), "create_setting_page");
-        EXPECT_FALSE(page->property("isCamera").toBool());
-        EXPECT_EQ(page->property("videoFiles").toStringList(), *picker->files);
     }
 }
 

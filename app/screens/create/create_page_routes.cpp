@@ -1,5 +1,6 @@
 #include "app/screens/create/create_page_routes.h"
 
+#include "app/screens/task_list/task_page.h"
 #include "app/trim_editor/video_editor.h"
 #include "platform/engine/navigation/navigator.h"
 
@@ -52,8 +53,7 @@ QCoro::Task<std::optional<CreateEditResult>> openVideoEditor(
 
 QWidget* makeTaskPage()
 {
-    return temporaryPage(
-        QStringLiteral("The upload task list is not part of this build yet."), QStringLiteral("temporary_task_page"));
+    return new TaskPage;
 }
 
 } // namespace vandrel::screens

@@ -1,6 +1,6 @@
 #include "app/screens/guard/ip_restriction_dialog_state.h"
 
-#include "app/screens/home/pending_routes.h"
+#include "app/screens/home/home_routes.h"
 #include "app/services/api/ip_restriction_api.h"
 #include "app/services/auth/auth_handler.h"
 
@@ -20,7 +20,7 @@ void IpRestrictionDialogState::start()
     }
     m_started = true;
     [](QPointer<IpRestrictionDialogState> self) -> QCoro::Task<void> {
-        const bool permission = co_await pending::havePermissionToSaveGallery();
+        const bool permission = co_await home_routes::havePermissionToSaveGallery();
         if (self) {
             self->m_galleryPermission = permission;
             emit self->changed();

@@ -1,8 +1,8 @@
 #include "app/screens/home/home_page_state.h"
 
 #include "app/plugins/power_monitor/power_monitor.h"
+#include "app/screens/home/home_routes.h"
 #include "app/screens/home/logout_sequence.h"
-#include "app/screens/home/pending_routes.h"
 #include "app/screens/settings/setting_page.h"
 #include "app/screens/task_list/task_page.h"
 #include "app/screens/view_common/error_dialog.h"
@@ -118,7 +118,7 @@ void HomePageState::signAndLoadAvatar()
 
 void HomePageState::pushToNextPage(bool isCamera, QList<std::shared_ptr<services::VideoEntity>> videos)
 {
-    pending::openCreatePage(m_context, isCamera, std::move(videos));
+    home_routes::openCreatePage(m_context, isCamera, std::move(videos));
 }
 
 void HomePageState::taskPress()

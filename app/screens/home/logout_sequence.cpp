@@ -1,6 +1,6 @@
 #include "app/screens/home/logout_sequence.h"
 
-#include "app/screens/home/pending_routes.h"
+#include "app/screens/home/home_routes.h"
 #include "app/screens/view_common/progress_dialog.h"
 #include "app/services/auth/auth_handler.h"
 #include "app/services/guard/auto_logout.h"
@@ -53,7 +53,7 @@ QCoro::Task<void> LogoutSequence::run(QString progressMessage, bool autoLogout)
     }
     ProgressDialog::dismiss();
     if (auto* navigator = engine::Navigator::root()) {
-        navigator->clearAndShowRoute(pending::makeLoginPage(autoLogout));
+        navigator->clearAndShowRoute(home_routes::makeLoginPage(autoLogout));
     }
     g_running = false;
 }

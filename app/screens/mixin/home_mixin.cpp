@@ -1,6 +1,6 @@
 #include "app/screens/mixin/home_mixin.h"
 
-#include "app/screens/home/pending_routes.h"
+#include "app/screens/home/home_routes.h"
 #include "app/screens/mixin/high_load_mixin.h"
 #include "app/services/logger/cloud_logger.h"
 #include "app/services/picker/video_picker.h"
@@ -24,7 +24,7 @@ QCoro::Task<void> HomeMixin::goCamera()
     const QPointer<QWidget> context = m_context;
     m_highLoad.enterHighLoad(true);
     const bool saveToGallery = m_profileRepository->isSaveGalleryEnable();
-    const auto result = co_await pending::openCameraPage(context, saveToGallery);
+    const auto result = co_await home_routes::openCameraPage(context, saveToGallery);
     if (!context) {
         co_return;
     }

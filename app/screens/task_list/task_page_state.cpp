@@ -1,6 +1,6 @@
 #include "app/screens/task_list/task_page_state.h"
 
-#include "app/screens/home/pending_routes.h"
+#include "app/screens/home/home_routes.h"
 #include "app/screens/view_common/app_colors.h"
 #include "app/screens/view_common/page_dialog.h"
 #include "app/services/extension/time_expression.h"
@@ -98,7 +98,7 @@ void TaskPageState::start()
         emit changed();
     });
     [](QPointer<TaskPageState> self) -> QCoro::Task<void> {
-        const bool permission = co_await pending::havePermissionToSaveGallery();
+        const bool permission = co_await home_routes::havePermissionToSaveGallery();
         if (self) {
             self->m_galleryPermission = permission;
             emit self->changed();

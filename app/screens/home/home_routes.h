@@ -12,11 +12,9 @@ namespace vandrel::services {
 class VideoEntity;
 }
 
-namespace vandrel::screens::pending {
+namespace vandrel::screens::home_routes {
 
-// The pages home's actions and logout lead to, each behind one function so that everything else
-// calls these. The create page is a stand-in until it lands: its function is the one place that
-// swaps it in.
+// The pages home's actions and logout lead to, each behind one function that the rest calls.
 
 // The e-mail login page that a logout ends on; `autoLogout` makes it open with the logged-out notice.
 QWidget* makeLoginPage(bool autoLogout);
@@ -36,4 +34,4 @@ QCoro::Task<CameraPageResult> openCameraPage(QWidget* context, bool saveToGaller
 // Whether recordings may be copied into the gallery folder.
 QCoro::Task<bool> havePermissionToSaveGallery();
 
-} // namespace vandrel::screens::pending
+} // namespace vandrel::screens::home_routes
