@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -15,6 +16,18 @@ Q_LOGGING_CATEGORY(lcPreferences, "vandrel.storage")
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 } // namespace
+
+std::shared_ptr<PreferencesFile> PreferencesFile::shared(const QString& filePath)
+{
+    static QHash<QString, std::weak_ptr<PreferencesFile>> files;
+    const auto key = QFileInfo(filePath).absoluteFilePath();
+    if (auto existing = files.value(key).lock()) {
+        return existing;
+    }
+    auto file = std::make_shared<PreferencesFile>(filePath);
+    files.insert(key, file);
+    return file;
+}
 
 PreferencesFile::PreferencesFile(QString filePath)
     : m_filePath(std::move(filePath))

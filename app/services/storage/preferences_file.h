@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vandrel::services {
@@ -14,6 +15,10 @@ namespace vandrel::services {
 class PreferencesFile {
 public:
     explicit PreferencesFile(QString filePath);
+
+    // The one object of the process for that file. Each object holds the whole file in memory and
+    // rewrites it whole, so two objects over one file would undo each other's changes.
+    static std::shared_ptr<PreferencesFile> shared(const QString& filePath);
 
     const QString& filePath() const { return m_filePath; }
 

@@ -41,7 +41,7 @@ QString SecureLocalStorage::defaultFilePath()
 PreferencesFile& SecureLocalStorage::preferences()
 {
     if (!m_preferences) {
-        m_preferences = std::make_unique<PreferencesFile>(m_filePath);
+        m_preferences = PreferencesFile::shared(m_filePath);
     }
     return *m_preferences;
 }

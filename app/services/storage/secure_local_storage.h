@@ -39,7 +39,7 @@ private:
     AesCipher m_cipher;
     QString m_filePath;
     // Read from disk on first use, then kept for the life of the store.
-    std::unique_ptr<PreferencesFile> m_preferences;
+    std::shared_ptr<PreferencesFile> m_preferences;
 };
 
 } // namespace vandrel::services
