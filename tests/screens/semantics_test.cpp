@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using vandrel::screens::setSemanticsLabel;
@@ -57,4 +58,24 @@ TEST(SemanticsLabel, OtherWidgetsKeepTheToolkitsOwnAccessibility)
 
     QLabel plain(QStringLiteral("E-mail address"));
     EXPECT_EQ(accessibleText(&plain, QAccessible::Name), QStringLiteral("E-mail address"));
+}
+
+// A screen reader asks for children by the count it read a moment before; a list rebuilt in
+// between must answer with nothing, not read past its end.
+TEST(SemanticsLabel, ScrollAreaAnswersAStaleChildIndexWithNothing)
+{
+    QLabel labelled;
+    setSemanticsLabel(&labelled, QStringLiteral("create_select_page__title"));
+
+    QScrollArea area;
+    auto* list = new QWidget;
+    area.setWidget(list);
+    auto* accessible = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(accessible, nullptr);
+    const int count = accessible->childCount();
+    EXPECT_GT(count, 0);
+    for (const int index : { count, count + 3, 1000, -1 }) {
+        EXPECT_EQ(accessible->child(index), nullptr) << index;
+    }
+    EXPECT_NE(accessible->child(0), nullptr);
 }

@@ -1,20 +1,33 @@
 #include "app/screens/view_common/semantics.h"
 
+#include "app/screens/view_common/scroll_area_accessible.h"
 #include "app/screens/view_common/semantics_label_accessible.h"
 
 #include <QLabel>
 
 namespace vandrel::screens {
 
+namespace {
+
+// The first labelled control comes with the splash page, before any list exists, so the
+// program's own interfaces are in place before the toolkit's could be cached.
+void installAccessibleFactories()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&SemanticsLabelAccessible::factory);
+        QAccessible::installFactory(&ScrollAreaAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
 void setSemanticsLabel(QWidget* widget, const QString& label)
 {
+    installAccessibleFactories();
     if (qobject_cast<QLabel*>(widget) != nullptr
         && !widget->property(SemanticsLabelAccessible::kLabelledProperty).toBool()) {
-        static const bool installed = [] {
-            QAccessible::installFactory(&SemanticsLabelAccessible::factory);
-            return true;
-        }();
-        Q_UNUSED(installed);
         widget->setProperty(SemanticsLabelAccessible::kLabelledProperty, true);
         // A label's constructor and setText already made and cached the toolkit's interface;
         // dropping it lets the next query build ours.
