@@ -16,6 +16,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vandrel::services;
 using namespace vandrel::test_support;
 
@@ -79,23 +81,24 @@ protected:
             .enableAIToolkit = false };
     }
 
-    // A start of the program in this process: the queue as the next start finds it. Adds a task
-    // when nothing is left to do, so that every kill lands somewhere on the road.
-    QList<UploadTask> startAndTopUp()
+    // A start of the program in this process: the queue as the next start finds it. Keeps a few
+    // tasks unfinished, so that the program is still on the road when the kill comes.
+    void startAndTopUp()
     {
+        constexpr int kUnfinished = 3;
         auto stack = UploadRoadStack::build(kFlavor, m_configPath);
         stack->open();
-        QList<UploadTask> stored;
-        for (const auto& queued : stack->queue->tasks()) {
-            stored << *queued;
+        const auto& queued = stack->queue->tasks();
+        QList<UploadTask> added;
+        for (auto unfinished
+             = std::count_if(queued.begin(), queued.end(), [](const auto& t) { return !t->isFinish(); });
+             unfinished < kUnfinished; ++unfinished) {
+            added << task(++m_added);
+            m_ids << added.last().id;
         }
-        if (!stack->queue->getFirstUnfinishTask()) {
-            const auto added = task(++m_added);
-            m_ids << added.id;
-            QCoro::waitFor(stack->queue->addTasks({ added }));
-            stored << added;
+        if (!added.isEmpty()) {
+            QCoro::waitFor(stack->queue->addTasks(added));
         }
-        return stored;
     }
 
     QProcess* startProgram()
@@ -121,14 +124,17 @@ TEST_F(UploadKillLoop, EveryTaskSurvivesTwentyKillsAndNothingIsLeftBehind)
     QRandomGenerator random(seed);
 
     // A run that finished its queue before the kill came counts as no kill.
+    QStringList early;
     for (int kills = 0, runs = 0; kills < kKills; ++runs) {
-        ASSERT_LT(runs, 4 * kKills);
+        ASSERT_LT(runs, 4 * kKills) << "runs that ended by themselves, with their exit codes: "
+                                    << early.join(' ').toStdString();
         startAndTopUp();
         std::unique_ptr<QProcess> program(startProgram());
         ASSERT_TRUE(program->waitForStarted(10000));
         // From the program's start (session restore, queue load) to well into a task's road.
         QTest::qWait(int(random.bounded(50, 1500)));
         if (program->state() == QProcess::NotRunning) {
+            early << QString::number(program->exitCode());
             continue;
         }
         program->kill();

@@ -14,6 +14,7 @@
 #include "app/services/repository/workspace_group_repository.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/task_repository.h"
+#include "app/services/video/video_entity_factory.h"
 
 namespace vandrel::screens {
 
@@ -31,6 +32,7 @@ CreateSettingState::Services CreateSettingState::Services::fromLocator()
     services.logger = locate<CloudLogger>();
     services.ipRestrictionApi = locate<IpRestrictionApi>();
     services.picker = locate<VideoPicker>();
+    services.entities = locate<VideoEntityFactory>();
     services.enterHighLoad = [](bool pauseIpRestriction) {
         locate<AutoLogout>()->setStatus(AutoLogoutStatus::excludePage);
         if (pauseIpRestriction) {

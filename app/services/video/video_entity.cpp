@@ -181,22 +181,18 @@ QCoro::Task<void> VideoEntity::delete_()
 
 void VideoEntity::handOver()
 {
-    m_deleted = true;
-    if (auto cancel = std::exchange(m_cancelProbe, nullptr)) {
-        cancel();
-    }
-    if (auto cancel = std::exchange(m_cancelThumbnails, nullptr)) {
-        cancel();
-    }
+    const auto shared = m_shared;
+    shared->deleted = true;
+    shared->stop();
     QStringList unused;
-    if (!m_info->isDisposed()) {
-        unused = m_info->value().thumbnails().value_or(QStringList());
+    if (!shared->info.isDisposed()) {
+        unused = shared->info.value().thumbnails().value_or(QStringList());
         if (!unused.isEmpty()) {
             unused.removeFirst();
         }
-        m_info->dispose();
+        shared->info.dispose();
     }
-    m_holds->clear();
+    shared->holds.clear();
     deleteFiles(unused);
 }
 
