@@ -4,6 +4,7 @@
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "tests/timeline_editor/fake_media_processor.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -181,7 +182,8 @@ TEST(OnboardingHint, SharesThePreferencesWithTheApplicationStore)
     PreferenceLocalStorage editor(path);
     application->setValue("SecureLocalStorage_session", "abc");
     editor.setInt("editor__introduce_index", 1);
-    application->setValue("SecureLocalStorage_other", true);
+    // Writes reach the file in order: once the last is there, so are the others.
+    ASSERT_TRUE(QCoro::waitFor(application->setValue("SecureLocalStorage_other", true)));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto stored = QJsonDocument::fromJson(file.readAll()).object();

@@ -109,7 +109,9 @@ QCoro::Task<void> VideoEntity::createThumbnails()
     const Services services = m_services;
     const QString file = m_file;
     // One run per holder: a second one (from this entity or a copy) would write files nobody owns.
-    if (shared->started || shared->deleted || shared->info.isDisposed() || shared->info.value().thumbnails()) {
+    // An entity made without the media services (its thumbnails given) has nothing to run with.
+    if (!services.mediaProcessor || !services.videoThumbnail || shared->started || shared->deleted
+        || shared->info.isDisposed() || shared->info.value().thumbnails()) {
         co_return;
     }
     shared->started = true;

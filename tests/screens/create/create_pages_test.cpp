@@ -69,6 +69,9 @@ public:
     void TearDown() override { Navigator::setRoot(nullptr); }
     void click(QWidget* widget)
     {
+        // Views built in the last rebuild are shown and placed by events still queued.
+        EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->isVisible(); }, 2000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::mouseClick(
             navigator.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&navigator, widget->rect().center()));
         QTest::qWait(1);

@@ -98,7 +98,8 @@ protected:
     void click(QWidget* widget)
     {
         ASSERT_NE(widget, nullptr);
-        // Rows built in the last rebuild get their places when the pending layouts run.
+        // Views built in the last rebuild are shown and placed by events still queued.
+        EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->isVisible(); }, 2000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::mouseClick(
             m_navigator.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&m_navigator, widget->rect().center()));
@@ -210,6 +211,7 @@ TEST_P(CreateUpload, PickedClipsBecomeWorkflowsWithTheChosenSettings)
     dragTile(strip, 0, 2);
     ASSERT_EQ(state->videoEntities()[2]->file(), originals[0]);
     click(strip->tiles()[1]);
+    ASSERT_EQ(state->selectedIndex(), 1);
     click(find(QStringLiteral("create_setting_page__remove_button")));
     ASSERT_EQ(state->videoEntities().size(), 2);
 
@@ -228,7 +230,7 @@ TEST_P(CreateUpload, PickedClipsBecomeWorkflowsWithTheChosenSettings)
     click(upload);
     upload->click();
     QCoro::waitFor(std::move(opened));
-    EXPECT_NE(find(QStringLiteral("temporary_task_page")), nullptr);
+    EXPECT_NE(find(QStringLiteral("task_page")), nullptr);
     ASSERT_TRUE(uploadsFinish());
 
     const Json requests = workflowRequests();
