@@ -22,7 +22,8 @@ public:
             return;
         }
         isClosed = true;
-        QMetaObject::invokeMethod(this, [this] { emit closed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit closed(); }, Qt::QueuedConnection);
     }
 
     QCoro::Task<QString> evaluateJavaScript(QString) override

@@ -45,8 +45,8 @@ TEST(SsoBridgeUrlsTest, TellsTheRedirectFromLookAlikesAndRelayPagesFromForeignOn
     }
     // The prefix a text test would take for the redirect: "https://host" against "https://host.evil.example".
     const QUrl bare(QStringLiteral("https://auth.vandrel.example"));
-    EXPECT_EQ(SsoBridgeUrls::classify(QUrl(QStringLiteral("https://auth.vandrel.example.evil.example/?code=c")), true,
-                  bare, domain),
+    EXPECT_EQ(SsoBridgeUrls::classify(
+                  QUrl(QStringLiteral("https://auth.vandrel.example.evil.example/?code=c")), true, bare, domain),
         Kind::lookAlikeRedirect);
     EXPECT_EQ(SsoBridgeUrls::classify(QUrl(QStringLiteral("https://auth.vandrel.example/?code=c")), true, bare, domain),
         Kind::redirect);
@@ -67,14 +67,17 @@ TEST(SsoBridgeUrlsTest, ReadsParametersFromQueryAndFragmentAndDropsOnlyTheFirstF
     EXPECT_EQ(SsoBridgeUrls::withoutFormPost(QStringLiteral(
                   "https://p/auth?client_id=c&response_mode=form_post&state=s&response_mode=form_post&nonce=n")),
         QStringLiteral("https://p/auth?client_id=c&state=s&response_mode=form_post&nonce=n"));
-    EXPECT_EQ(SsoBridgeUrls::formEncode(QStringLiteral("openid profile email")), QStringLiteral("openid+profile+email"));
-    EXPECT_EQ(SsoBridgeUrls::formEncode(QStringLiteral("http://h/a?b=c")), QStringLiteral("http%3A%2F%2Fh%2Fa%3Fb%3Dc"));
+    EXPECT_EQ(
+        SsoBridgeUrls::formEncode(QStringLiteral("openid profile email")), QStringLiteral("openid+profile+email"));
+    EXPECT_EQ(
+        SsoBridgeUrls::formEncode(QStringLiteral("http://h/a?b=c")), QStringLiteral("http%3A%2F%2Fh%2Fa%3Fb%3Dc"));
 }
 
 TEST(RelayPageTest, ReadsTheTokenFromPlainAndEscapedMessages)
 {
-    const QString plain = QStringLiteral(R"(<p>x</p><script>window.opener.postMessage({"code":200,"data":{"token":"T1",)"
-                                         R"("thirdPartyIdentity":{"accessToken":"A1"}}}, "*")</script>)");
+    const QString plain
+        = QStringLiteral(R"(<p>x</p><script>window.opener.postMessage({"code":200,"data":{"token":"T1",)"
+                         R"("thirdPartyIdentity":{"accessToken":"A1"}}}, "*")</script>)");
     auto credential = RelayPage::credentialFrom(plain);
     ASSERT_TRUE(credential);
     EXPECT_EQ(credential->idToken, QStringLiteral("T1"));
@@ -135,9 +138,9 @@ TEST(OpenIdModelTest, DecodesDiscoveryTokenAnswersAndClaimsAndKeepsSecretsOutOfT
     EXPECT_FALSE(provider.toString().contains(QStringLiteral("s3cr3t")));
 
     // {"iss":"https://p","aud":["a","b"],"exp":2000000000,"nonce":"n"}
-    const QString payload = QString::fromLatin1(
-        QByteArray(R"({"iss":"https://p","aud":["a","b"],"exp":2000000000,"nonce":"n"})")
-            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString payload
+        = QString::fromLatin1(QByteArray(R"({"iss":"https://p","aud":["a","b"],"exp":2000000000,"nonce":"n"})")
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     const auto claims = IdTokenClaims::decode(QStringLiteral("h.") + payload + QStringLiteral(".s"));
     ASSERT_TRUE(claims);
     EXPECT_EQ(claims->issuer, QStringLiteral("https://p"));

@@ -35,8 +35,8 @@ QString param(const QUrl& url, const char* name)
 QString jwt(const Json& claims)
 {
     const auto part = [](const std::string& text) {
-        return QString::fromLatin1(QByteArray::fromStdString(text).toBase64(
-            QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            QByteArray::fromStdString(text).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     return part(R"({"alg":"RS256","typ":"JWT"})") + QLatin1Char('.') + part(claims.dump()) + QStringLiteral(".c2ln");
 }
@@ -106,9 +106,8 @@ public:
                 return view;
             },
             timeout);
-        QObject::connect(m_state.get(), &SsoBridgeState::finished, [this](const SsoBridgeResult& result) {
-            m_results.push_back(result);
-        });
+        QObject::connect(m_state.get(), &SsoBridgeState::finished,
+            [this](const SsoBridgeResult& result) { m_results.push_back(result); });
         m_state->start();
     }
 
@@ -143,7 +142,8 @@ TEST_F(SsoBridgeStateTest, CodeFlowYieldsTheProvidersTokensOnceWhateverArrivesLa
     startCodeFlow();
     ASSERT_TRUE(waitForLaunch());
     const QUrl loginUrl = m_view->launched;
-    EXPECT_TRUE(loginUrl.toString().startsWith(cloud().baseUrl() + QStringLiteral("/oidc/authorize?response_type=code&client_id=")));
+    EXPECT_TRUE(loginUrl.toString().startsWith(
+        cloud().baseUrl() + QStringLiteral("/oidc/authorize?response_type=code&client_id=")));
     EXPECT_TRUE(loginUrl.toString(QUrl::FullyEncoded).contains(QStringLiteral("&scope=openid+profile+email&")));
     EXPECT_EQ(param(loginUrl, "state").size(), 22);
     EXPECT_FALSE(param(loginUrl, "nonce").isEmpty());
@@ -160,7 +160,8 @@ TEST_F(SsoBridgeStateTest, CodeFlowYieldsTheProvidersTokensOnceWhateverArrivesLa
     // The token request sent the code with the client's secret, form-encoded.
     const Json tokenRequests = cloud().receivedRequests(QStringLiteral("/oidc/token"));
     ASSERT_EQ(tokenRequests.size(), 1u);
-    EXPECT_NE(tokenRequests[0]["body"].get<std::string>().find("client_secret=localcloud-code-secret"), std::string::npos);
+    EXPECT_NE(
+        tokenRequests[0]["body"].get<std::string>().find("client_secret=localcloud-code-secret"), std::string::npos);
 
     // A second redirect and the window closing change nothing.
     m_view->navigate(answer);
@@ -183,8 +184,8 @@ TEST_F(SsoBridgeStateTest, EveryUnacceptableAnswerEndsOnceWithoutACredential)
                 { "aud", "localcloud-code-client" }, { "sub", "u1" },
                 { "exp", QDateTime::currentSecsSinceEpoch() + 600 }, { "nonce", param(login, "nonce").toStdString() } };
             change(claims);
-            cloud().scriptFault(Json { { "path", "/oidc/token" },
-                { "status", 200 }, { "body", Json { { "id_token", jwt(claims).toStdString() }, { "access_token", "a" } } },
+            cloud().scriptFault(Json { { "path", "/oidc/token" }, { "status", 200 },
+                { "body", Json { { "id_token", jwt(claims).toStdString() }, { "access_token", "a" } } },
                 { "contentType", "application/json" } });
             t.m_view->navigate(t.redirect(QStringLiteral("code=c1&state=") + param(login, "state")));
         };
@@ -192,8 +193,9 @@ TEST_F(SsoBridgeStateTest, EveryUnacceptableAnswerEndsOnceWithoutACredential)
     const Case cases[] = {
         { "wrong state",
             [](SsoBridgeStateTest& t, const QUrl& login) {
-                t.m_view->navigate(t.redirect(signInAtProvider(login, QStringLiteral("/oidc/authorize")).query()
-                    .replace(param(login, "state"), QStringLiteral("planted"))));
+                t.m_view->navigate(t.redirect(signInAtProvider(login, QStringLiteral("/oidc/authorize"))
+                                                  .query()
+                                                  .replace(param(login, "state"), QStringLiteral("planted"))));
             },
             false },
         { "missing state",
@@ -218,12 +220,11 @@ TEST_F(SsoBridgeStateTest, EveryUnacceptableAnswerEndsOnceWithoutACredential)
                     + param(login, "state")));
             },
             false },
-        { "window closed before the redirect",
-            [](SsoBridgeStateTest& t, const QUrl&) { t.m_view->close(); }, false },
+        { "window closed before the redirect", [](SsoBridgeStateTest& t, const QUrl&) { t.m_view->close(); }, false },
         { "token endpoint 400",
             [](SsoBridgeStateTest& t, const QUrl& login) {
-                cloud().scriptFault(Json { { "path", "/oidc/token" }, { "status", 400 },
-                    { "body", Json { { "error", "invalid_grant" } } } });
+                cloud().scriptFault(Json {
+                    { "path", "/oidc/token" }, { "status", 400 }, { "body", Json { { "error", "invalid_grant" } } } });
                 t.m_view->navigate(t.redirect(QStringLiteral("code=c1&state=") + param(login, "state")));
             },
             true },
@@ -277,8 +278,9 @@ TEST_F(SsoBridgeStateTest, DiscoveryDecidesWhetherTheWindowOpensAndHowTheIssuerI
 TEST_F(SsoBridgeStateTest, ImplicitFlowChecksStateAndNonceOfTheLoginUrl)
 {
     const QString loginUrl = cloud().baseUrl()
-        + QStringLiteral("/oidc/authorize?client_id=localcloud-implicit-client&response_type=id_token&scope=openid%20email"
-                         "&redirect_uri=")
+        + QStringLiteral(
+            "/oidc/authorize?client_id=localcloud-implicit-client&response_type=id_token&scope=openid%20email"
+            "&redirect_uri=")
         + QString::fromLatin1(QUrl::toPercentEncoding(cloud().baseUrl() + QStringLiteral("/__/auth/handler")))
         + QStringLiteral("&response_mode=form_post&state=st-1&nonce=no-1");
     start(SsoBridgeRequest { std::nullopt, loginUrl, true });
@@ -297,11 +299,13 @@ TEST_F(SsoBridgeStateTest, ImplicitFlowChecksStateAndNonceOfTheLoginUrl)
         const char* name;
         QString fragment;
     };
-    const QString tokenWithNonce = jwt(Json { { "nonce", "no-1" }, { "exp", QDateTime::currentSecsSinceEpoch() + 60 } });
+    const QString tokenWithNonce
+        = jwt(Json { { "nonce", "no-1" }, { "exp", QDateTime::currentSecsSinceEpoch() + 60 } });
     const Case cases[] = {
         { "state differs", QStringLiteral("id_token=") + tokenWithNonce + QStringLiteral("&state=st-2") },
         { "state missing", QStringLiteral("id_token=") + tokenWithNonce },
-        { "nonce differs", QStringLiteral("id_token=") + jwt(Json { { "nonce", "no-2" } }) + QStringLiteral("&state=st-1") },
+        { "nonce differs",
+            QStringLiteral("id_token=") + jwt(Json { { "nonce", "no-2" } }) + QStringLiteral("&state=st-1") },
         { "nonce missing", QStringLiteral("id_token=") + jwt(Json { { "sub", "u" } }) + QStringLiteral("&state=st-1") },
     };
     for (const auto& c : cases) {
@@ -319,9 +323,8 @@ TEST_F(SsoBridgeStateTest, ImplicitFlowChecksStateAndNonceOfTheLoginUrl)
     m_results.clear();
     start(SsoBridgeRequest { std::nullopt, loginUrl, true }, bare);
     ASSERT_TRUE(waitForLaunch());
-    EXPECT_FALSE(m_view->navigate(
-        QUrl(QStringLiteral("https://auth.vandrel.example.evil.example/#id_token=") + tokenWithNonce
-            + QStringLiteral("&state=st-1"))));
+    EXPECT_FALSE(m_view->navigate(QUrl(QStringLiteral("https://auth.vandrel.example.evil.example/#id_token=")
+        + tokenWithNonce + QStringLiteral("&state=st-1"))));
     EXPECT_FALSE(onlyResult().credential);
 }
 
@@ -367,8 +370,8 @@ TEST_F(SsoBridgeStateTest, ChinaRelayPageHandsOverItsTokenOnlyFromTheIdentityDom
         { "foreign host", QStringLiteral("https://relay.evil.example") + relayPath, true, goodBody },
         { "look-alike domain", QStringLiteral("https://127.0.0.1.evil.example") + relayPath, true, goodBody },
         { "sub-frame", cloud().baseUrl() + relayPath, false, goodBody },
-        { "no token", cloud().baseUrl() + relayPath + QStringLiteral("?ticket=used"),
-            true, QString::fromUtf8(request(QUrl(cloud().baseUrl() + relayPath + QStringLiteral("?ticket=used"))).body) },
+        { "no token", cloud().baseUrl() + relayPath + QStringLiteral("?ticket=used"), true,
+            QString::fromUtf8(request(QUrl(cloud().baseUrl() + relayPath + QStringLiteral("?ticket=used"))).body) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

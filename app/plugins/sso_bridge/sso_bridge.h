@@ -16,8 +16,7 @@ public:
     static SsoBridge* withProvider(OpenIdProvider provider, bool isDev);
     static SsoBridge* withLoginUrl(QString loginUrl, bool isDev);
 
-    SsoBridge(SsoBridgeRequest request, SsoBridgeSettings settings,
-        SsoBridgeState::WebViewFactory webViewFactory = {});
+    SsoBridge(SsoBridgeRequest request, SsoBridgeSettings settings, SsoBridgeState::WebViewFactory webViewFactory = {});
     ~SsoBridge() override;
 
     const SsoBridgeRequest& request() const { return m_request; }

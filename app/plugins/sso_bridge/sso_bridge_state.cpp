@@ -120,8 +120,7 @@ void SsoBridgeState::launch()
     }
     m_webView->setUrlRequestHandler(
         [this](const QUrl& url, bool isMainFrame) { return onUrlRequest(url, isMainFrame); });
-    connect(m_webView.get(), &platform::WebViewWindow::navigationFinished, this,
-        &SsoBridgeState::onNavigationFinished);
+    connect(m_webView.get(), &platform::WebViewWindow::navigationFinished, this, &SsoBridgeState::onNavigationFinished);
     connect(m_webView.get(), &platform::WebViewWindow::closed, this, [this] {
         if (!m_handled) {
             finish(SsoBridgeResult::error());
@@ -172,8 +171,8 @@ void SsoBridgeState::onNavigationFinished(const QUrl& url, bool ok)
     if (!m_relaySeen || m_relayRead || m_finished) {
         return;
     }
-    const auto kind = SsoBridgeUrls::classify(
-        url, true, m_settings.redirectUri(m_request.isDev), m_settings.relayDomain);
+    const auto kind
+        = SsoBridgeUrls::classify(url, true, m_settings.redirectUri(m_request.isDev), m_settings.relayDomain);
     if (kind != SsoBridgeUrls::Kind::relay) {
         // The relay navigation ended somewhere else: nothing trustworthy to read.
         finish(SsoBridgeResult::error());

@@ -98,9 +98,8 @@ QtWebViewWindow::QtWebViewWindow(const QString& title, QWidget* besideWindow)
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new QWebEngineView(frame);
-    m_page = new WebViewPage(m_profile.get(), [this](const QUrl& url, bool isMainFrame) {
-        return askUrlRequest(url, isMainFrame);
-    });
+    m_page = new WebViewPage(
+        m_profile.get(), [this](const QUrl& url, bool isMainFrame) { return askUrlRequest(url, isMainFrame); });
     m_page->setParent(view);
     view->setPage(m_page);
     layout->addWidget(view);
@@ -173,7 +172,8 @@ void QtWebViewWindow::windowClosed()
     }
     m_closed = true;
     // Heard from the event loop, so that whoever closed the window has finished its own step.
-    QMetaObject::invokeMethod(this, [this] { emit closed(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit closed(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<QString> QtWebViewWindow::evaluateJavaScript(QString script)
