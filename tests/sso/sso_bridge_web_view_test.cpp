@@ -39,19 +39,21 @@ protected:
         settings.prodRedirectUri = QUrl(kRedirect);
         settings.relayDomain = QStringLiteral("authing.cn");
         QPointer<QtWebViewWindow> view;
-        SsoBridgeState state(std::move(request), settings, [&view]() -> std::unique_ptr<vandrel::platform::WebViewWindow> {
-            auto window = std::make_unique<QtWebViewWindow>(QStringLiteral("Log in with SSO"));
-            view = window.get();
-            QObject::connect(window.get(), &vandrel::platform::WebViewWindow::navigationFinished, window.get(),
-                [raw = window.get()](const QUrl& url, bool ok) {
-                    if (ok && url.path().startsWith(QStringLiteral("/interaction/"))) {
-                        raw->evaluateJavaScript(OidcPeer::answerPageScript(kUser));
-                    }
-                });
-            return window;
-        });
+        SsoBridgeState state(
+            std::move(request), settings, [&view]() -> std::unique_ptr<vandrel::platform::WebViewWindow> {
+                auto window = std::make_unique<QtWebViewWindow>(QStringLiteral("Log in with SSO"));
+                view = window.get();
+                QObject::connect(window.get(), &vandrel::platform::WebViewWindow::navigationFinished, window.get(),
+                    [raw = window.get()](const QUrl& url, bool ok) {
+                        if (ok && url.path().startsWith(QStringLiteral("/interaction/"))) {
+                            raw->evaluateJavaScript(OidcPeer::answerPageScript(kUser));
+                        }
+                    });
+                return window;
+            });
         std::vector<SsoBridgeResult> results;
-        QObject::connect(&state, &SsoBridgeState::finished, [&results](const SsoBridgeResult& r) { results.push_back(r); });
+        QObject::connect(
+            &state, &SsoBridgeState::finished, [&results](const SsoBridgeResult& r) { results.push_back(r); });
         state.start();
         EXPECT_TRUE(QTest::qWaitFor([&results] { return !results.empty(); }, 60000));
         EXPECT_TRUE(QTest::qWaitFor(

@@ -1,16 +1,17 @@
 #include "app/screens/login/pending_login_routes.h"
 
+#include "app/screens/login/login_sso_page.h"
 #include "app/screens/view_common/error_dialog.h"
 #include "app/services/localization/localization.h"
 
 namespace vandrel::screens {
 
-// Temporary until the single-sign-on, company-domain and troubleshooting screens land.
-QWidget* createLoginSsoPage(const QString&, const services::CheckIdpResult&)
+QWidget* createLoginSsoPage(const QString& email, const services::CheckIdpResult& idp)
 {
-    return nullptr;
+    return new LoginSsoPage(email, idp);
 }
 
+// Temporary until the company-domain and troubleshooting screens land.
 QWidget* createLoginDomainPage()
 {
     return nullptr;
