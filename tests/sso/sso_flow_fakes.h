@@ -73,7 +73,10 @@ public:
     QString getClientId(const services::CheckIdpResult&) const override { return QStringLiteral("client-1"); }
     QString getIssuer(const services::CheckIdpResult&) const override { return QStringLiteral("https://idp.example"); }
     QString getClientSecret(const services::CheckIdpResult&) const override { return QStringLiteral("secret-1"); }
-    QString getLoginUrl(const services::CheckIdpResult& result) const override { return result.loginUrl.value_or(QString()); }
+    QString getLoginUrl(const services::CheckIdpResult& result) const override
+    {
+        return result.loginUrl.value_or(QString());
+    }
 };
 
 class RecordingCloudLogger : public services::CloudLogger {

@@ -84,7 +84,8 @@ TEST(SsoSignInFlow, EachGrantTypeSignsInItsWayAndReportsItsFailure)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SsoServices services(c.type == CheckIdpGrantType::Authing ? QStringLiteral("ChinaDev") : QStringLiteral("GlobalDev"));
+        SsoServices services(
+            c.type == CheckIdpGrantType::Authing ? QStringLiteral("ChinaDev") : QStringLiteral("GlobalDev"));
         services.ssoApi->validation = c.validation;
         services.ssoAuth->signInResult = c.signIn;
         RecordingLoginActions actions;
@@ -148,7 +149,8 @@ TEST(LoginSsoState, SsoOnlyHidesThePasswordWayAndBackKeepsTheAddress)
     SsoServices services;
     RecordingLoginActions actions;
     ScriptedOpener opener;
-    screens::LoginSsoState only(actions, opener, QStringLiteral("a@b.c"), idpOf(CheckIdpGrantType::OAuthImplicit, true));
+    screens::LoginSsoState only(
+        actions, opener, QStringLiteral("a@b.c"), idpOf(CheckIdpGrantType::OAuthImplicit, true));
     EXPECT_TRUE(only.opensOnEntry());
     EXPECT_FALSE(only.showsPasswordLogin());
     screens::LoginSsoState open(actions, opener, QStringLiteral("a@b.c"), idpOf(CheckIdpGrantType::OAuthImplicit));

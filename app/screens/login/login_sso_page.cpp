@@ -32,7 +32,7 @@ QCoro::Task<std::optional<app_plugins::SsoBridgeResult>> pushSsoBridge(
 
 LoginSsoPage::LoginSsoPage(QString email, services::CheckIdpResult idp)
     : LoginPage(QStringLiteral("login_sso_page"), translate(QStringLiteral("login_sso_page__title")),
-          QStringLiteral("login_sso_page__back_button"))
+        QStringLiteral("login_sso_page__back_button"))
     , m_state(std::make_unique<LoginSsoState>(*this, *this, std::move(email), std::move(idp)))
 {
     auto* column = this->column();
@@ -40,7 +40,8 @@ LoginSsoPage::LoginSsoPage(QString email, services::CheckIdpResult idp)
     logo->setPixmap(QPixmap(QStringLiteral(":/assets/login_logo.png")));
     setSemanticsLabel(logo, QStringLiteral("login_sso_page__logo"));
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* tagline = textLabel(QStringLiteral("Capture how work gets done"), 14, QStringLiteral("login_sso_page__tagline"));
+    auto* tagline
+        = textLabel(QStringLiteral("Capture how work gets done"), 14, QStringLiteral("login_sso_page__tagline"));
     QFont font = tagline->font();
     font.setWeight(QFont::Medium);
     tagline->setFont(font);
@@ -63,7 +64,8 @@ LoginSsoPage::LoginSsoPage(QString email, services::CheckIdpResult idp)
     if (m_state->showsPasswordLogin()) {
         column->addWidget(textLabel(translate(QStringLiteral("login_sso_page__text_between_button")), 14,
             QStringLiteral("login_sso_page__text_between_button")));
-        auto* passwordButton = new QPushButton(translate(QStringLiteral("login_sso_page__login_password_button_caption")));
+        auto* passwordButton
+            = new QPushButton(translate(QStringLiteral("login_sso_page__login_password_button_caption")));
         passwordButton->setFixedSize(320, 44);
         passwordButton->setCursor(Qt::PointingHandCursor);
         passwordButton->setStyleSheet(QStringLiteral("QPushButton { color: #2F80ED; background: white; border: 1px "
