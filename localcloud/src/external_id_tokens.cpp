@@ -58,7 +58,8 @@ bool verifyRs256(const Json& jwk, const std::string& signedPart, const std::stri
     std::unique_ptr<BIGNUM, decltype(&BN_free)> exponent(
         BN_bin2bn(reinterpret_cast<const unsigned char*>(e.data()), int(e.size()), nullptr), BN_free);
     std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> builder(OSSL_PARAM_BLD_new(), OSSL_PARAM_BLD_free);
-    if (!modulus || !exponent || !builder || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_N, modulus.get())
+    if (!modulus || !exponent || !builder
+        || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_N, modulus.get())
         || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_E, exponent.get())) {
         return false;
     }
@@ -111,9 +112,8 @@ std::optional<Json> verifyExternalIdToken(const Json& seed, const std::string& t
     if (!trusted) {
         return std::nullopt;
     }
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now
+        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     if (!claims.contains("exp") || !claims["exp"].is_number() || claims["exp"].get<std::int64_t>() < now) {
         return std::nullopt;
     }
@@ -130,7 +130,8 @@ std::optional<Json> verifyExternalIdToken(const Json& seed, const std::string& t
     }
     const std::string signedPart = token.substr(0, second);
     for (const auto& jwk : (*keys)["keys"]) {
-        if (jwk.value("kty", std::string()) == "RSA" && jwk.value("kid", std::string()) == header.value("kid", std::string())
+        if (jwk.value("kty", std::string()) == "RSA"
+            && jwk.value("kid", std::string()) == header.value("kid", std::string())
             && verifyRs256(jwk, signedPart, signature)) {
             return claims;
         }
@@ -141,8 +142,8 @@ std::optional<Json> verifyExternalIdToken(const Json& seed, const std::string& t
 bool externalAccessTokenMatches(const std::string& issuer, const std::string& accessToken, const std::string& subject)
 {
     const auto document = discovery(issuer);
-    const auto info = document ? getJson(document->value("userinfo_endpoint", std::string()), accessToken)
-                               : std::nullopt;
+    const auto info
+        = document ? getJson(document->value("userinfo_endpoint", std::string()), accessToken) : std::nullopt;
     return info && info->value("sub", std::string()) == subject;
 }
 

@@ -87,7 +87,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         Json config = Json::parse(file.readAll().toStdString());
         file.close();
-        const auto parsed = services::FlavorConfiguration::fromText(QByteArray::fromStdString(config.dump()), m_configPath);
+        const auto parsed
+            = services::FlavorConfiguration::fromText(QByteArray::fromStdString(config.dump()), m_configPath);
         const auto cipher = services::AesCipher::fromConfiguration(*parsed);
         config["sso"]["providers"]["oidc.peer"] = Json { { "clientId", OidcPeer::kCodeClient }, { "issuer", issuer },
             { "clientSecret", cipher.encrypt(QString::fromLatin1(OidcPeer::kCodeSecret)).toStdString() } };
@@ -157,9 +158,8 @@ protected:
                     if (!script.isEmpty() && !answered.contains(url.toString())) {
                         answered.insert(url.toString());
                         // The page is given time to finish loading before it is filled in.
-                        QTimer::singleShot(500, view->page(), [page = view->page(), script] {
-                            page->runJavaScript(script);
-                        });
+                        QTimer::singleShot(
+                            500, view->page(), [page = view->page(), script] { page->runJavaScript(script); });
                     }
                 }
                 for (auto* home : m_root->findChildren<QWidget*>(QStringLiteral("home_page"))) {

@@ -1,5 +1,6 @@
 #include "app/screens/login/pending_login_routes.h"
 
+#include "app/screens/login/login_domain_page.h"
 #include "app/screens/login/login_sso_page.h"
 #include "app/screens/view_common/error_dialog.h"
 #include "app/services/localization/localization.h"
@@ -11,12 +12,12 @@ QWidget* createLoginSsoPage(const QString& email, const services::CheckIdpResult
     return new LoginSsoPage(email, idp);
 }
 
-// Temporary until the company-domain and troubleshooting screens land.
 QWidget* createLoginDomainPage()
 {
-    return nullptr;
+    return new LoginDomainPage();
 }
 
+// Temporary until the troubleshooting dialog lands.
 QCoro::Task<> showTroubleshootingDialog(QWidget*)
 {
     co_return;
