@@ -20,7 +20,7 @@ using services::translate;
 
 LoginDomainPage::LoginDomainPage()
     : LoginPage(QStringLiteral("login_domain_page"), translate(QStringLiteral("login_domain_page__title")),
-          QStringLiteral("login_domain_page__back_button"))
+        QStringLiteral("login_domain_page__back_button"))
     , m_state(std::make_unique<LoginDomainState>(*this, *this))
 {
     auto* column = this->column();
@@ -99,7 +99,7 @@ void LoginDomainPage::unknownDomainPress()
         });
     engine::RouteOptions options;
     // The back action does nothing here; only the button leaves.
-    options.onBackRefused = [] { };
+    options.onBackRefused = [] {};
     navigator->pushRoute(alert, std::move(options));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/screens/login/login_domain_page.h"
 #include "app/screens/login/login_sso_page.h"
+#include "app/screens/troubleshooting/troubleshooting_dialog.h"
 #include "app/screens/view_common/error_dialog.h"
 #include "app/services/localization/localization.h"
 
@@ -17,10 +18,9 @@ QWidget* createLoginDomainPage()
     return new LoginDomainPage();
 }
 
-// Temporary until the troubleshooting dialog lands.
-QCoro::Task<> showTroubleshootingDialog(QWidget*)
+QCoro::Task<> showTroubleshootingDialog(QWidget* context)
 {
-    co_return;
+    co_await TroubleshootingDialog::show(context);
 }
 
 // Temporary until the auto-logout dialog's expired form lands with the home page.

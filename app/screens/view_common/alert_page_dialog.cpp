@@ -62,8 +62,7 @@ AlertPageDialog::AlertPageDialog(QString title, QString message, QString buttonT
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 32, 40, 32);
     auto* logo = new QLabel;
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/login_logo.png"))
-                        .scaledToWidth(250, Qt::SmoothTransformation));
+    logo->setPixmap(QPixmap(QStringLiteral(":/assets/login_logo.png")).scaledToWidth(250, Qt::SmoothTransformation));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(centred(
         services::translate(QStringLiteral("alert_page_dialog__app_slogan")), 14, QStringLiteral("#ffffff"), false));
