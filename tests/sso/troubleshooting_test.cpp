@@ -60,7 +60,8 @@ TEST_F(Troubleshooting, RowsTurnScanningThenDoneInTurnAndOneKindDownShowsTheCros
     const auto config = configFor(QStringLiteral("GlobalDev"));
     screens::TroubleshootingState state(config, std::make_shared<services::ApiScanner>(config));
     // Hidden kinds (matomo, sign) are not probed.
-    ASSERT_EQ(state.kinds(), (QList<VandrelApi> { VandrelApi::web, VandrelApi::admin, VandrelApi::api, VandrelApi::public_ }));
+    ASSERT_EQ(state.kinds(),
+        (QList<VandrelApi> { VandrelApi::web, VandrelApi::admin, VandrelApi::api, VandrelApi::public_ }));
     QStringList lines;
     auto record = [&state, &lines] {
         QString line;
@@ -78,8 +79,7 @@ TEST_F(Troubleshooting, RowsTurnScanningThenDoneInTurnAndOneKindDownShowsTheCros
     state.start();
     EXPECT_FALSE(state.retry()) << "Retry is inactive while the scan runs";
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.scanFinished(); }, 20000));
-    EXPECT_EQ(lines,
-        (QStringList { "swww", "+www", "+sww", "+xww", "+xsw", "+x+w", "+x+s", "+x++", "+x++ done" }));
+    EXPECT_EQ(lines, (QStringList { "swww", "+www", "+sww", "+xww", "+xsw", "+x+w", "+x+s", "+x++", "+x++ done" }));
 
     lines.clear();
     EXPECT_TRUE(state.retry());

@@ -139,7 +139,7 @@ QCoro::Task<> TroubleshootingDialog::show(QWidget* context)
     engine::RouteOptions options;
     options.kind = engine::RouteKind::popup;
     // Only the close button ends the dialog.
-    options.onBackRefused = [] { };
+    options.onBackRefused = [] {};
     co_await navigator->push(dialog, std::move(options));
 }
 
@@ -175,7 +175,8 @@ void TroubleshootingDialog::refresh()
             break;
         case ApiScanStatus::done:
             static_cast<QLabel*>(stack->widget(2))->setPixmap(resultIcon(status.ok));
-            static_cast<QLabel*>(stack->widget(2))->setObjectName(status.ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+            static_cast<QLabel*>(stack->widget(2))
+                ->setObjectName(status.ok ? QStringLiteral("ok") : QStringLiteral("failed"));
             stack->setCurrentIndex(2);
             break;
         }
@@ -185,11 +186,12 @@ void TroubleshootingDialog::refresh()
     }
     m_retry->setEnabled(m_state->scanFinished());
     const QColor blue = colors::blue();
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: "
-                                          "22px; font-weight: bold; font-size: 16px; }")
-                               .arg(m_state->scanFinished()
-                                       ? blue.name()
-                                       : QStringLiteral("rgba(%1,%2,%3,128)").arg(blue.red()).arg(blue.green()).arg(blue.blue())));
+    m_retry->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: "
+                       "22px; font-weight: bold; font-size: 16px; }")
+            .arg(m_state->scanFinished()
+                    ? blue.name()
+                    : QStringLiteral("rgba(%1,%2,%3,128)").arg(blue.red()).arg(blue.green()).arg(blue.blue())));
 }
 
 void TroubleshootingDialog::paintEvent(QPaintEvent*)

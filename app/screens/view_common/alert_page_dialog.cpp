@@ -60,9 +60,9 @@ AlertPageDialog::AlertPageDialog(QString title, QString message, QString buttonT
     setPalette(palette);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 32, 40, 32);
+    layout->setContentsMargins(40, 24, 40, 24);
     auto* logo = new QLabel;
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/login_logo.png")).scaledToWidth(250, Qt::SmoothTransformation));
+    logo->setPixmap(QPixmap(QStringLiteral(":/assets/login_logo.png")).scaledToHeight(64, Qt::SmoothTransformation));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(centred(
         services::translate(QStringLiteral("alert_page_dialog__app_slogan")), 14, QStringLiteral("#ffffff"), false));
@@ -76,7 +76,8 @@ AlertPageDialog::AlertPageDialog(QString title, QString message, QString buttonT
     layout->addWidget(titleLabel);
     layout->addSpacing(12);
     auto* messageLabel = centred(message, 15, QStringLiteral("rgba(255,255,255,153)"), false);
-    messageLabel->setMaximumWidth(560);
+    messageLabel->setFixedWidth(560);
+    messageLabel->setMinimumHeight(messageLabel->heightForWidth(560));
     setSemanticsLabel(messageLabel, QStringLiteral("alert_page_dialog__message"));
     layout->addWidget(messageLabel, 0, Qt::AlignHCenter);
     layout->addSpacing(24);
