@@ -4,9 +4,9 @@
 #include "app/services/api/url_config_api.h"
 #include "tests/support/temp_home.h"
 
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 namespace vandrel::rest_test {
 namespace {
@@ -223,7 +223,8 @@ TEST_F(PublicHostTest, ScannerProbesEachKindsStatusPath)
 
     fault(Json { { "path", "/api/" }, { "stallMs", 30000 } });
     auto scanning = scanner.scan(VandrelApi::api);
-    QCoro::waitFor(QCoro::sleepFor(100ms));
+    // Cancelled while the probe is at the host, not before it was sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().receivedRequests(QStringLiteral("/api/")).empty(); }, 10000));
     scanner.cancel();
     const auto cancelled = QCoro::waitFor(scanning);
     EXPECT_FALSE(cancelled.ok);

@@ -8,6 +8,7 @@
 #include "app/services/repository/temporary_workspace_group_repository.h"
 
 #include <QCoroTask>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vandrel::rest_test {
@@ -335,7 +336,9 @@ TEST(AllRepositoryTest, LogoutDuringInitialiseWins)
         (slowGroups ? r.groupApi->delay : r.profileApi->delay) = 100ms;
 
         auto initialising = r.all.initialize();
-        QCoro::waitFor(QCoro::sleepFor(20ms));
+        // The logout comes while the slow call is outstanding, not before it was made.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return r.journal->calls.contains(QLatin1String(slowGroups ? "groups" : "profile")); }, 5000));
         QCoro::waitFor(r.all.dispose());
         r.auth->signedIn = false;
 

@@ -28,9 +28,15 @@ QString translationsDir()
     return sourceDir() + QStringLiteral("/assets/translations");
 }
 
-QJsonObject readLocale(const QString& tag)
+// The timeline editor keeps its texts in files of its own, read after the application's.
+QString timelineEditorTranslationsDir()
 {
-    QFile file(translationsDir() + QLatin1Char('/') + tag + QStringLiteral(".json"));
+    return sourceDir() + QStringLiteral("/assets/timeline_editor/translations");
+}
+
+QJsonObject readLocaleFile(const QString& dir, const QString& tag)
+{
+    QFile file(dir + QLatin1Char('/') + tag + QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "no translation file for " << tag.toStdString();
         return {};
@@ -40,6 +46,18 @@ QJsonObject readLocale(const QString& tag)
     EXPECT_EQ(error.error, QJsonParseError::NoError) << tag.toStdString() << ": " << error.errorString().toStdString();
     EXPECT_TRUE(document.isObject()) << tag.toStdString();
     return document.object();
+}
+
+QJsonObject readLocale(const QString& tag)
+{
+    auto texts = readLocaleFile(translationsDir(), tag);
+    const auto editor = readLocaleFile(timelineEditorTranslationsDir(), tag);
+    for (auto it = editor.begin(); it != editor.end(); ++it) {
+        if (!texts.contains(it.key())) {
+            texts.insert(it.key(), it.value());
+        }
+    }
+    return texts;
 }
 
 QSet<QString> placeholders(const QString& text)
