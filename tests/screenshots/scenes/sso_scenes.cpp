@@ -13,10 +13,19 @@
 #include "app/services/locator/service_locator.h"
 #include "app/services/utility/completion.h"
 #include "platform/engine/navigation/navigator.h"
+#include "platform/plugins/web_view/qt_web_view_window.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/screenshots/ui_scenes.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <unistd.h>
 
 namespace vandrel::test_support {
 
@@ -95,9 +104,69 @@ UiScene troubleshootingScene(const QString& name, std::optional<VandrelApi> stop
             } };
 }
 
+QString peersDir()
+{
+    return qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/tests/peers");
+}
+
+// The web-view window on the certified provider's own login form (the npm peer of the tests).
+QImage providerLoginForm()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    const QString redirect = QStringLiteral("http://127.0.0.1:9/__/auth/handler");
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(QStringLiteral("node"),
+        { QDir(peersDir()).filePath(QStringLiteral("oidc_peer.mjs")), QString::number(port), redirect });
+    const bool up = QTest::qWaitFor(
+        [port] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            return socket.waitForConnected(200);
+        },
+        20000);
+    QImage image;
+    // Chromium's sandbox refuses to start as root.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    if (up) {
+        platform::QtWebViewWindow window(QStringLiteral("Log in with SSO"));
+        bool formShown = false;
+        QObject::connect(
+            &window, &platform::WebViewWindow::navigationFinished, &window, [&formShown](const QUrl& url, bool ok) {
+                formShown = formShown || (ok && url.path().startsWith("/interaction/"));
+            });
+        window.launch(QUrl(QStringLiteral("http://127.0.0.1:%1/auth?client_id=vandrel-implicit-client&response_type="
+                                          "id_token&scope=openid+email&state=s&nonce=n&redirect_uri=")
+                               .arg(port)
+            + QString::fromLatin1(QUrl::toPercentEncoding(redirect))));
+        if (QTest::qWaitFor([&formShown] { return formShown; }, 20000)) {
+            QTest::qWait(800);
+            image = window.window()->grab().toImage();
+        }
+    }
+    peer.terminate();
+    peer.waitForFinished(5000);
+    if (image.isNull()) {
+        // Without the provider the picture shows the screen that waits for it.
+        return render(
+            [] { return new app_plugins::SsoBridge(app_plugins::SsoBridgeRequest {}, {}, [] { return nullptr; }); });
+    }
+    return image;
+}
+
 QList<UiScene> ssoScenes(const QString&, const QString&)
 {
     QList<UiScene> scenes;
+    if (QFile::exists(peersDir() + QStringLiteral("/node_modules/oidc-provider/package.json"))) {
+        scenes.append({ QStringLiteral("sso_web_view_provider_login"), &providerLoginForm });
+    }
     scenes.append({ QStringLiteral("login_sso_page"), [] {
                        return render([] {
                            return new screens::LoginSsoPage(QStringLiteral("erin.editor@acme.example"), implicitIdp());
@@ -121,7 +190,8 @@ QList<UiScene> ssoScenes(const QString&, const QString&)
                    } });
     scenes.append({ QStringLiteral("company_domain_alert_page"), [] {
                        return render([] {
-                           return new screens::AlertPageDialog(translate(QStringLiteral("company_domain_dialog__title")),
+                           return new screens::AlertPageDialog(
+                               translate(QStringLiteral("company_domain_dialog__title")),
                                translate(QStringLiteral("company_domain_dialog__message")),
                                translate(QStringLiteral("company_domain_dialog__back_to_login_button_caption")), {});
                        });
