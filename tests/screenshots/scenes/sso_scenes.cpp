@@ -137,6 +137,8 @@ QImage providerLoginForm()
     }
     if (up) {
         platform::QtWebViewWindow window(QStringLiteral("Log in with SSO"));
+        // Pictured at the size of every other scene.
+        window.window()->resize(PageScreenshot::kWindowSize);
         bool formShown = false;
         QObject::connect(
             &window, &platform::WebViewWindow::navigationFinished, &window, [&formShown](const QUrl& url, bool ok) {
