@@ -170,6 +170,21 @@ TEST_F(SsoBridgeStateTest, CodeFlowYieldsTheProvidersTokensOnceWhateverArrivesLa
     EXPECT_EQ(m_results.size(), 1u);
 }
 
+TEST_F(SsoBridgeStateTest, ALateTokenAnswerStillEndsTheScreenOnceAfterTheWindowHasGone)
+{
+    startCodeFlow();
+    ASSERT_TRUE(waitForLaunch());
+    const QUrl answer = signInAtProvider(m_view->launched, QStringLiteral("/oidc/authorize"));
+    cloud().scriptFault(Json { { "path", "/oidc/token" }, { "stallMs", 600 }, { "times", 1 } });
+    m_view->navigate(answer);
+    // While the exchange waits: the window closes and another redirect arrives.
+    m_view->close();
+    QTest::qWait(100);
+    EXPECT_TRUE(m_results.empty());
+    const SsoBridgeResult result = onlyResult();
+    EXPECT_TRUE(result.credential) << "the exchange that was under way decides the result";
+}
+
 TEST_F(SsoBridgeStateTest, EveryUnacceptableAnswerEndsOnceWithoutACredential)
 {
     struct Case {
