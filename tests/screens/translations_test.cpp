@@ -1,5 +1,5 @@
-// The translation files: every key the code names is in English, no locale has a key English lacks,
-// placeholders match the English text's, and every UI locale has its file.
+// The translation files: every key the code names is in English, every locale has exactly the
+// English keys, placeholders match the English text's, and every UI locale has its file.
 
 #include "app/services/api/vandrel_api.h"
 #include "app/services/config/app_config.h"
@@ -127,6 +127,20 @@ TEST(Translations, EveryLocaleHasOnlyEnglishKeysWithTheSamePlaceholders)
             }
             EXPECT_EQ(placeholders(it.value().toString()), placeholders(english.value(it.key()).toString()))
                 << it.key().toStdString();
+        }
+    }
+}
+
+// A key only English has would show English text in the middle of another language. (A text may
+// be empty where the language's grammar leaves a sentence part out.)
+TEST(Translations, EveryLocaleHasEveryEnglishKey)
+{
+    const auto english = readLocale(QStringLiteral("en"));
+    for (const auto& locale : AppConfig::supportedLocales()) {
+        const QString tag = locale.toLanguageTag();
+        const auto texts = readLocale(tag);
+        for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
+            EXPECT_TRUE(texts.contains(it.key())) << tag.toStdString() << ".json lacks " << it.key().toStdString();
         }
     }
 }

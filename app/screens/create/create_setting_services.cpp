@@ -1,5 +1,7 @@
 #include "app/screens/create/create_setting_state.h"
 
+#include "app/screens/mixin/high_load_mixin.h"
+
 #include "app/services/api/ip_restriction_api.h"
 #include "app/services/auth/auth_handler.h"
 #include "app/services/config/app_config.h"
@@ -31,24 +33,9 @@ CreateSettingState::Services CreateSettingState::Services::fromLocator()
     services.logger = locate<CloudLogger>();
     services.ipRestrictionApi = locate<IpRestrictionApi>();
     services.picker = locate<VideoPicker>();
-    services.enterHighLoad = [](bool pauseIpRestriction) {
-        locate<AutoLogout>()->setStatus(AutoLogoutStatus::excludePage);
-        if (pauseIpRestriction) {
-            locate<IpRestriction>()->pause();
-        }
-        locate<AppConfig>()->setHighLoad(true);
-        if (!locate<ProfileRepository>()->isHighLoadUploadEnable()) {
-            locate<TaskExecutor>()->stop();
-        }
-    };
-    services.leaveHighLoad = [](bool resumeIpRestriction) {
-        locate<AutoLogout>()->setStatus(AutoLogoutStatus::idle);
-        if (resumeIpRestriction) {
-            locate<IpRestriction>()->resume();
-        }
-        locate<AppConfig>()->setHighLoad(false);
-        locate<TaskExecutor>()->start();
-    };
+    auto highLoad = std::make_shared<HighLoadMixin>();
+    services.enterHighLoad = [highLoad](bool pauseIpRestriction) { highLoad->enterHighLoad(pauseIpRestriction); };
+    services.leaveHighLoad = [highLoad](bool resumeIpRestriction) { highLoad->leaveHighLoad(resumeIpRestriction); };
     services.uiLocale = [] { return Localization::instance().currentLocale(); };
     return services;
 }

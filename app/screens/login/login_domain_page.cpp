@@ -1,8 +1,8 @@
 #include "app/screens/login/login_domain_page.h"
 
+#include "app/screens/guard/alert_page_dialog.h"
 #include "app/screens/login/login_email_page.h"
 #include "app/screens/login/login_sso_page.h"
-#include "app/screens/view_common/alert_page_dialog.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
@@ -97,10 +97,8 @@ void LoginDomainPage::unknownDomainPress()
                 guarded->clearAndShowRoute(new LoginEmailPage());
             }
         });
-    engine::RouteOptions options;
-    // The back action does nothing here; only the button leaves.
-    options.onBackRefused = [] {};
-    navigator->pushRoute(alert, std::move(options));
+    // The back action does nothing there; only the button leaves.
+    navigator->pushRoute(alert, AlertPageDialog::routeOptions());
 }
 
 } // namespace vandrel::screens

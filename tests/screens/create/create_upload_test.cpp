@@ -229,7 +229,7 @@ TEST_P(CreateUpload, PickedClipsBecomeWorkflowsWithTheChosenSettings)
     click(upload);
     upload->click();
     QCoro::waitFor(std::move(opened));
-    EXPECT_NE(find(QStringLiteral("temporary_task_page")), nullptr);
+    EXPECT_NE(find(QStringLiteral("task_page")), nullptr);
     ASSERT_TRUE(uploadsFinish());
 
     const Json requests = workflowRequests();

@@ -2,10 +2,10 @@
 // with its alert page, and the troubleshooting dialog while it scans and once it has finished.
 
 #include "app/plugins/sso_bridge/sso_bridge.h"
+#include "app/screens/guard/alert_page_dialog.h"
 #include "app/screens/login/login_domain_page.h"
 #include "app/screens/login/login_sso_page.h"
 #include "app/screens/troubleshooting/troubleshooting_dialog.h"
-#include "app/screens/view_common/alert_page_dialog.h"
 #include "app/services/api/api_scanner.h"
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"
