@@ -6,6 +6,7 @@
 #include "app/services/utility/path_utils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -133,12 +134,15 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
         operation->runner = &runner;
         const auto result = co_await runner.run();
         operation->runner = nullptr;
+        // A copy that was stopped or failed is no task's: nobody else would ever delete it.
         if (operation->cancelled) {
+            QFile::remove(output);
             co_return;
         }
         if (result.succeeded() && QFileInfo::exists(output)) {
             onSuccess(output);
         } else {
+            QFile::remove(output);
             onFailure(std::nullopt);
         }
     } catch (const std::exception& error) {

@@ -84,6 +84,9 @@ private:
     void transcodeVideo(quint64 run);
     QCoro::Task<void> uploadVideo(quint64 run);
     QCoro::Task<void> createWorkflow(quint64 run);
+    // A run that comes to a task whose workflow request is still out waits for that answer.
+    void awaitWorkflowRequest(quint64 run, const QString& id);
+    void settleWorkflowRequest(const QString& id);
     QCoro::Task<void> storeFailure(quint64 run, QString id, int code, QString message,
         std::optional<CloudLoggerErrorType> reportType = std::nullopt, std::optional<QString> report = std::nullopt);
 
@@ -105,6 +108,8 @@ private:
     quint64 m_run = 0;
     std::map<ListenerId, Listener> m_listeners;
     ListenerId m_nextId = 0;
+    // Tasks whose workflow request is out, with the steps waiting for its answer to be stored.
+    std::map<QString, std::vector<std::function<void()>>> m_workflowRequests;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
