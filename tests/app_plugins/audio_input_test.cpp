@@ -10,7 +10,7 @@ using namespace vandrel;
 using namespace vandrel::app_plugins;
 using engine::EncodableList;
 using engine::EncodableValue;
-using test_support::waitForResult;
+using test_support::awaitTask;
 
 namespace {
 
@@ -39,27 +39,28 @@ protected:
 TEST_F(AudioInputTest, CurrentInputIsTheAnswersNameAndType)
 {
     m_answer = EncodableValue(EncodableList { EncodableValue("Built-in Microphone"), EncodableValue("microphone") });
-    const auto input = waitForResult(AudioInputManager::getCurrentInput());
+    const auto input = awaitTask(AudioInputManager::getCurrentInput(), "getCurrentInput");
     EXPECT_EQ(input.toString(), QStringLiteral("name:Built-in Microphone,_type:microphone"));
     EXPECT_EQ(m_calls.back().method, "getCurrentInput");
 
     for (const auto& wrong : { EncodableValue(EncodableList { EncodableValue("only a name") }), EncodableValue("text"),
              EncodableValue(EncodableList { EncodableValue("name"), EncodableValue(std::int32_t { 1 }) }) }) {
         m_answer = wrong;
-        EXPECT_THROW(waitForResult(AudioInputManager::getCurrentInput()), UnexpectedAnswerError);
+        EXPECT_THROW(awaitTask(AudioInputManager::getCurrentInput(), "getCurrentInput"), UnexpectedAnswerError);
     }
     m_fail = true;
-    EXPECT_THROW(waitForResult(AudioInputManager::getCurrentInput()), engine::PlatformException);
+    EXPECT_THROW(awaitTask(AudioInputManager::getCurrentInput(), "getCurrentInput"), engine::PlatformException);
 }
 
 TEST_F(AudioInputTest, ChangeToTypeSendsTheTypeAndAnswersTheBool)
 {
     m_answer = EncodableValue(true);
-    EXPECT_TRUE(waitForResult(AudioInputManager::changeToType(QStringLiteral("bluetooth"))));
+    EXPECT_TRUE(awaitTask(AudioInputManager::changeToType(QStringLiteral("bluetooth")), "changeToType"));
     EXPECT_EQ(m_calls.back().method, "changeToType");
     EXPECT_EQ(*m_calls.back().arguments.find(EncodableValue("input_type")), EncodableValue("bluetooth"));
     m_answer = EncodableValue(std::int32_t { 1 });
-    EXPECT_THROW(waitForResult(AudioInputManager::changeToType(QStringLiteral("x"))), UnexpectedAnswerError);
+    EXPECT_THROW(
+        awaitTask(AudioInputManager::changeToType(QStringLiteral("x")), "changeToType"), UnexpectedAnswerError);
 }
 
 } // namespace

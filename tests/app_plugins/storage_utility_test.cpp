@@ -16,7 +16,7 @@
 
 using namespace vandrel;
 using namespace vandrel::app_plugins;
-using test_support::waitForResult;
+using test_support::awaitTask;
 
 namespace {
 
@@ -41,9 +41,10 @@ TEST(StorageUtility, PackageAsksAboutTheDocumentsFolder)
     test_support::TempHome home;
     const auto documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_TRUE(QDir().mkpath(documents));
-    EXPECT_GT(waitForResult(storage_utility::getTotalBytes()), 0);
-    EXPECT_EQ(waitForResult(storage_utility::getTotalBytes()), StorageUtilityWindows::totalBytesOf(documents));
-    EXPECT_GE(waitForResult(storage_utility::getFreeBytes()), 0);
+    EXPECT_GT(awaitTask(storage_utility::getTotalBytes(), "getTotalBytes"), 0);
+    EXPECT_EQ(
+        awaitTask(storage_utility::getTotalBytes(), "getTotalBytes"), StorageUtilityWindows::totalBytesOf(documents));
+    EXPECT_GE(awaitTask(storage_utility::getFreeBytes(), "getFreeBytes"), 0);
 }
 
 TEST(StorageUtility, ChannelWithoutAnAnswerIsAnError)
@@ -58,9 +59,9 @@ TEST(StorageUtility, ChannelWithoutAnAnswerIsAnError)
             }
         });
     MethodChannelStorageUtility storage("vandrel/storage_utility");
-    EXPECT_EQ(waitForResult(storage.getTotalBytes(QStringLiteral("/data"))), std::int64_t { 1 } << 40);
+    EXPECT_EQ(awaitTask(storage.getTotalBytes(QStringLiteral("/data")), "getTotalBytes"), std::int64_t { 1 } << 40);
     try {
-        waitForResult(storage.getFreeBytes(QStringLiteral("/data")));
+        awaitTask(storage.getFreeBytes(QStringLiteral("/data")), "getFreeBytes");
         FAIL() << "no error";
     } catch (const StorageSpaceError& error) {
         EXPECT_STREQ(error.what(), "Unable to get free bytes of storage space");

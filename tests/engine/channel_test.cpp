@@ -8,6 +8,7 @@
 #include "platform/engine/event_channel.h"
 #include "platform/engine/method_channel.h"
 #include "tests/engine/invoke_helper.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -17,7 +18,7 @@ using namespace vandrel::engine;
 
 namespace {
 
-using vandrel::test_support::capture;
+using vandrel::test_support::awaitTask;
 using vandrel::test_support::invoke;
 
 class ChannelTest : public ::testing::Test {
@@ -62,9 +63,9 @@ TEST_F(ChannelTest, HandlersRunFromTheEventLoopNotInsideTheCall)
         handled = true;
         r->Success();
     });
-    auto task = capture(AppMethodChannel("later").invokeMethod("x"));
+    auto task = AppMethodChannel("later").invokeMethod("x");
     EXPECT_FALSE(handled);
-    QCoro::waitFor(std::move(task));
+    awaitTask(std::move(task), "the call of x");
     EXPECT_TRUE(handled);
 }
 

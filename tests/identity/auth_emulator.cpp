@@ -1,4 +1,5 @@
 #include "tests/identity/auth_emulator.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
@@ -6,6 +7,8 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 namespace vandrel::identity_tests {
 
@@ -59,7 +62,7 @@ QJsonObject AuthEmulator::post(const QString& path, const QByteArray& body)
     QNetworkRequest request(QUrl(QStringLiteral("http://%1%2").arg(host(), path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
-    QCoro::waitFor(qCoro(reply.get()).waitForFinished());
+    awaitTask(qCoro(reply.get()).waitForFinished(), "the reply");
     return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
@@ -77,7 +80,7 @@ void AuthEmulator::deleteAllUsers()
     QNetworkRequest request(QUrl(
         QStringLiteral("http://%1/emulator/v1/projects/%2/accounts").arg(host(), QString::fromLatin1(kProjectId))));
     std::unique_ptr<QNetworkReply> reply(m_network.deleteResource(request));
-    QCoro::waitFor(qCoro(reply.get()).waitForFinished());
+    awaitTask(qCoro(reply.get()).waitForFinished(), "the reply");
 }
 
 QString AuthEmulator::customToken(const QString& uid)

@@ -6,6 +6,7 @@
 #include "platform/cloud/jwt_payload.h"
 #include "tests/identity/message_capture.h"
 #include "tests/identity/node_peer.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_local_storage.h"
 #include "tests/support/localcloud_process.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 using services::AppConfig;
@@ -57,7 +60,7 @@ protected:
             , handler(std::make_shared<AuthingAuthhandler>(std::move(config), store))
         {
             handler->addListener([this](bool signedIn) { heard.push_back(signedIn); });
-            QCoro::waitFor(handler->initialize());
+            awaitTask(handler->initialize(), "initialize");
         }
         std::shared_ptr<FakeLocalStorage> store;
         std::shared_ptr<AuthingAuthhandler> handler;
@@ -88,7 +91,8 @@ TEST_F(AuthingAuthhandlerTest, PasswordSignInMapsEveryAnswer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Run run(config());
-        EXPECT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(c.email, c.password)), c.expected);
+        EXPECT_EQ(awaitTask(run.handler->signInWithEmailAndPassword(c.email, c.password), "signInWithEmailAndPassword"),
+            c.expected);
         const bool success = c.expected == AuthHandlerSignInResult::success;
         EXPECT_EQ(run.handler->isSignedIn(), success);
         EXPECT_EQ(run.heard, success ? std::vector<bool> { true } : std::vector<bool> {});
@@ -113,11 +117,12 @@ TEST_F(AuthingAuthhandlerTest, UnreachableServiceIsANetworkFailure)
 {
     const QString closed = QStringLiteral("127.0.0.1:%1/authing").arg(identity_tests::freeLoopbackPort());
     Run run(config(QStringLiteral("127.0.0.1:%1/authing").arg(cloud().port()), closed));
-    EXPECT_EQ(
-        QCoro::waitFor(run.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
+    EXPECT_EQ(awaitTask(run.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password),
+                  "signInWithEmailAndPassword"),
         AuthHandlerSignInResult::networkFailed);
-    EXPECT_EQ(QCoro::waitFor(run.handler->signInWithUserToken(
-                  cloud().issueToken(cloud().editor().email, QStringLiteral("authing")))),
+    EXPECT_EQ(awaitTask(run.handler->signInWithUserToken(
+                            cloud().issueToken(cloud().editor().email, QStringLiteral("authing"))),
+                  "signInWithUserToken"),
         AuthHandlerSignInResult::networkFailed);
     EXPECT_FALSE(run.handler->isSignedIn());
     EXPECT_TRUE(run.store->m_values.isEmpty());
@@ -127,13 +132,14 @@ TEST_F(AuthingAuthhandlerTest, UserTokenSignInTakesTheIdFromTheDataClaim)
 {
     Run run(config());
     const QString userToken = cloud().issueToken(cloud().editor().email, QStringLiteral("authing"));
-    ASSERT_EQ(QCoro::waitFor(run.handler->signInWithUserToken(userToken)), AuthHandlerSignInResult::success);
+    ASSERT_EQ(awaitTask(run.handler->signInWithUserToken(userToken), "signInWithUserToken"),
+        AuthHandlerSignInResult::success);
     EXPECT_EQ(run.handler->getId(), QStringLiteral("user-editor"));
     const auto claims = platform::cloud::JwtPayload::decode(*run.handler->getIdToken());
     EXPECT_EQ(QString::fromStdString(claims.claims()["data"]["id"].get<std::string>()), QStringLiteral("user-editor"));
 
     Run refused(config());
-    EXPECT_EQ(QCoro::waitFor(refused.handler->signInWithUserToken(QStringLiteral("not.a.token"))),
+    EXPECT_EQ(awaitTask(refused.handler->signInWithUserToken(QStringLiteral("not.a.token")), "signInWithUserToken"),
         AuthHandlerSignInResult::fail);
     EXPECT_FALSE(refused.handler->isSignedIn());
 }
@@ -141,8 +147,8 @@ TEST_F(AuthingAuthhandlerTest, UserTokenSignInTakesTheIdFromTheDataClaim)
 TEST_F(AuthingAuthhandlerTest, GlobalOnlySignInsFailWithoutTouchingTheSession)
 {
     Run run(config());
-    ASSERT_EQ(
-        QCoro::waitFor(run.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
+    ASSERT_EQ(awaitTask(run.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password),
+                  "signInWithEmailAndPassword"),
         AuthHandlerSignInResult::success);
     const auto storedBefore = run.store->m_values;
     const auto tokenBefore = run.handler->getIdToken();
@@ -158,7 +164,7 @@ TEST_F(AuthingAuthhandlerTest, GlobalOnlySignInsFailWithoutTouchingTheSession)
         },
     };
     for (const auto& signIn : globalOnly) {
-        EXPECT_EQ(QCoro::waitFor(signIn()), AuthHandlerSignInResult::fail);
+        EXPECT_EQ(awaitTask(signIn(), "signIn"), AuthHandlerSignInResult::fail);
     }
     EXPECT_TRUE(run.handler->isSignedIn());
     EXPECT_EQ(run.handler->getIdToken(), tokenBefore);
@@ -172,23 +178,24 @@ TEST_F(AuthingAuthhandlerTest, RestoredSessionRefreshesAndSignsOutAtTheService)
     auto store = std::make_shared<FakeLocalStorage>();
     {
         Run first(config(), store);
-        ASSERT_EQ(QCoro::waitFor(
-                      first.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
+        ASSERT_EQ(
+            awaitTask(first.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password),
+                "signInWithEmailAndPassword"),
             AuthHandlerSignInResult::success);
     }
     Run second(config(), store);
     ASSERT_TRUE(second.handler->isSignedIn());
     cloud().clearRequests();
     // After a restart the client knows no user; the restored token is the one renewed.
-    EXPECT_TRUE(QCoro::waitFor(second.handler->refreshAuth()));
+    EXPECT_TRUE(awaitTask(second.handler->refreshAuth(), "refreshAuth"));
     EXPECT_EQ(second.heard, (std::vector<bool> { true, true }));
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kTokenKey), *second.handler->getIdToken());
     EXPECT_EQ(cloud().receivedRequests(QStringLiteral("/authing/api/v2/users/refresh-token")).size(), 1u);
 
     const QString lastToken = *second.handler->getIdToken();
-    QCoro::waitFor(second.handler->signOut());
+    awaitTask(second.handler->signOut(), "signOut");
     EXPECT_FALSE(second.handler->isSignedIn());
-    EXPECT_FALSE(QCoro::waitFor(second.handler->refreshAuth()));
+    EXPECT_FALSE(awaitTask(second.handler->refreshAuth(), "refreshAuth"));
     EXPECT_EQ(cloud().receivedRequests(QStringLiteral("/authing/api/v2/logout")).size(), 1u);
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kIsSignedInKey), false);
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kTokenKey), lastToken);
@@ -199,11 +206,12 @@ TEST_F(AuthingAuthhandlerTest, NoCredentialReachesAnyMessage)
     identity_tests::MessageCapture capture;
     Run run(config());
     const auto editor = cloud().editor();
-    QCoro::waitFor(run.handler->signInWithEmailAndPassword(editor.email, QStringLiteral("wrong-one")));
-    QCoro::waitFor(run.handler->signInWithEmailAndPassword(editor.email, editor.password));
-    QCoro::waitFor(run.handler->refreshAuth());
+    awaitTask(run.handler->signInWithEmailAndPassword(editor.email, QStringLiteral("wrong-one")),
+        "signInWithEmailAndPassword");
+    awaitTask(run.handler->signInWithEmailAndPassword(editor.email, editor.password), "signInWithEmailAndPassword");
+    awaitTask(run.handler->refreshAuth(), "refreshAuth");
     const QString token = *run.handler->getIdToken();
-    QCoro::waitFor(run.handler->signOut());
+    awaitTask(run.handler->signOut(), "signOut");
     for (const auto& secret : { editor.password, QStringLiteral("wrong-one"), token }) {
         EXPECT_FALSE(capture.contains(secret));
     }

@@ -7,7 +7,7 @@
 #include "app/services/utility/unsupported_operation_error.h"
 #include "platform/cloud/firebase_app.h"
 #include "platform/cloud/firebase_auth.h"
-#include "tests/identity/wait_or_throw.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_auth_handler.h"
 #include "tests/support/localcloud_process.h"
 
@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 using services::CloudFilestore;
@@ -135,8 +137,8 @@ protected:
         options.storageBucket = QStringLiteral("demo-vandrel.appspot.com");
         options.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(cloud().port());
         m_app = std::make_shared<platform::cloud::FirebaseApp>(options);
-        identity_tests::waitOrThrow(
-            m_app->auth().signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password));
+        awaitTask(m_app->auth().signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password),
+            "signInWithEmailAndPassword");
         m_store = std::make_shared<services::FirebaseCloudFilestore>(m_app);
     }
 
@@ -168,7 +170,7 @@ TEST_F(FirebaseCloudFilestoreTest, UploadReportsProgressThenAddressAndStorageUri
     // The download address works without the user's token.
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(address))));
-    QCoro::waitFor(qCoro(reply.get()).waitForFinished());
+    awaitTask(qCoro(reply.get()).waitForFinished(), "the reply");
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_EQ(reply->readAll(), m_bytes);
 }

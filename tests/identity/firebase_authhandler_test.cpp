@@ -6,6 +6,7 @@
 #include "tests/identity/auth_emulator.h"
 #include "tests/identity/message_capture.h"
 #include "tests/identity/openid_login.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_local_storage.h"
 #include "tests/support/localcloud_process.h"
 
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 using services::AuthHandlerSignInResult;
@@ -137,7 +140,7 @@ struct AppRun {
         , handler(std::make_shared<FirebaseAuthhandler>(store, app))
     {
         handler->addListener([this](bool signedIn) { heard.push_back(signedIn); });
-        QCoro::waitFor(handler->initialize());
+        awaitTask(handler->initialize(), "initialize");
     }
 
     QCoro::Task<AuthHandlerSignInResult> signIn(const Account& account)
@@ -200,7 +203,8 @@ TEST_P(FirebaseAuthhandlerTest, PasswordSignInMapsEveryAnswer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppRun run(peer().host());
-        const auto result = QCoro::waitFor(run.handler->signInWithEmailAndPassword(c.email, c.password));
+        const auto result
+            = awaitTask(run.handler->signInWithEmailAndPassword(c.email, c.password), "signInWithEmailAndPassword");
         EXPECT_EQ(result, c.expected);
         if (c.expected == AuthHandlerSignInResult::success) {
             EXPECT_TRUE(run.handler->isSignedIn());
@@ -254,7 +258,7 @@ TEST_P(FirebaseAuthhandlerTest, CustomTokenAndOpenIdCredentialSignIn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppRun run(peer().host());
-        EXPECT_EQ(QCoro::waitFor(c.signIn(*run.handler)), c.expected);
+        EXPECT_EQ(awaitTask(c.signIn(*run.handler), "signIn"), c.expected);
         EXPECT_EQ(run.handler->isSignedIn(), c.expected == AuthHandlerSignInResult::success);
         if (c.expected == AuthHandlerSignInResult::success) {
             ASSERT_TRUE(run.handler->getId());
@@ -275,9 +279,10 @@ TEST_P(FirebaseAuthhandlerTest, RestoredSessionRefreshesAfterRestart)
     QString firstToken;
     {
         AppRun first(peer().host(), store);
-        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
+        ASSERT_EQ(awaitTask(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password),
+                      "signInWithEmailAndPassword"),
             AuthHandlerSignInResult::success);
-        EXPECT_TRUE(QCoro::waitFor(first.handler->refreshAuth()));
+        EXPECT_TRUE(awaitTask(first.handler->refreshAuth(), "refreshAuth"));
         firstToken = *first.handler->getIdToken();
     }
     // The platform's refresh token lives in the store, never in the clear beside the session entries.
@@ -290,7 +295,7 @@ TEST_P(FirebaseAuthhandlerTest, RestoredSessionRefreshesAfterRestart)
     EXPECT_EQ(second.heard.front(), true);
 
     // The restored platform user holds no ID token yet: this refresh goes to the token service.
-    ASSERT_TRUE(QCoro::waitFor(second.handler->refreshAuth()));
+    ASSERT_TRUE(awaitTask(second.handler->refreshAuth(), "refreshAuth"));
     const auto refreshed = platform::cloud::JwtPayload::decode(*second.handler->getIdToken());
     EXPECT_EQ(refreshed.text("user_id"), m_uid);
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kTokenKey), *second.handler->getIdToken());
@@ -302,15 +307,16 @@ TEST_P(FirebaseAuthhandlerTest, SignOutKeepsTheLastIdAndTokenButRestoresSignedOu
     QString token;
     {
         AppRun first(peer().host(), store);
-        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
+        ASSERT_EQ(awaitTask(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password),
+                      "signInWithEmailAndPassword"),
             AuthHandlerSignInResult::success);
         token = *first.handler->getIdToken();
-        QCoro::waitFor(first.handler->signOut());
+        awaitTask(first.handler->signOut(), "signOut");
         EXPECT_FALSE(first.handler->isSignedIn());
         EXPECT_FALSE(first.handler->getId());
         EXPECT_EQ(first.handler->getDebugInfo(), QString());
         EXPECT_EQ(first.heard, (std::vector<bool> { true, false }));
-        EXPECT_FALSE(QCoro::waitFor(first.handler->refreshAuth()));
+        EXPECT_FALSE(awaitTask(first.handler->refreshAuth(), "refreshAuth"));
     }
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kIsSignedInKey), false);
     EXPECT_EQ(store->m_values.value(SessionAuthHandler::kIdKey), m_uid);
@@ -329,17 +335,19 @@ TEST_P(FirebaseAuthhandlerTest, RefreshInFlightAcrossSignOutAndNewSignInKeepsThe
     auto store = std::make_shared<FakeLocalStorage>();
     {
         AppRun first(peer().host(), store);
-        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
+        ASSERT_EQ(awaitTask(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password),
+                      "signInWithEmailAndPassword"),
             AuthHandlerSignInResult::success);
     }
     // After a restart the refresh has to ask the token service, so it is still under way when the
     // user signs out and another one signs in.
     AppRun run(peer().host(), store);
     auto refresh = run.handler->refreshAuth();
-    QCoro::waitFor(run.handler->signOut());
-    ASSERT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(viewer.email, viewer.password)),
+    awaitTask(run.handler->signOut(), "signOut");
+    ASSERT_EQ(
+        awaitTask(run.handler->signInWithEmailAndPassword(viewer.email, viewer.password), "signInWithEmailAndPassword"),
         AuthHandlerSignInResult::success);
-    EXPECT_FALSE(QCoro::waitFor(std::move(refresh)));
+    EXPECT_FALSE(awaitTask(std::move(refresh), "refresh"));
     EXPECT_EQ(run.handler->getId(), otherUid);
     const auto claims = platform::cloud::JwtPayload::decode(*run.handler->getIdToken());
     EXPECT_EQ(claims.text("user_id"), otherUid);
@@ -350,11 +358,12 @@ TEST_P(FirebaseAuthhandlerTest, NoCredentialReachesAnyMessage)
 {
     identity_tests::MessageCapture capture;
     AppRun run(peer().host());
-    QCoro::waitFor(run.handler->signInWithEmailAndPassword(m_editor.email, QStringLiteral("wrong")));
-    QCoro::waitFor(run.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password));
-    QCoro::waitFor(run.handler->refreshAuth());
+    awaitTask(
+        run.handler->signInWithEmailAndPassword(m_editor.email, QStringLiteral("wrong")), "signInWithEmailAndPassword");
+    awaitTask(run.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password), "signInWithEmailAndPassword");
+    awaitTask(run.handler->refreshAuth(), "refreshAuth");
     const QString token = *run.handler->getIdToken();
-    QCoro::waitFor(run.handler->signOut());
+    awaitTask(run.handler->signOut(), "signOut");
     for (const auto& secret : { m_editor.password, QStringLiteral("wrong"), token }) {
         EXPECT_FALSE(capture.contains(secret));
     }
@@ -370,12 +379,15 @@ TEST(FirebaseAuthhandlerOffline, UnreachableServiceIsANetworkFailure)
 {
     const QString host = QStringLiteral("127.0.0.1:%1").arg(identity_tests::freeLoopbackPort());
     AppRun run(host);
-    EXPECT_EQ(QCoro::waitFor(run.handler->signInWithEmailAndPassword(QStringLiteral("a@b.test"), QStringLiteral("x"))),
+    EXPECT_EQ(awaitTask(run.handler->signInWithEmailAndPassword(QStringLiteral("a@b.test"), QStringLiteral("x")),
+                  "signInWithEmailAndPassword"),
         AuthHandlerSignInResult::networkFailed);
-    EXPECT_EQ(QCoro::waitFor(run.handler->signInWithCustomToken(identity_tests::AuthEmulator::customToken("u"))),
+    EXPECT_EQ(awaitTask(run.handler->signInWithCustomToken(identity_tests::AuthEmulator::customToken("u")),
+                  "signInWithCustomToken"),
         AuthHandlerSignInResult::networkFailed);
-    EXPECT_EQ(QCoro::waitFor(run.handler->signInWithOAuthCridential(
-                  QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("oidc.x"))),
+    EXPECT_EQ(awaitTask(run.handler->signInWithOAuthCridential(
+                            QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("oidc.x")),
+                  "signInWithOAuthCridential"),
         AuthHandlerSignInResult::networkFailed);
     EXPECT_FALSE(run.handler->isSignedIn());
     EXPECT_TRUE(run.store->m_values.isEmpty());

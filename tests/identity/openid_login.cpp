@@ -1,4 +1,5 @@
 #include "tests/identity/openid_login.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -6,6 +7,8 @@
 #include <QUrlQuery>
 
 #include <memory>
+
+using vandrel::test_support::awaitTask;
 
 namespace vandrel::identity_tests {
 
@@ -25,7 +28,7 @@ QString implicitIdToken(const QString& baseUrl, const QString& clientId, const Q
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-    QCoro::waitFor(qCoro(reply.get()).waitForFinished());
+    awaitTask(qCoro(reply.get()).waitForFinished(), "the reply");
     const QUrl location(QString::fromUtf8(reply->rawHeader("Location")));
     return QUrlQuery(location.fragment()).queryItemValue(QStringLiteral("id_token"), QUrl::FullyDecoded);
 }

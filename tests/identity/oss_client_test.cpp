@@ -3,7 +3,7 @@
 #include "platform/cloud/oss_client.h"
 #include "platform/cloud/oss_signer.h"
 #include "tests/identity/node_peer.h"
-#include "tests/identity/wait_or_throw.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -17,7 +17,7 @@
 
 using namespace vandrel::platform::cloud;
 using vandrel::identity_tests::NodePeer;
-using vandrel::identity_tests::waitOrThrow;
+using vandrel::test_support::awaitTask;
 
 namespace {
 
@@ -202,10 +202,11 @@ TEST_F(OssPeerTest, SignedUploadArrivesWithProgress)
     initialize(kSecret);
     const QString key = QStringLiteral("org 1/videos/vidéo 视频.mp4");
     std::vector<std::pair<qint64, qint64>> progress;
-    const QUrl url = waitOrThrow(OssClient::shared().putObject(
-        key, m_file, { { "Content-Type", "video/mp4" } },
-        [&progress](qint64 sent, qint64 total) { progress.emplace_back(sent, total); },
-        std::make_shared<CancelToken>()));
+    const QUrl url = awaitTask(OssClient::shared().putObject(
+                                   key, m_file, { { "Content-Type", "video/mp4" } },
+                                   [&progress](qint64 sent, qint64 total) { progress.emplace_back(sent, total); },
+                                   std::make_shared<CancelToken>()),
+        "putObject");
     EXPECT_EQ(url,
         OssClient::objectUrl(
             QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)), QStringLiteral("vandrel-bucket"), key));
@@ -226,8 +227,9 @@ TEST_F(OssPeerTest, WrongSecretFailsWithStatusCodeAndRequestIdOnly)
 {
     initialize("not-the-secret");
     try {
-        waitOrThrow(OssClient::shared().putObject(
-            QStringLiteral("org/videos/a.mp4"), m_file, { { "Content-Type", "video/mp4" } }, {}, {}));
+        awaitTask(OssClient::shared().putObject(
+                      QStringLiteral("org/videos/a.mp4"), m_file, { { "Content-Type", "video/mp4" } }, {}, {}),
+            "putObject");
         FAIL() << "the upload was accepted";
     } catch (const OssException& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -250,7 +252,7 @@ TEST_F(OssPeerTest, CancelledUploadEndsWithoutSuccess)
     auto upload = OssClient::shared().putObject(
         QStringLiteral("org/videos/c.mp4"), m_file, { { "Content-Type", "video/mp4" } }, {}, cancel);
     cancel->cancel();
-    EXPECT_THROW(waitOrThrow(std::move(upload)), OssException);
+    EXPECT_THROW(awaitTask(std::move(upload), "the cancelled upload"), OssException);
 }
 
 } // namespace

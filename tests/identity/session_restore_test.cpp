@@ -3,10 +3,13 @@
 #include "platform/cloud/firebase_app.h"
 #include "tests/identity/auth_emulator.h"
 #include "tests/identity/node_peer.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_local_storage.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 using services::FirebaseAuthhandler;
@@ -69,7 +72,7 @@ TEST(SessionRestore, StoredEntriesDecideTheRestoredSession)
         EXPECT_FALSE(handler->getIdTokenExpirationTime());
         EXPECT_EQ(handler->getDebugInfo(), QString());
 
-        QCoro::waitFor(handler->initialize());
+        awaitTask(handler->initialize(), "initialize");
         EXPECT_EQ(handler->isSignedIn(), c.signedIn);
         EXPECT_EQ(heard, c.signedIn ? std::vector<bool> { true } : std::vector<bool> {});
         if (c.signedIn) {
@@ -79,7 +82,7 @@ TEST(SessionRestore, StoredEntriesDecideTheRestoredSession)
             EXPECT_EQ(handler->getDebugInfo(), QStringLiteral("{exp: 4102444800, user_id: u-1}"));
         }
         // A second initialize restores nothing again.
-        QCoro::waitFor(handler->initialize());
+        awaitTask(handler->initialize(), "initialize");
         EXPECT_EQ(heard.size(), c.signedIn ? 1u : 0u);
     }
 }

@@ -1,10 +1,13 @@
 #include "app/services/media/ffmpeg_runner.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 
@@ -40,7 +43,7 @@ TEST(FFmpegRunner, StatisticsLinesSeparatedByCarriageReturnsAllArrive)
             "frame=3 time=00:00:03.00' >&2" });
     std::vector<qint64> times;
     runner.setStatisticsCallback([&](qint64 ms) { times.push_back(ms); });
-    const auto result = QCoro::waitFor(runner.run());
+    const auto result = awaitTask(runner.run(), "run");
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(times, std::vector<qint64>({ 1000, 2500, 3000 }));
 }
@@ -63,13 +66,13 @@ TEST(FFmpegRunner, OnlyANormalExitWithZeroSucceeds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FFmpegRunner runner(c.program, c.arguments);
-        const auto result = QCoro::waitFor(runner.run());
+        const auto result = awaitTask(runner.run(), "run");
         EXPECT_EQ(result.started, c.started);
         EXPECT_EQ(result.crashed, c.crashed);
         EXPECT_EQ(result.succeeded(), c.succeeded);
     }
     FFmpegRunner output("sh", { "-c", "printf '{\"ok\":1}'" });
-    EXPECT_EQ(QCoro::waitFor(output.run()).standardOutput, QByteArray("{\"ok\":1}"));
+    EXPECT_EQ(awaitTask(output.run(), "run").standardOutput, QByteArray("{\"ok\":1}"));
 }
 
 TEST(FFmpegRunner, CancelKillsTheProcess)
@@ -78,7 +81,7 @@ TEST(FFmpegRunner, CancelKillsTheProcess)
     QTimer::singleShot(100, &runner, [&] { runner.cancel(); });
     QElapsedTimer clock;
     clock.start();
-    const auto result = QCoro::waitFor(runner.run());
+    const auto result = awaitTask(runner.run(), "run");
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.succeeded());

@@ -1,6 +1,7 @@
 #include "app/services/media/ffmpeg_setup.h"
 #include "app/services/media/zip_extractor.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -60,7 +63,7 @@ TEST(FFmpegSetup, UnpacksTheArchiveOnAWorkerAndKeepsTheProgramsRunnable)
 
     FFmpegSetup setup(location);
     EXPECT_FALSE(setup.result().has_value()) << "the unpack does not run on the caller's thread";
-    EXPECT_TRUE(QCoro::waitFor(setup.wait()));
+    EXPECT_TRUE(awaitTask(setup.wait(), "wait"));
     EXPECT_EQ(setup.result(), true);
 
     EXPECT_EQ(location.ffmpegPath(), root.filePath("cache/ffmpeg/ffmpeg-master-latest-linux64-gpl/bin/ffmpeg"));
@@ -92,7 +95,7 @@ TEST(FFmpegSetup, SourcesInOrderOfPreference)
         SCOPED_TRACE(c.name);
         FFmpegSetup setup(c.location);
         EXPECT_EQ(setup.result(), c.expected) << "decided without a worker";
-        EXPECT_EQ(QCoro::waitFor(setup.wait()), c.expected);
+        EXPECT_EQ(awaitTask(setup.wait(), "wait"), c.expected);
     }
 }
 

@@ -2,6 +2,7 @@
 // button) with refusing pages, dialog routes and overlays addressed by tag.
 
 #include "platform/engine/navigation/navigator.h"
+#include "tests/support/await_task.h"
 
 #include <QCloseEvent>
 #include <QCoroTask>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using vandrel::test_support::awaitTask;
 
 using vandrel::engine::Navigator;
 using vandrel::engine::OverlayOptions;
@@ -80,7 +83,7 @@ TEST_F(NavigatorTest, PushedPageAnswersWithTheValueItsRouteEndedWith)
         ASSERT_EQ(navigator.currentPage(), pushed);
         ASSERT_EQ(navigator.routeCount(), 2);
         c.end(navigator, pushed);
-        EXPECT_EQ(QCoro::waitFor(std::move(task)), c.expected);
+        EXPECT_EQ(awaitTask(std::move(task), "the pushed page's result"), c.expected);
     }
 }
 
@@ -98,7 +101,7 @@ TEST_F(NavigatorTest, ResultArrivesFromTheEventLoopAfterThePopReturns)
     auto awaiting = pushAndNote(&navigator, &popReturned, &resumedBeforePopReturned);
     navigator.pop(7);
     popReturned = true;
-    QCoro::waitFor(std::move(awaiting));
+    awaitTask(std::move(awaiting), "awaiting");
     EXPECT_FALSE(resumedBeforePopReturned);
 }
 
@@ -111,8 +114,8 @@ TEST_F(NavigatorTest, ClearAndShowLeavesThePageAloneAndEndsEveryOtherRoute)
     EXPECT_EQ(navigator.routeCount(), 1);
     EXPECT_EQ(navigator.currentPage(), login);
     EXPECT_FALSE(navigator.canPop());
-    EXPECT_EQ(QCoro::waitFor(std::move(first)), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(std::move(second)), std::nullopt);
+    EXPECT_EQ(awaitTask(std::move(first), "first"), std::nullopt);
+    EXPECT_EQ(awaitTask(std::move(second), "second"), std::nullopt);
     // The last page is never popped: the window would be empty.
     EXPECT_FALSE(navigator.pop(true));
     EXPECT_EQ(navigator.currentPage(), login);
@@ -155,7 +158,7 @@ TEST_F(NavigatorTest, BackActionPopsOrRunsTheRefusingPagesHandler)
             EXPECT_EQ(handled, 1);
         } else {
             EXPECT_EQ(navigator.routeCount(), 1);
-            EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
+            EXPECT_EQ(awaitTask(std::move(task), "the pushed page's result"), std::nullopt);
         }
     }
 }
@@ -203,11 +206,11 @@ TEST_F(NavigatorTest, OverlaysAreAddressedByTagAndOutliveRouteChanges)
 
     // The same tag replaces the overlay; whoever awaited the first hears it ended.
     auto again = navigator.showOverlay(QStringLiteral("busy"), new QLabel("still working"));
-    QCoro::waitFor(std::move(busy));
+    awaitTask(std::move(busy), "busy");
     EXPECT_TRUE(navigator.overlayExists(QStringLiteral("busy")));
 
     EXPECT_TRUE(navigator.dismissOverlay(QStringLiteral("busy")));
-    QCoro::waitFor(std::move(again));
+    awaitTask(std::move(again), "again");
     EXPECT_FALSE(navigator.overlayExists(QStringLiteral("busy")));
     EXPECT_FALSE(navigator.dismissOverlay(QStringLiteral("busy")));
 }
@@ -246,8 +249,8 @@ TEST(NavigatorLifetime, RoutesAwaitedWhenTheNavigatorGoesAwayEndWithoutAResult)
     auto task = navigator->push<QString>(page("picker"));
     auto overlay = navigator->showOverlay(QStringLiteral("busy"), new QLabel("working"));
     navigator.reset();
-    EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
-    QCoro::waitFor(std::move(overlay));
+    EXPECT_EQ(awaitTask(std::move(task), "the pushed page's result"), std::nullopt);
+    awaitTask(std::move(overlay), "overlay");
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "app/services/guard/auto_logout_impl.h"
 #include "tests/pipeline/guard_fakes.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -17,8 +20,9 @@ struct Guard {
     }
     void initialize()
     {
-        QCoro::waitFor(guard.initialize(
-            nullptr, [this](bool automatic) { logouts.push_back(automatic); }, "org-1", "token-1"));
+        awaitTask(guard.initialize(
+                      nullptr, [this](bool automatic) { logouts.push_back(automatic); }, "org-1", "token-1"),
+            "initialize");
     }
     std::shared_ptr<FakeTaskExecutor> executor = std::make_shared<FakeTaskExecutor>();
     std::shared_ptr<FakeOrganizationSettingApi> settingsApi = std::make_shared<FakeOrganizationSettingApi>();
@@ -186,7 +190,7 @@ TEST(AutoLogout, BackgroundPastTheExpiryLogsOutAutomaticallyOnReturn)
     g.clock->advance(9min);
     EXPECT_FALSE(g.dialog->isOpen());
     EXPECT_TRUE(g.guard.isExpired());
-    QCoro::waitFor(g.guard.enterForeground());
+    awaitTask(g.guard.enterForeground(), "enterForeground");
     EXPECT_EQ(g.logouts, std::vector<bool> { true });
 }
 
@@ -197,7 +201,7 @@ TEST(AutoLogout, ReturningBeforeTheExpiryRestartsTheFullTimeout)
     g.clock->advance(2min);
     g.guard.enterBackground();
     g.clock->advance(5min);
-    QCoro::waitFor(g.guard.enterForeground());
+    awaitTask(g.guard.enterForeground(), "enterForeground");
     EXPECT_TRUE(g.logouts.empty());
     EXPECT_EQ(g.guard.expiry(), g.clock->now().addSecs(600));
     g.clock->advance(9min - 1s);
@@ -213,7 +217,7 @@ TEST(AutoLogout, BackgroundAndForegroundOutsideIdleChangeNothing)
     g.initialize();
     g.guard.enterBackground();
     g.clock->advance(1h);
-    QCoro::waitFor(g.guard.enterForeground());
+    awaitTask(g.guard.enterForeground(), "enterForeground");
     EXPECT_TRUE(g.logouts.empty());
     EXPECT_EQ(g.guard.status(), AutoLogoutStatus::taskRunning);
 }

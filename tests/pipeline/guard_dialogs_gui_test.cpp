@@ -3,6 +3,7 @@
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"
 #include "platform/plugins/file_dialog/qt_file_open_dialog.h"
+#include "tests/support/await_task.h"
 #include "tests/support/temp_home.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::screens;
 using vandrel::services::AutoLogoutDialogResult;
@@ -77,7 +80,7 @@ TEST_P(AutoLogoutCountdown, AnswersWhatTheUserOrTheCountChose)
     if (GetParam().button != nullptr) {
         dialog->findChild<QPushButton*>(GetParam().button)->click();
     }
-    EXPECT_EQ(QCoro::waitFor(std::move(task)), GetParam().result);
+    EXPECT_EQ(awaitTask(std::move(task), "the logout warning"), GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, AutoLogoutCountdown,
@@ -98,9 +101,9 @@ TEST(IpRestrictionNotice, ShowsTheAddressAndKeepsTheShowingFlagUntilClosed)
     EXPECT_TRUE(presenter.isShowing());
     EXPECT_TRUE(dialog->findChild<QLabel*>("ip_restriction_dialog__ip_message")->text().contains("203.0.113.9"));
     // A second showing while the first is open returns at once.
-    QCoro::waitFor(presenter.show(&home, "203.0.113.10"));
+    awaitTask(presenter.show(&home, "203.0.113.10"), "show");
     dialog->findChild<QPushButton*>("ip_restriction_dialog__refresh_button")->click();
-    QCoro::waitFor(std::move(task));
+    awaitTask(std::move(task), "the restriction notice");
     EXPECT_FALSE(presenter.isShowing());
 }
 
@@ -139,7 +142,7 @@ TEST_P(FileOpenDialogChoice, ReturnsTheChosenFilesOrNone)
     } else {
         dialog->reject();
     }
-    const auto chosen = QCoro::waitFor(std::move(task));
+    const auto chosen = awaitTask(std::move(task), "pickFiles");
     if (!GetParam().accept) {
         EXPECT_FALSE(chosen);
     } else if (GetParam().allowMultiple) {

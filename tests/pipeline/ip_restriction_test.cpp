@@ -1,10 +1,13 @@
 #include "app/services/guard/ip_restriction_impl.h"
 #include "app/services/network/network_monitor_impl.h"
 #include "tests/pipeline/guard_fakes.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_auth_handler.h"
 #include "tests/support/fake_connectivity.h"
 
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -22,7 +25,7 @@ struct Guard {
     Guard()
     {
         auth->signedIn = true;
-        QCoro::waitFor(monitor->initialize());
+        awaitTask(monitor->initialize(), "initialize");
     }
     std::shared_ptr<FakeAuthHandler> auth = std::make_shared<FakeAuthHandler>();
     std::shared_ptr<FakeIpRestrictionApi> api = std::make_shared<FakeIpRestrictionApi>();

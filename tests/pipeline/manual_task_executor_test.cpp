@@ -1,6 +1,7 @@
 #include "app/services/upload/manual_task_executor.h"
 #include "app/services/upload/permanent_task_repository.h"
 #include "tests/pipeline/upload_fakes.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_local_storage.h"
 #include "tests/support/temp_home.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -49,7 +52,7 @@ protected:
             .deleteVideo = true,
             .enableAIToolkit = true };
     }
-    void add(QList<UploadTask> tasks) { QCoro::waitFor(queue->addTasks(std::move(tasks))); }
+    void add(QList<UploadTask> tasks) { awaitTask(queue->addTasks(std::move(tasks)), "addTasks"); }
     // The stored queue, as the local store holds it.
     Json stored(int index) const
     {
@@ -319,7 +322,7 @@ TEST_F(ExecutorTest, StopGoesIdleBeforeCancellingAndALateAnswerMovesNothing)
     EXPECT_EQ(media->transcodes.size(), 0u);
 
     // The task list stores the cancel and starts again: the next task runs.
-    QCoro::waitFor(queue->updateToFailed("a", 330, "User Cancel"));
+    awaitTask(queue->updateToFailed("a", 330, "User Cancel"), "updateToFailed");
     executor.start();
     EXPECT_EQ(executor.getRunningProcess()->taskId, "b");
     // The stopped step's failure arriving now neither overwrites the cancel nor skips task b.

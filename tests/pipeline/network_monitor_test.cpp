@@ -1,8 +1,11 @@
 #include "app/services/network/network_monitor_impl.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_connectivity.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 using vandrel::platform::ConnectivityResult;
@@ -24,7 +27,7 @@ TEST_P(NetworkMonitorConnected, ReadsTheResultsAtStartAndOnEveryEvent)
     connectivity->current = GetParam().results;
     NetworkMonitorImpl monitor(connectivity);
     EXPECT_FALSE(monitor.isConnected());
-    QCoro::waitFor(monitor.initialize());
+    awaitTask(monitor.initialize(), "initialize");
     EXPECT_EQ(monitor.isConnected(), GetParam().connected);
 
     // The same results arriving as an event give the same answer, and reach the listeners.
@@ -49,8 +52,8 @@ TEST(NetworkMonitor, InitializeIsSilentAndHappensOnce)
     NetworkMonitorImpl monitor(connectivity);
     int calls = 0;
     monitor.addListener([&](bool) { ++calls; });
-    QCoro::waitFor(monitor.initialize());
-    QCoro::waitFor(monitor.initialize());
+    awaitTask(monitor.initialize(), "initialize");
+    awaitTask(monitor.initialize(), "initialize");
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(connectivity->checkCount, 1);
     EXPECT_EQ(connectivity->subscriberCount(), 1);
@@ -61,7 +64,7 @@ TEST(NetworkMonitor, EveryEventNotifiesEveryListenerInOrderEvenWhenNothingChange
 {
     auto connectivity = std::make_shared<FakeConnectivity>();
     NetworkMonitorImpl monitor(connectivity);
-    QCoro::waitFor(monitor.initialize());
+    awaitTask(monitor.initialize(), "initialize");
     std::vector<std::pair<int, bool>> heard;
     NetworkMonitor::ListenerId second = 0;
     monitor.addListener([&](bool connected) {
@@ -82,7 +85,7 @@ TEST(NetworkMonitor, StopsFollowingWhenDestroyed)
     auto connectivity = std::make_shared<FakeConnectivity>();
     {
         NetworkMonitorImpl monitor(connectivity);
-        QCoro::waitFor(monitor.initialize());
+        awaitTask(monitor.initialize(), "initialize");
         EXPECT_EQ(connectivity->subscriberCount(), 1);
     }
     EXPECT_EQ(connectivity->subscriberCount(), 0);

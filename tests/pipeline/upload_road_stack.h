@@ -17,6 +17,7 @@
 #include "app/services/upload/manual_task_executor.h"
 #include "app/services/upload/permanent_task_repository.h"
 #include "platform/cloud/firebase_app.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 
@@ -78,7 +79,7 @@ struct UploadRoadStack {
         stack->queue = std::make_shared<PermanentTaskRepository>(stack->storage);
         stack->executor = std::make_shared<ManualTaskExecutor>(
             stack->auth, stack->files, stack->logger, stack->media, stack->profile, stack->queue, stack->workflows);
-        QCoro::waitFor(stack->auth->initialize());
+        vandrel::test_support::awaitTask(stack->auth->initialize(), "initialize");
         return stack;
     }
 
@@ -86,7 +87,8 @@ struct UploadRoadStack {
     void signIn(const QString& email, const QString& password)
     {
         if (!auth->isSignedIn()) {
-            const auto result = QCoro::waitFor(auth->signInWithEmailAndPassword(email, password));
+            const auto result = vandrel::test_support::awaitTask(
+                auth->signInWithEmailAndPassword(email, password), "signInWithEmailAndPassword");
             if (result != services::AuthHandlerSignInResult::success) {
                 throw std::runtime_error("sign-in failed");
             }
@@ -95,10 +97,10 @@ struct UploadRoadStack {
     }
     void open()
     {
-        if (!QCoro::waitFor(profile->initialize())) {
+        if (!vandrel::test_support::awaitTask(profile->initialize(), "initialize")) {
             throw std::runtime_error("profile not loaded");
         }
-        QCoro::waitFor(queue->initialize());
+        vandrel::test_support::awaitTask(queue->initialize(), "initialize");
     }
 };
 

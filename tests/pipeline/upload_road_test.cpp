@@ -1,5 +1,6 @@
 #include "tests/pipeline/clip_fixture.h"
 #include "tests/pipeline/upload_road_stack.h"
+#include "tests/support/await_task.h"
 #include "tests/support/localcloud_process.h"
 #include "tests/support/temp_home.h"
 
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -92,7 +95,7 @@ protected:
             .enableAIToolkit = isCamera };
     }
 
-    void add(QList<UploadTask> tasks) { QCoro::waitFor(m_stack->queue->addTasks(std::move(tasks))); }
+    void add(QList<UploadTask> tasks) { awaitTask(m_stack->queue->addTasks(std::move(tasks)), "addTasks"); }
 
     bool runUntilIdle(ManualTaskExecutor& executor)
     {
@@ -103,7 +106,8 @@ protected:
     // The queue as the local store holds it (decrypted through the store itself).
     std::vector<Json> storedQueue() const
     {
-        const auto list = QCoro::waitFor(m_stack->storage->getStringList(PermanentTaskRepository::kStorageKey));
+        const auto list
+            = awaitTask(m_stack->storage->getStringList(PermanentTaskRepository::kStorageKey), "getStringList");
         std::vector<Json> tasks;
         for (const auto& text : list.value_or(QStringList())) {
             tasks.push_back(Json::parse(text.toStdString()));
@@ -247,8 +251,9 @@ TEST_P(UploadRoad, StoppedTaskIsCancelledTheNextRunsAndAResumeContinuesWithTheMi
     executor.removeListener(listener);
     // What the task list does on stop.
     executor.stop();
-    QCoro::waitFor(m_stack->queue->updateToFailed(
-        first.id, ManualTaskExecutor::kUserCancelCode, ManualTaskExecutor::kUserCancelMessage));
+    awaitTask(m_stack->queue->updateToFailed(
+                  first.id, ManualTaskExecutor::kUserCancelCode, ManualTaskExecutor::kUserCancelMessage),
+        "updateToFailed");
     executor.start();
     ASSERT_TRUE(executor.getRunningProcess());
     EXPECT_EQ(executor.getRunningProcess()->taskId, second.id);
@@ -264,7 +269,7 @@ TEST_P(UploadRoad, StoppedTaskIsCancelledTheNextRunsAndAResumeContinuesWithTheMi
     EXPECT_EQ(cloud().state()["workflows"].size(), 1u);
 
     // Resume: the task continues with the transcode it lacks.
-    QCoro::waitFor(m_stack->queue->updateToResume(first.id));
+    awaitTask(m_stack->queue->updateToResume(first.id), "updateToResume");
     executor.start();
     ASSERT_TRUE(executor.getRunningProcess());
     EXPECT_EQ(executor.getRunningProcess()->taskId, first.id);

@@ -3,12 +3,15 @@
 #include "app/services/utility/path_utils.h"
 #include "app/services/video/video_entity.h"
 #include "tests/pipeline/upload_fakes.h"
+#include "tests/support/await_task.h"
 #include "tests/support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -179,7 +182,7 @@ TEST_P(VideoEntityDelete, RemovesItsFilesAndStopsTheRun)
             written << thumbnails->emitThumbnail(i);
         }
     }
-    QCoro::waitFor(entity->delete_());
+    awaitTask(entity->delete_(), "delete_");
     EXPECT_TRUE(entity->info().isDisposed());
     EXPECT_EQ(QFile::exists(video), !GetParam().deleteVideo);
     for (const auto& path : written) {
@@ -252,7 +255,7 @@ TEST_P(VideoPickerPick, OpensTheDialogUnderTheOverlayAndMakesEntities)
     dialog->answer = GetParam().answer;
     dialog->throws = GetParam().throws;
     VideoPickerImplWindows picker(dialog, overlay);
-    const auto entities = QCoro::waitFor(picker.pickVideos(GetParam().maxVideos));
+    const auto entities = awaitTask(picker.pickVideos(GetParam().maxVideos), "pickVideos");
     EXPECT_TRUE(dialog->overlayDuringDialog);
     EXPECT_FALSE(overlay->showing);
     // Without loaded texts the key itself is the message.

@@ -4,9 +4,12 @@
 #include "app/services/api/restful_activity_api.h"
 #include "app/services/api/restful_auth_api.h"
 #include "app/services/api/restful_ip_restriction_api.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
+
+using vandrel::test_support::awaitTask;
 
 namespace vandrel::rest_test {
 namespace {
@@ -103,7 +106,7 @@ TEST_F(AdminHostTest, IdentityProviderLookupInBothRegions)
             fault(description);
         }
         RestfulAuthApi api(config(QString::fromLatin1(c.flavor)));
-        const auto outcome = QCoro::waitFor(lookup(api, QString::fromLatin1(c.email)));
+        const auto outcome = awaitTask(lookup(api, QString::fromLatin1(c.email)), "lookup");
         EXPECT_FALSE(outcome.otherError);
         if (std::string(c.outcome) == "throws") {
             EXPECT_EQ(outcome.failedApi, VandrelApi::admin);
@@ -126,7 +129,7 @@ TEST_F(AdminHostTest, IdentityProviderLookupInBothRegions)
 TEST_F(AdminHostTest, LookupSendsTheClientTokenFirstThenTheOneKey)
 {
     RestfulAuthApi api(config());
-    const auto result = QCoro::waitFor(api.checkIdpByDomain(QStringLiteral("sso.vandrel.example")));
+    const auto result = awaitTask(api.checkIdpByDomain(QStringLiteral("sso.vandrel.example")), "checkIdpByDomain");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->grantType, CheckIdpGrantType::OAuthCodeFlow);
 
@@ -163,7 +166,7 @@ TEST_F(AdminHostTest, ValidateOAuthAnswers)
         description["path"] = "/admin/sso/validate-oauth";
         fault(description);
         RestfulAuthApi api(config());
-        const auto result = QCoro::waitFor(api.validateOAuth(QStringLiteral("id-token")));
+        const auto result = awaitTask(api.validateOAuth(QStringLiteral("id-token")), "validateOAuth");
         EXPECT_EQ(result, c.expected);
         // Without an access token the key is still sent, as null.
         const auto body = bodyOf(onlyRequest(QStringLiteral("/admin/sso/validate-oauth")));
@@ -179,9 +182,12 @@ TEST_F(AdminHostTest, PasswordResetAndLoginActivity)
     const auto editor = cloud().editor();
     const auto userId = QString::fromStdString(cloud().seed()["users"][0]["id"].get<std::string>());
 
-    EXPECT_EQ(QCoro::waitFor(auth.requestPasswordResetEmail(editor.email, QStringLiteral("zh-CN"))), true);
-    EXPECT_EQ(QCoro::waitFor(activity.loginActivity(editor.email, QStringLiteral("DESK-7"),
-                  QStringLiteral("windows 10.0.22631"), userId, QStringLiteral("4.31.4"))),
+    EXPECT_EQ(
+        awaitTask(auth.requestPasswordResetEmail(editor.email, QStringLiteral("zh-CN")), "requestPasswordResetEmail"),
+        true);
+    EXPECT_EQ(awaitTask(activity.loginActivity(editor.email, QStringLiteral("DESK-7"),
+                            QStringLiteral("windows 10.0.22631"), userId, QStringLiteral("4.31.4")),
+                  "loginActivity"),
         true);
 
     const auto reset = bodyOf(onlyRequest(QStringLiteral("/admin/reset/forgot")));
@@ -212,9 +218,12 @@ TEST_F(AdminHostTest, PasswordResetAndLoginActivity)
             description["path"] = path;
             fault(description);
         }
-        EXPECT_EQ(QCoro::waitFor(auth.requestPasswordResetEmail(editor.email, QStringLiteral("en"))), c.reset);
-        EXPECT_EQ(QCoro::waitFor(activity.loginActivity(
-                      editor.email, QStringLiteral("h"), QStringLiteral("o"), userId, QStringLiteral("v"))),
+        EXPECT_EQ(
+            awaitTask(auth.requestPasswordResetEmail(editor.email, QStringLiteral("en")), "requestPasswordResetEmail"),
+            c.reset);
+        EXPECT_EQ(awaitTask(activity.loginActivity(
+                                editor.email, QStringLiteral("h"), QStringLiteral("o"), userId, QStringLiteral("v")),
+                      "loginActivity"),
             c.activity);
     }
 }
@@ -223,15 +232,15 @@ TEST_F(AdminHostTest, LastInteractionCarriesTheUserTokenInItsHeader)
 {
     RestfulActivityApi activity(config());
     const auto token = editorToken();
-    EXPECT_EQ(QCoro::waitFor(activity.lastInteraction(token)), true);
+    EXPECT_EQ(awaitTask(activity.lastInteraction(token), "lastInteraction"), true);
     const auto request = onlyRequest(QStringLiteral("/admin/v1/admin/user/last-interaction"));
     EXPECT_EQ(request["method"], "PATCH");
     EXPECT_EQ(header(request, "x-user-token"), token.toStdString());
     EXPECT_EQ(request["bodySize"], 0);
 
-    EXPECT_EQ(QCoro::waitFor(activity.lastInteraction(QStringLiteral("forged"))), std::nullopt);
+    EXPECT_EQ(awaitTask(activity.lastInteraction(QStringLiteral("forged")), "lastInteraction"), std::nullopt);
     fault(Json { { "path", "/admin/v1/admin/user/last-interaction" }, { "status", 204 } });
-    EXPECT_EQ(QCoro::waitFor(activity.lastInteraction(token)), false);
+    EXPECT_EQ(awaitTask(activity.lastInteraction(token), "lastInteraction"), false);
 }
 
 TEST_F(AdminHostTest, IpCheckPublishesAllowedAndRefusedAnswers)
@@ -241,7 +250,7 @@ TEST_F(AdminHostTest, IpCheckPublishesAllowedAndRefusedAnswers)
     api.accessResultStream().listen([&published](const AccessIpResult& result) { published.push_back(result); });
     const auto token = editorToken();
 
-    const auto allowed = QCoro::waitFor(api.checkIpAccess(token));
+    const auto allowed = awaitTask(api.checkIpAccess(token), "checkIpAccess");
     ASSERT_TRUE(allowed);
     EXPECT_TRUE(allowed->allowed);
     EXPECT_EQ(allowed->clientIP, QStringLiteral("127.0.0.1"));
@@ -252,7 +261,7 @@ TEST_F(AdminHostTest, IpCheckPublishesAllowedAndRefusedAnswers)
     auto organizations = cloud().seed()["organizations"];
     organizations[0]["allowedIps"] = Json::array({ "10.0.0.1" });
     cloud().patchSeed(Json { { "organizations", organizations } });
-    const auto refused = QCoro::waitFor(api.checkIpAccess(token));
+    const auto refused = awaitTask(api.checkIpAccess(token), "checkIpAccess");
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->allowed);
 
@@ -264,7 +273,7 @@ TEST_F(AdminHostTest, IpCheckPublishesAllowedAndRefusedAnswers)
     for (const auto& body : { Json { { "success", false } }, Json { { "item", Json { { "allowed", "no" } } } } }) {
         cloud().reset();
         fault(Json { { "path", "/admin/v1/permission/check-ip-access" }, { "status", 403 }, { "body", body } });
-        EXPECT_FALSE(QCoro::waitFor(api.checkIpAccess(token)));
+        EXPECT_FALSE(awaitTask(api.checkIpAccess(token), "checkIpAccess"));
     }
     EXPECT_EQ(published.size(), 2u);
 }
@@ -277,9 +286,9 @@ TEST_F(AdminHostTest, ConcurrentIpChecksSendOneRequest)
 
     auto first = api.checkIpAccess(token);
     auto second = api.checkIpAccess(token);
-    EXPECT_FALSE(QCoro::waitFor(second));
+    EXPECT_FALSE(awaitTask(std::move(second), "second"));
     EXPECT_TRUE(api.isChecking());
-    EXPECT_TRUE(QCoro::waitFor(first));
+    EXPECT_TRUE(awaitTask(std::move(first), "first"));
     EXPECT_FALSE(api.isChecking());
     EXPECT_EQ(cloud().receivedRequests(QStringLiteral("/admin/v1/permission/check-ip-access")).size(), 1u);
 }
@@ -294,12 +303,12 @@ TEST_F(AdminHostTest, StalledIpCheckTimesOutAndClearsTheFlag)
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(QCoro::waitFor(api.checkIpAccess(token)));
+    EXPECT_FALSE(awaitTask(api.checkIpAccess(token), "checkIpAccess"));
     EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_FALSE(api.isChecking());
     cloud().clearFaults();
 
-    const auto next = QCoro::waitFor(api.checkIpAccess(token));
+    const auto next = awaitTask(api.checkIpAccess(token), "checkIpAccess");
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->allowed);
 }
@@ -310,7 +319,8 @@ TEST_F(AdminHostTest, OrganisationSettingsCarryBothTokensInTheBody)
     const auto token = editorToken();
     const auto organization = QString::fromStdString(cloud().seed()["organizations"][0]["id"].get<std::string>());
 
-    const auto settings = QCoro::waitFor(api.getOrganizationSettingWithUserToken(organization, token));
+    const auto settings = awaitTask(
+        api.getOrganizationSettingWithUserToken(organization, token), "getOrganizationSettingWithUserToken");
     ASSERT_TRUE(settings);
     ASSERT_TRUE(settings->customizedPermissions);
     EXPECT_EQ(settings->customizedPermissions->allowAutoLogout, true);
@@ -323,10 +333,12 @@ TEST_F(AdminHostTest, OrganisationSettingsCarryBothTokensInTheBody)
     EXPECT_EQ(body["action"], "get");
     EXPECT_EQ(body["userToken"], token.toStdString());
 
-    EXPECT_FALSE(QCoro::waitFor(api.getOrganizationSettingWithUserToken(QStringLiteral("other-org"), token)));
+    EXPECT_FALSE(awaitTask(api.getOrganizationSettingWithUserToken(QStringLiteral("other-org"), token),
+        "getOrganizationSettingWithUserToken"));
     fault(Json { { "path", "/admin/admin/organization/settings" }, { "status", 200 },
         { "body", Json { { "customizedPermissions", Json { { "autoLogoutTimeout", 15 } } } } } });
-    EXPECT_FALSE(QCoro::waitFor(api.getOrganizationSettingWithUserToken(organization, token)));
+    EXPECT_FALSE(
+        awaitTask(api.getOrganizationSettingWithUserToken(organization, token), "getOrganizationSettingWithUserToken"));
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "app/services/api/restful_workflow_api.h"
 #include "app/services/api/restful_workspace_group_api.h"
 #include "app/services/logger/elastic_cloud_logger.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_auth_handler.h"
 
 #include <QElapsedTimer>
+
+using vandrel::test_support::awaitTask;
 
 namespace vandrel::rest_test {
 namespace {
@@ -22,7 +25,7 @@ TEST_F(ApiHostTest, ProfileOfTheSignedInUser)
 {
     RestfulProfileApi api(config());
     const auto token = editorToken();
-    const auto user = QCoro::waitFor(api.getProfile(token));
+    const auto user = awaitTask(api.getProfile(token), "getProfile");
     ASSERT_TRUE(user);
     EXPECT_EQ(user->email, cloud().editor().email);
     EXPECT_EQ(user->role, QStringLiteral("editor"));
@@ -54,10 +57,10 @@ TEST_F(ApiHostTest, ProfileOfTheSignedInUser)
         Json description = c.scripted;
         description["path"] = "/api/v1/profile/me";
         fault(description);
-        EXPECT_EQ(QCoro::waitFor(api.getProfile(token)).has_value(), c.present);
+        EXPECT_EQ(awaitTask(api.getProfile(token), "getProfile").has_value(), c.present);
     }
     cloud().reset();
-    EXPECT_FALSE(QCoro::waitFor(api.getProfile(QStringLiteral("forged"))));
+    EXPECT_FALSE(awaitTask(api.getProfile(QStringLiteral("forged")), "getProfile"));
 }
 
 // A stalled host must not hold a screen: the profile call ends in its failure result.
@@ -67,7 +70,7 @@ TEST_F(ApiHostTest, StalledProfileEndsInNullWithinTheTimeOut)
     fault(Json { { "path", "/api/v1/profile/me" }, { "stallMs", 30000 } });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(QCoro::waitFor(api.getProfile(editorToken())));
+    EXPECT_FALSE(awaitTask(api.getProfile(editorToken()), "getProfile"));
     EXPECT_LT(clock.elapsed(), 20000);
 }
 
@@ -88,7 +91,7 @@ TEST_F(ApiHostTest, WorkspaceGroupsSortedByCodeUnit)
 {
     RestfulWorkspaceGroupApi api(config());
     const auto token = editorToken();
-    const auto groups = QCoro::waitFor(api.getWorkspaceGroupList(token, QStringLiteral("edit")));
+    const auto groups = awaitTask(api.getWorkspaceGroupList(token, QStringLiteral("edit")), "getWorkspaceGroupList");
     ASSERT_TRUE(groups);
     EXPECT_EQ(namesOf(*groups),
         (QStringList { QStringLiteral("Empty Group: "), QStringLiteral("Global: General, Private Space"),
@@ -111,21 +114,21 @@ TEST_F(ApiHostTest, WorkspaceGroupsSortedByCodeUnit)
     cloud().reset();
     fault(scripted(Json::array({ groupJson("1", "b", Json::array({ ws("x", "b"), ws("y", "A"), ws("z", "a") })),
         groupJson("2", "A", Json::array()), groupJson("3", "a", Json::array()) })));
-    const auto sorted = QCoro::waitFor(api.getWorkspaceGroupList(token, QStringLiteral("edit")));
+    const auto sorted = awaitTask(api.getWorkspaceGroupList(token, QStringLiteral("edit")), "getWorkspaceGroupList");
     ASSERT_TRUE(sorted);
     EXPECT_EQ(
         namesOf(*sorted), (QStringList { QStringLiteral("A: "), QStringLiteral("a: "), QStringLiteral("b: A, a, b") }));
 
     cloud().reset();
     fault(scripted(Json::array()));
-    const auto empty = QCoro::waitFor(api.getWorkspaceGroupList(token, QStringLiteral("edit")));
+    const auto empty = awaitTask(api.getWorkspaceGroupList(token, QStringLiteral("edit")), "getWorkspaceGroupList");
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->isEmpty());
 
     // One workspace without its "private" flag spoils the whole list.
     cloud().reset();
     fault(scripted(Json::array({ groupJson("1", "g", Json::array({ Json { { "id", "w" }, { "name", "n" } } })) })));
-    EXPECT_FALSE(QCoro::waitFor(api.getWorkspaceGroupList(token, QStringLiteral("edit"))));
+    EXPECT_FALSE(awaitTask(api.getWorkspaceGroupList(token, QStringLiteral("edit")), "getWorkspaceGroupList"));
 }
 
 InitializeWorkflowParams workflowParams(const QString& token)
@@ -152,7 +155,7 @@ TEST_F(ApiHostTest, WorkflowCreationBodyAndAnswers)
     const auto token = editorToken();
 
     // localcloud refuses a video it never stored; the body still shows what was sent.
-    EXPECT_FALSE(QCoro::waitFor(api.initializeWorkflow(workflowParams(token))));
+    EXPECT_FALSE(awaitTask(api.initializeWorkflow(workflowParams(token)), "initializeWorkflow"));
     const auto request = onlyRequest(QStringLiteral("/api/v1/workflows/initialize"));
     EXPECT_EQ(header(request, "x-user-token"), token.toStdString());
     const auto body = bodyOf(request);
@@ -179,7 +182,7 @@ TEST_F(ApiHostTest, WorkflowCreationBodyAndAnswers)
         SCOPED_TRACE(c.name);
         cloud().reset();
         fault(Json { { "path", "/api/v1/workflows/initialize" }, { "status", 200 }, { "body", c.body } });
-        EXPECT_EQ(QCoro::waitFor(api.initializeWorkflow(workflowParams(token))), c.id);
+        EXPECT_EQ(awaitTask(api.initializeWorkflow(workflowParams(token)), "initializeWorkflow"), c.id);
     }
 }
 
@@ -190,11 +193,12 @@ TEST_F(ApiHostTest, LogCallCarriesTheTokenHeaderOnlyWhenSignedIn)
     auto auth = std::make_shared<test_support::FakeAuthHandler>();
     ElasticCloudLogger logger(auth, logApi, config, 4000);
 
-    EXPECT_EQ(
-        QCoro::waitFor(logger.addErrorLog(QStringLiteral("probe failed"), CloudLoggerErrorType::probeDuration)), true);
+    EXPECT_EQ(awaitTask(logger.addErrorLog(QStringLiteral("probe failed"), CloudLoggerErrorType::probeDuration),
+                  "addErrorLog"),
+        true);
     auth->signedIn = true;
     auth->token = editorToken();
-    EXPECT_EQ(QCoro::waitFor(logger.addErrorLog(std::nullopt, CloudLoggerErrorType::recordVideo)), true);
+    EXPECT_EQ(awaitTask(logger.addErrorLog(std::nullopt, CloudLoggerErrorType::recordVideo), "addErrorLog"), true);
 
     const auto requests = cloud().receivedRequests(QStringLiteral("/api/v1/logs"));
     ASSERT_EQ(requests.size(), 2u);
@@ -223,8 +227,9 @@ TEST_F(ApiHostTest, LogCallCarriesTheTokenHeaderOnlyWhenSignedIn)
         std::vector<std::pair<int, std::optional<bool>>> { { 201, false }, { 500, std::nullopt } }) {
         cloud().reset();
         fault(Json { { "path", "/api/v1/logs" }, { "status", status }, { "body", "{}" } });
-        EXPECT_EQ(QCoro::waitFor(logApi->addLog(QStringLiteral("windows"), QStringLiteral("Capture"),
-                      QStringLiteral("error"), QStringLiteral("m"), QStringLiteral("t"))),
+        EXPECT_EQ(awaitTask(logApi->addLog(QStringLiteral("windows"), QStringLiteral("Capture"),
+                                QStringLiteral("error"), QStringLiteral("m"), QStringLiteral("t")),
+                      "addLog"),
             expected);
     }
 }
@@ -234,7 +239,7 @@ TEST_F(ApiHostTest, SignedAvatarAddress)
     RestfulSignApi api(config());
     const auto token = editorToken();
     const auto avatar = cloud().baseUrl() + QStringLiteral("/public/avatars/editor.png");
-    const auto signedUrl = QCoro::waitFor(api.getSignUrl(token, avatar));
+    const auto signedUrl = awaitTask(api.getSignUrl(token, avatar), "getSignUrl");
     ASSERT_TRUE(signedUrl);
     EXPECT_TRUE(signedUrl->startsWith(avatar + QStringLiteral("?Expires="))) << signedUrl->toStdString();
     const auto body = bodyOf(onlyRequest(QStringLiteral("/sign/sign")));
@@ -271,7 +276,7 @@ TEST_F(ApiHostTest, SignedAvatarAddress)
         Json description = c.scripted;
         description["path"] = "/sign/sign";
         fault(description);
-        EXPECT_EQ(QCoro::waitFor(api.getSignUrl(token, avatar)), c.expected);
+        EXPECT_EQ(awaitTask(api.getSignUrl(token, avatar), "getSignUrl"), c.expected);
     }
 }
 

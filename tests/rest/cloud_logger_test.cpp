@@ -3,9 +3,12 @@
 
 #include "app/services/config/app_config.h"
 #include "app/services/logger/elastic_cloud_logger.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 namespace vandrel::rest_test {
 namespace {
@@ -44,11 +47,12 @@ const QString kHeader = QStringLiteral("AppFlavor: ChinaProd\n"
 TEST(ElasticCloudLoggerTest, SendsHeaderAndMessageWithTheSessionTokenOnlyWhenSignedIn)
 {
     LoggerFixture f;
-    EXPECT_EQ(QCoro::waitFor(f.logger.addErrorLog(QStringLiteral("x"), CloudLoggerErrorType::uploadVideo)), true);
+    EXPECT_EQ(
+        awaitTask(f.logger.addErrorLog(QStringLiteral("x"), CloudLoggerErrorType::uploadVideo), "addErrorLog"), true);
     f.auth->signedIn = true;
     f.auth->token = QStringLiteral("id-token");
     f.logApi->answer = false;
-    EXPECT_EQ(QCoro::waitFor(f.logger.addErrorLog(std::nullopt, CloudLoggerErrorType::editVideo)), false);
+    EXPECT_EQ(awaitTask(f.logger.addErrorLog(std::nullopt, CloudLoggerErrorType::editVideo), "addErrorLog"), false);
 
     ASSERT_EQ(f.logApi->calls.size(), 2u);
     const auto& signedOut = f.logApi->calls[0];
@@ -85,7 +89,7 @@ TEST(ElasticCloudLoggerTest, KeepsTheLastCharactersWithoutSplittingASurrogatePai
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoggerFixture f;
-        QCoro::waitFor(f.logger.addErrorLog(c.message, CloudLoggerErrorType::probeDuration));
+        awaitTask(f.logger.addErrorLog(c.message, CloudLoggerErrorType::probeDuration), "addErrorLog");
         ASSERT_EQ(f.logApi->calls.size(), 1u);
         EXPECT_EQ(f.logApi->calls[0].message, kHeader + c.expected);
     }

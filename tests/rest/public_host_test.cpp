@@ -2,11 +2,14 @@
 
 #include "app/services/api/api_scanner.h"
 #include "app/services/api/url_config_api.h"
+#include "tests/support/await_task.h"
 #include "tests/support/temp_home.h"
 
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+
+using vandrel::test_support::awaitTask;
 
 namespace vandrel::rest_test {
 namespace {
@@ -25,11 +28,11 @@ protected:
 TEST_F(PublicHostTest, InputLanguagesAndDictionaryKeepDocumentOrder)
 {
     UrlConfigApi api(config());
-    const auto codes = QCoro::waitFor(api.getInputLanguageCodeList());
+    const auto codes = awaitTask(api.getInputLanguageCodeList(), "getInputLanguageCodeList");
     ASSERT_TRUE(codes);
     EXPECT_EQ(*codes, (QStringList { "en-us", "zh-tw", "zh-cn", "ja-jp", "de-de", "fr-fr" }));
 
-    const auto dictionary = QCoro::waitFor(api.getLanguageDictionary());
+    const auto dictionary = awaitTask(api.getLanguageDictionary(), "getLanguageDictionary");
     ASSERT_TRUE(dictionary);
     QStringList keys;
     for (const auto& [key, names] : dictionary->entries()) {
@@ -62,23 +65,23 @@ TEST_F(PublicHostTest, MalformedDocumentsGiveNull)
         cloud().reset();
         patchSettings(c.patch);
         if (c.patch["capture"].contains("inputLang")) {
-            EXPECT_FALSE(QCoro::waitFor(api.getInputLanguageCodeList()));
+            EXPECT_FALSE(awaitTask(api.getInputLanguageCodeList(), "getInputLanguageCodeList"));
         } else {
-            EXPECT_FALSE(QCoro::waitFor(api.getMinimumVersionNumber()));
+            EXPECT_FALSE(awaitTask(api.getMinimumVersionNumber(), "getMinimumVersionNumber"));
         }
     }
     cloud().reset();
-    EXPECT_EQ(QCoro::waitFor(api.getMinimumVersionNumber()), 4031000);
+    EXPECT_EQ(awaitTask(api.getMinimumVersionNumber(), "getMinimumVersionNumber"), 4031000);
 
     cloud().reset();
     cloud().patchSeed(Json { { "documents",
         Json { { "vn-dictionary.json", Json { { "en-us", Json { { "languageCode", "English" } } } } } } } });
-    EXPECT_FALSE(QCoro::waitFor(api.getLanguageDictionary()));
+    EXPECT_FALSE(awaitTask(api.getLanguageDictionary(), "getLanguageDictionary"));
 
     cloud().reset();
     fault(Json { { "path", "/public/vn-settings.json" }, { "status", 404 }, { "body", "{}" } });
-    EXPECT_FALSE(QCoro::waitFor(api.getInputLanguageCodeList()));
-    EXPECT_FALSE(QCoro::waitFor(api.getMinimumVersionNumber()));
+    EXPECT_FALSE(awaitTask(api.getInputLanguageCodeList(), "getInputLanguageCodeList"));
+    EXPECT_FALSE(awaitTask(api.getMinimumVersionNumber(), "getMinimumVersionNumber"));
 }
 
 TEST_F(PublicHostTest, AiLanguageListsWithTestLanguagesOnlyInDev)
@@ -109,7 +112,7 @@ TEST_F(PublicHostTest, AiLanguageListsWithTestLanguagesOnlyInDev)
         cloud().reset();
         patchSettings(c.patch);
         UrlConfigApi api(config(QString::fromLatin1(c.flavor)));
-        const auto lists = QCoro::waitFor(api.getAiLanguageCodeList());
+        const auto lists = awaitTask(api.getAiLanguageCodeList(), "getAiLanguageCodeList");
         ASSERT_EQ(lists.has_value(), c.expected.has_value());
         if (lists) {
             EXPECT_EQ(lists->sopLanguageCodes, c.expected->first);
@@ -146,10 +149,11 @@ TEST_F(PublicHostTest, UpdateDownloadNamesTheArchiveAfterAPlainVersion)
         UrlConfigApi api(config());
         qint64 lastReceived = -1;
         qint64 lastTotal = -1;
-        const auto path = QCoro::waitFor(api.downloadMinimumVersion([&](qint64 received, qint64 total) {
+        const auto path = awaitTask(api.downloadMinimumVersion([&](qint64 received, qint64 total) {
             lastReceived = received;
             lastTotal = total;
-        }));
+        }),
+            "downloadMinimumVersion");
         const QString folder = QDir(home.documents()).filePath(QStringLiteral("VandrelCapture"));
         ASSERT_TRUE(path);
         EXPECT_EQ(*path, QDir(folder).filePath(QString::fromLatin1(c.fileName)));
@@ -185,7 +189,7 @@ TEST_F(PublicHostTest, FailedDownloadLeavesNoFile)
         description["path"] = "/public/app/VandrelWindowsCapture.zip";
         fault(description);
         UrlConfigApi api(config());
-        EXPECT_FALSE(QCoro::waitFor(api.downloadMinimumVersion({})));
+        EXPECT_FALSE(awaitTask(api.downloadMinimumVersion({}), "downloadMinimumVersion"));
         EXPECT_EQ(filesIn(QDir(home.documents()).filePath(QStringLiteral("VandrelCapture"))), QStringList());
     }
 
@@ -193,7 +197,7 @@ TEST_F(PublicHostTest, FailedDownloadLeavesNoFile)
     cloud().reset();
     fault(Json { { "path", "/public/app/VandrelWindowsCapture.zip" }, { "stallMs", 30000 } });
     UrlConfigApi stalled(config(), 300ms);
-    EXPECT_FALSE(QCoro::waitFor(stalled.downloadMinimumVersion({})));
+    EXPECT_FALSE(awaitTask(stalled.downloadMinimumVersion({}), "downloadMinimumVersion"));
     EXPECT_EQ(filesIn(QDir(home.documents()).filePath(QStringLiteral("VandrelCapture"))), QStringList());
 }
 
@@ -205,7 +209,7 @@ TEST_F(PublicHostTest, ScannerProbesEachKindsStatusPath)
         ApiScanner scanner(config(QString::fromLatin1(flavor)));
         for (const auto api :
             { VandrelApi::admin, VandrelApi::api, VandrelApi::matomo, VandrelApi::public_, VandrelApi::sign }) {
-            const auto status = QCoro::waitFor(scanner.scan(api));
+            const auto status = awaitTask(scanner.scan(api), "scan");
             EXPECT_EQ(status.api, api);
             EXPECT_TRUE(status.ok) << vandrelApiName(api).toStdString();
             EXPECT_EQ(status.status, ApiScanStatus::done);
@@ -219,19 +223,19 @@ TEST_F(PublicHostTest, ScannerProbesEachKindsStatusPath)
     cloud().reset();
     ApiScanner scanner(config());
     fault(Json { { "path", "/admin/" }, { "status", 204 } });
-    EXPECT_FALSE(QCoro::waitFor(scanner.scan(VandrelApi::admin)).ok);
+    EXPECT_FALSE(awaitTask(scanner.scan(VandrelApi::admin), "scan").ok);
 
     fault(Json { { "path", "/api/" }, { "stallMs", 30000 } });
     auto scanning = scanner.scan(VandrelApi::api);
-    QCoro::waitFor(QCoro::sleepFor(100ms));
+    awaitTask(QCoro::sleepFor(100ms), "sleepFor");
     scanner.cancel();
-    const auto cancelled = QCoro::waitFor(scanning);
+    const auto cancelled = awaitTask(std::move(scanning), "scan");
     EXPECT_FALSE(cancelled.ok);
     EXPECT_EQ(cancelled.status, ApiScanStatus::done);
     // Cancelling with no scan running does nothing.
     scanner.cancel();
     cloud().clearFaults();
-    EXPECT_TRUE(QCoro::waitFor(scanner.scan(VandrelApi::api)).ok);
+    EXPECT_TRUE(awaitTask(scanner.scan(VandrelApi::api), "scan").ok);
 }
 
 } // namespace

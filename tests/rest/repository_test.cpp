@@ -6,9 +6,12 @@
 #include "app/services/repository/temporary_config_repository.h"
 #include "app/services/repository/temporary_profile_repository.h"
 #include "app/services/repository/temporary_workspace_group_repository.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 namespace vandrel::rest_test {
 namespace {
@@ -62,26 +65,26 @@ TEST(ProfileRepositoryTest, SwitchesComeFromTheStoreWithTheirDefaultsAndGoAtDisp
     Repositories r;
     r.storage->m_values.insert(QStringLiteral("ProfileRepository_IsSaveGalleryEnable"), false);
 
-    ASSERT_TRUE(QCoro::waitFor(r.profile->initialize()));
+    ASSERT_TRUE(awaitTask(r.profile->initialize(), "initialize"));
     EXPECT_EQ(r.profileApi->tokens, QStringList { QStringLiteral("id-token") });
     EXPECT_EQ(r.profile->user()->id, QStringLiteral("user-1"));
     EXPECT_FALSE(r.profile->isHighLoadUploadEnable());
     EXPECT_FALSE(r.profile->isSaveGalleryEnable());
     EXPECT_TRUE(r.profile->isNewVideoEditorEnable());
 
-    EXPECT_TRUE(QCoro::waitFor(r.profile->setHighLoadUploadEnable(true)));
-    EXPECT_TRUE(QCoro::waitFor(r.profile->setNewVideoEditorEnable(false)));
+    EXPECT_TRUE(awaitTask(r.profile->setHighLoadUploadEnable(true), "setHighLoadUploadEnable"));
+    EXPECT_TRUE(awaitTask(r.profile->setNewVideoEditorEnable(false), "setNewVideoEditorEnable"));
     EXPECT_EQ(r.storage->m_values.value(QStringLiteral("ProfileRepository_IsHighLoadUploadEnable")), true);
     EXPECT_EQ(r.storage->m_values.value(QStringLiteral("ProfileRepository_IsNewVideoEditorEnable")), false);
 
-    QCoro::waitFor(r.profile->dispose());
+    awaitTask(r.profile->dispose(), "dispose");
     EXPECT_FALSE(r.profile->isInitialized());
     EXPECT_FALSE(r.profile->user());
     EXPECT_FALSE(r.profile->isHighLoadUploadEnable());
     EXPECT_TRUE(r.storage->m_values.isEmpty());
 
     // The next sign-in starts from the defaults again.
-    ASSERT_TRUE(QCoro::waitFor(r.profile->initialize()));
+    ASSERT_TRUE(awaitTask(r.profile->initialize(), "initialize"));
     EXPECT_FALSE(r.profile->isHighLoadUploadEnable());
     EXPECT_TRUE(r.profile->isSaveGalleryEnable());
     EXPECT_TRUE(r.profile->isNewVideoEditorEnable());
@@ -91,17 +94,17 @@ TEST(ProfileRepositoryTest, StaysUninitialisedWhenSignedOutOrWithoutProfile)
 {
     Repositories r;
     r.auth->signedIn = false;
-    EXPECT_FALSE(QCoro::waitFor(r.profile->initialize()));
+    EXPECT_FALSE(awaitTask(r.profile->initialize(), "initialize"));
     EXPECT_TRUE(r.profileApi->tokens.isEmpty());
 
     r.auth->signedIn = true;
     r.profileApi->user.reset();
-    EXPECT_FALSE(QCoro::waitFor(r.profile->initialize()));
+    EXPECT_FALSE(awaitTask(r.profile->initialize(), "initialize"));
     EXPECT_FALSE(r.profile->isInitialized());
 
     // A later attempt tries again.
     r.profileApi->user = sampleUser();
-    EXPECT_TRUE(QCoro::waitFor(r.profile->initialize()));
+    EXPECT_TRUE(awaitTask(r.profile->initialize(), "initialize"));
 }
 
 struct PreferenceCase {
@@ -126,7 +129,7 @@ TEST_P(PreferredWorkspaceTest, FollowsStoredIdThenDefaultNameThenFirst)
     if (c.storedWorkspace) {
         r.storage->m_values.insert(QStringLiteral("WorkspaceGroupRepository_PreferWorkspaceId"), *c.storedWorkspace);
     }
-    ASSERT_TRUE(QCoro::waitFor(r.groups->initialize()));
+    ASSERT_TRUE(awaitTask(r.groups->initialize(), "initialize"));
     EXPECT_EQ(r.groupApi->requests, QStringList { QStringLiteral("id-token/edit") });
 
     const auto preferredGroup = r.groups->getPreferWorkspaceGroup();
@@ -160,27 +163,27 @@ TEST(WorkspaceGroupRepositoryTest, DropsEmptyGroupsAndForgetsOnlyTheWorkspaceAtD
 {
     Repositories r;
     r.groupApi->groups = kGroups;
-    EXPECT_FALSE(QCoro::waitFor(r.groups->setPreferWorkspace(QStringLiteral("w-a1"))));
+    EXPECT_FALSE(awaitTask(r.groups->setPreferWorkspace(QStringLiteral("w-a1")), "setPreferWorkspace"));
     EXPECT_TRUE(r.storage->m_values.isEmpty());
     EXPECT_TRUE(r.groups->getWorkspaceGroupList().isEmpty());
 
-    ASSERT_TRUE(QCoro::waitFor(r.groups->initialize()));
+    ASSERT_TRUE(awaitTask(r.groups->initialize(), "initialize"));
     QStringList names;
     for (const auto& g : r.groups->getWorkspaceGroupList()) {
         names.append(g.name);
     }
     EXPECT_EQ(names, (QStringList { QStringLiteral("Alpha"), QStringLiteral("Global") }));
 
-    EXPECT_TRUE(QCoro::waitFor(r.groups->setPreferWorkspaceGroup(QStringLiteral("g-a"))));
-    EXPECT_TRUE(QCoro::waitFor(r.groups->setPreferWorkspace(QStringLiteral("w-a1"))));
-    QCoro::waitFor(r.groups->dispose());
+    EXPECT_TRUE(awaitTask(r.groups->setPreferWorkspaceGroup(QStringLiteral("g-a")), "setPreferWorkspaceGroup"));
+    EXPECT_TRUE(awaitTask(r.groups->setPreferWorkspace(QStringLiteral("w-a1")), "setPreferWorkspace"));
+    awaitTask(r.groups->dispose(), "dispose");
     EXPECT_TRUE(r.groups->getWorkspaceGroupList().isEmpty());
     EXPECT_FALSE(r.groups->getPreferWorkspaceGroup());
     EXPECT_EQ(
         r.storage->m_values.keys(), QStringList { QStringLiteral("WorkspaceGroupRepository_PreferWorkspaceGroupId") });
 
     // The group choice survives into the next sign-in; the workspace falls back to "General".
-    ASSERT_TRUE(QCoro::waitFor(r.groups->initialize()));
+    ASSERT_TRUE(awaitTask(r.groups->initialize(), "initialize"));
     EXPECT_EQ(r.groups->getPreferWorkspaceGroup()->id, QStringLiteral("g-a"));
     EXPECT_EQ(r.groups->getPreferWorkspace()->id, QStringLiteral("w-a2"));
 }
@@ -189,10 +192,10 @@ TEST(WorkspaceGroupRepositoryTest, FailedFetchAnswersFalse)
 {
     Repositories r;
     r.groupApi->groups.reset();
-    EXPECT_FALSE(QCoro::waitFor(r.groups->initialize()));
+    EXPECT_FALSE(awaitTask(r.groups->initialize(), "initialize"));
     r.auth->signedIn = false;
     r.groupApi->groups = kGroups;
-    EXPECT_FALSE(QCoro::waitFor(r.groups->initialize()));
+    EXPECT_FALSE(awaitTask(r.groups->initialize(), "initialize"));
     EXPECT_EQ(r.groupApi->requests.size(), 1);
 }
 
@@ -220,7 +223,7 @@ TEST_P(DictionaryLocaleTest, NamesComeFromTheFirstMatchingKeyThenEnUsThenTheFirs
     Repositories r;
     r.configApi->inputCodes = QStringList { QStringLiteral("fr-fr") };
     r.configApi->dictionary = LanguageDictionary(c.entries);
-    ASSERT_TRUE(QCoro::waitFor(r.config->initialize()));
+    ASSERT_TRUE(awaitTask(r.config->initialize(), "initialize"));
     const auto list = r.config->getWorkflowLanguageList(c.locale);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first().name, c.expectedName);
@@ -265,7 +268,7 @@ TEST_P(PreferredLanguageTest, StoredThenEnUsThenFirst)
     if (c.stored) {
         r.storage->m_values.insert(QStringLiteral("ConfigRepository_PreferWorkflowLanguageId"), *c.stored);
     }
-    ASSERT_TRUE(QCoro::waitFor(r.config->initialize()));
+    ASSERT_TRUE(awaitTask(r.config->initialize(), "initialize"));
     const auto language = r.config->getPreferWorkflowLanguage({ QStringLiteral("en"), {} });
     EXPECT_EQ(language ? std::optional(language->id) : std::nullopt, c.expected);
 }
@@ -282,10 +285,10 @@ TEST(ConfigRepositoryTest, FailedDictionaryAnswersFalseButKeepsWhatArrived)
     Repositories r;
     r.configApi->dictionary.reset();
     r.configApi->aiLists = AiLanguageCodeList { { QStringLiteral("en-us") }, { QStringLiteral("ja-jp") } };
-    EXPECT_FALSE(QCoro::waitFor(r.config->initialize()));
+    EXPECT_FALSE(awaitTask(r.config->initialize(), "initialize"));
     EXPECT_EQ(r.journal->calls, (QStringList { "inputLang", "dictionary", "ai" }));
     EXPECT_TRUE(r.config->getWorkflowLanguageList({ QStringLiteral("en"), {} }).isEmpty());
-    EXPECT_FALSE(QCoro::waitFor(r.config->setPreferWorkflowLanguage(QStringLiteral("en-us"))));
+    EXPECT_FALSE(awaitTask(r.config->setPreferWorkflowLanguage(QStringLiteral("en-us")), "setPreferWorkflowLanguage"));
     ASSERT_TRUE(r.config->aiLanguageCodeList());
     EXPECT_EQ(r.config->aiLanguageCodeList()->summaryLanguageCodes, QStringList { QStringLiteral("ja-jp") });
 }
@@ -293,9 +296,9 @@ TEST(ConfigRepositoryTest, FailedDictionaryAnswersFalseButKeepsWhatArrived)
 TEST(ConfigRepositoryTest, DisposeForgetsLanguagesButKeepsAiLists)
 {
     Repositories r;
-    ASSERT_TRUE(QCoro::waitFor(r.config->initialize()));
-    EXPECT_TRUE(QCoro::waitFor(r.config->setPreferWorkflowLanguage(QStringLiteral("en-us"))));
-    QCoro::waitFor(r.config->dispose());
+    ASSERT_TRUE(awaitTask(r.config->initialize(), "initialize"));
+    EXPECT_TRUE(awaitTask(r.config->setPreferWorkflowLanguage(QStringLiteral("en-us")), "setPreferWorkflowLanguage"));
+    awaitTask(r.config->dispose(), "dispose");
     EXPECT_FALSE(r.config->getPreferWorkflowLanguage({ QStringLiteral("en"), {} }));
     EXPECT_TRUE(r.config->aiLanguageCodeList());
     EXPECT_TRUE(r.storage->m_values.isEmpty());
@@ -305,22 +308,22 @@ TEST(AllRepositoryTest, InitialisesInOrderAndStopsAtTheFirstFailure)
 {
     Repositories r;
     r.groupApi->groups = kGroups;
-    EXPECT_TRUE(QCoro::waitFor(r.all.initialize()));
+    EXPECT_TRUE(awaitTask(r.all.initialize(), "initialize"));
     EXPECT_EQ(r.journal->calls, (QStringList { "tasks", "profile", "inputLang", "dictionary", "ai", "groups" }));
 
     r.journal->calls.clear();
-    QCoro::waitFor(r.all.dispose());
+    awaitTask(r.all.dispose(), "dispose");
     EXPECT_EQ(r.journal->calls, QStringList { "tasks.dispose" });
     EXPECT_FALSE(r.profile->isInitialized() || r.config->isInitialized() || r.groups->isInitialized());
 
     r.journal->calls.clear();
     r.configApi->dictionary.reset();
-    EXPECT_FALSE(QCoro::waitFor(r.all.initialize()));
+    EXPECT_FALSE(awaitTask(r.all.initialize(), "initialize"));
     EXPECT_EQ(r.journal->calls, (QStringList { "tasks", "profile", "inputLang", "dictionary", "ai" }));
 
     r.journal->calls.clear();
     r.taskQueueAnswer = false;
-    EXPECT_FALSE(QCoro::waitFor(r.all.initialize()));
+    EXPECT_FALSE(awaitTask(r.all.initialize(), "initialize"));
     EXPECT_EQ(r.journal->calls, QStringList { "tasks" });
 }
 
@@ -335,11 +338,11 @@ TEST(AllRepositoryTest, LogoutDuringInitialiseWins)
         (slowGroups ? r.groupApi->delay : r.profileApi->delay) = 100ms;
 
         auto initialising = r.all.initialize();
-        QCoro::waitFor(QCoro::sleepFor(20ms));
-        QCoro::waitFor(r.all.dispose());
+        awaitTask(QCoro::sleepFor(20ms), "sleepFor");
+        awaitTask(r.all.dispose(), "dispose");
         r.auth->signedIn = false;
 
-        EXPECT_FALSE(QCoro::waitFor(initialising));
+        EXPECT_FALSE(awaitTask(std::move(initialising), "initialize"));
         EXPECT_FALSE(r.profile->isInitialized());
         EXPECT_FALSE(r.profile->user());
         EXPECT_FALSE(r.groups->isInitialized());

@@ -7,6 +7,7 @@
 #include "app/screens/view_common/page_dialog.h"
 #include "app/screens/view_common/progress_dialog.h"
 #include "platform/engine/navigation/navigator.h"
+#include "tests/support/await_task.h"
 
 #include <QCloseEvent>
 #include <QCoroTask>
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::screens;
 using vandrel::engine::Navigator;
@@ -89,7 +92,7 @@ TEST_F(DialogTest, BusyOverlayBlocksClicksOnThePageUntilDismissed)
     EXPECT_TRUE(navigator.overlayExists(ProgressDialog::kTag));
 
     ProgressDialog::dismiss();
-    QCoro::waitFor(std::move(shown));
+    awaitTask(std::move(shown), "shown");
     EXPECT_FALSE(navigator.overlayExists(ProgressDialog::kTag));
 }
 
@@ -131,7 +134,7 @@ TEST_F(DialogTest, ErrorDialogShowsTheCodeAndRunsItsCallbackAfterClosing)
         ASSERT_EQ(navigator.routeCount(), 2);
 
         click(find(QStringLiteral("error_dialog__ok_button")));
-        QCoro::waitFor(std::move(shown));
+        awaitTask(std::move(shown), "shown");
         EXPECT_EQ(navigator.routeCount(), 1);
         EXPECT_EQ(calls, c.withCallback ? 1 : 0);
         if (c.withCallback) {
@@ -198,7 +201,7 @@ TEST_F(DialogTest, MessageDialogAnswersByItsButtonsOnly)
         EXPECT_EQ(calls, 0);
 
         click(find(c.pressed));
-        EXPECT_EQ(QCoro::waitFor(std::move(answer)), c.expectedAnswer);
+        EXPECT_EQ(awaitTask(std::move(answer), "answer"), c.expectedAnswer);
         EXPECT_EQ(navigator.routeCount(), 1);
         EXPECT_EQ(calls, c.expectedCallback ? 1 : 0);
         if (c.expectedCallback) {
@@ -256,7 +259,7 @@ TEST_F(DialogTest, PageDialogAnswersYesOnlyForItsYesButton)
         EXPECT_FALSE(home->isVisible());
         EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("page_dialog__content")), nullptr);
         c.act(*this, *dialog);
-        EXPECT_EQ(QCoro::waitFor(std::move(answer)), std::optional<bool>(c.expected));
+        EXPECT_EQ(awaitTask(std::move(answer), "answer"), std::optional<bool>(c.expected));
         EXPECT_EQ(navigator.currentPage(), home);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/screens/view_desktop/filter_text_field.h"
 #include "app/screens/view_desktop/keyboard_auto_dismiss_desktop.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::screens;
 
@@ -54,7 +57,7 @@ TEST(KeyboardAutoDismissDesktop, DismissMovesFocusAndWaitsAtLeast100Ms)
     elapsed.start();
     auto dismissed = KeyboardAutoDismissDesktop::dismiss(wrapped->focusSink());
     EXPECT_TRUE(wrapped->focusSink()->hasFocus());
-    QCoro::waitFor(std::move(dismissed));
+    awaitTask(std::move(dismissed), "dismissed");
     EXPECT_GE(elapsed.elapsed(), 100);
 }
 

@@ -4,7 +4,7 @@
 #include "app/services/storage/aes_cipher.h"
 #include "app/services/storage/local_storage_error.h"
 #include "app/services/storage/secure_local_storage.h"
-#include "tests/support/await_exception.h"
+#include "tests/support/await_task.h"
 #include "tests/support/temp_home.h"
 
 #include <QCoroTask>
@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 
@@ -149,9 +151,9 @@ TEST_F(SecureLocalStorageTest, TextsRoundTripThroughTheFile)
 {
     for (const auto& sample : samples()) {
         SCOPED_TRACE(sample.name);
-        EXPECT_TRUE(QCoro::waitFor(open()->setString(sample.name, sample.text)));
+        EXPECT_TRUE(awaitTask(open()->setString(sample.name, sample.text), "setString"));
         // A fresh store reads the file again.
-        const auto read = QCoro::waitFor(open()->getString(sample.name));
+        const auto read = awaitTask(open()->getString(sample.name), "getString");
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(*read, sample.text);
     }
@@ -160,15 +162,15 @@ TEST_F(SecureLocalStorageTest, TextsRoundTripThroughTheFile)
 TEST_F(SecureLocalStorageTest, StoredFormIsPrefixedEncipheredAndTyped)
 {
     auto store = open();
-    ASSERT_TRUE(QCoro::waitFor(store->setString("k", "a")));
+    ASSERT_TRUE(awaitTask(store->setString("k", "a"), "setString"));
     const auto first = readFile(filePath())["SecureLocalStorage_k"];
     ASSERT_TRUE(first.is_string());
     EXPECT_EQ(first.get<std::string>().size(), 24u);
-    ASSERT_TRUE(QCoro::waitFor(store->setString("k", "a")));
+    ASSERT_TRUE(awaitTask(store->setString("k", "a"), "setString"));
     EXPECT_EQ(readFile(filePath())["SecureLocalStorage_k"], first);
 
-    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
-    ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", { "one", "", "three" })));
+    ASSERT_TRUE(awaitTask(store->setBool("flag", true), "setBool"));
+    ASSERT_TRUE(awaitTask(store->setStringList("list", { "one", "", "three" }), "setStringList"));
     const auto file = readFile(filePath());
     EXPECT_EQ(file["SecureLocalStorage_flag"], true);
     const AesCipher cipher(kKey, kIv);
@@ -178,39 +180,40 @@ TEST_F(SecureLocalStorageTest, StoredFormIsPrefixedEncipheredAndTyped)
     EXPECT_EQ(file.size(), 3u);
 
     const auto reread = open();
-    EXPECT_EQ(QCoro::waitFor(reread->getBool("flag")), std::optional<bool>(true));
-    EXPECT_EQ(QCoro::waitFor(reread->getStringList("list")), std::optional<QStringList>({ "one", "", "three" }));
+    EXPECT_EQ(awaitTask(reread->getBool("flag"), "getBool"), std::optional<bool>(true));
+    EXPECT_EQ(
+        awaitTask(reread->getStringList("list"), "getStringList"), std::optional<QStringList>({ "one", "", "three" }));
 }
 
 TEST_F(SecureLocalStorageTest, AbsentKeysAreNullAndRemoveTakesAnyKind)
 {
     auto store = open();
-    EXPECT_EQ(QCoro::waitFor(store->getString("never")), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store->getBool("never")), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store->getStringList("never")), std::nullopt);
+    EXPECT_EQ(awaitTask(store->getString("never"), "getString"), std::nullopt);
+    EXPECT_EQ(awaitTask(store->getBool("never"), "getBool"), std::nullopt);
+    EXPECT_EQ(awaitTask(store->getStringList("never"), "getStringList"), std::nullopt);
     EXPECT_FALSE(QFile::exists(filePath()));
 
-    ASSERT_TRUE(QCoro::waitFor(store->setString("text", "t")));
-    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", false)));
-    ASSERT_TRUE(QCoro::waitFor(store->setStringList("list", { "x" })));
+    ASSERT_TRUE(awaitTask(store->setString("text", "t"), "setString"));
+    ASSERT_TRUE(awaitTask(store->setBool("flag", false), "setBool"));
+    ASSERT_TRUE(awaitTask(store->setStringList("list", { "x" }), "setStringList"));
     for (const char* key : { "text", "flag", "list", "never" }) {
-        EXPECT_TRUE(QCoro::waitFor(store->remove(key))) << key;
+        EXPECT_TRUE(awaitTask(store->remove(key), "remove")) << key;
     }
     EXPECT_TRUE(readFile(filePath()).empty());
-    EXPECT_EQ(QCoro::waitFor(open()->getBool("flag")), std::nullopt);
+    EXPECT_EQ(awaitTask(open()->getBool("flag"), "getBool"), std::nullopt);
 }
 
 TEST_F(SecureLocalStorageTest, KeyOfAnotherKindIsAnError)
 {
     auto store = open();
-    ASSERT_TRUE(QCoro::waitFor(store->setString("text", "t")));
-    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
+    ASSERT_TRUE(awaitTask(store->setString("text", "t"), "setString"));
+    ASSERT_TRUE(awaitTask(store->setBool("flag", true), "setBool"));
     using vandrel::test_support::throwsOf;
-    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getBool("text")));
-    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getStringList("text")));
-    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getString("flag")));
+    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getBool("text"), "getBool"));
+    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getStringList("text"), "getStringList"));
+    EXPECT_TRUE(throwsOf<LocalStorageError>(store->getString("flag"), "getString"));
     // Still there for the right reader.
-    EXPECT_EQ(QCoro::waitFor(store->getString("text")), QString("t"));
+    EXPECT_EQ(awaitTask(store->getString("text"), "getString"), QString("t"));
 }
 
 TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
@@ -218,7 +221,7 @@ TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
     const AesCipher otherKey(QByteArray(32, 'k'), kIv);
     {
         auto store = open();
-        ASSERT_TRUE(QCoro::waitFor(store->setString("good", "kept")));
+        ASSERT_TRUE(awaitTask(store->setString("good", "kept"), "setString"));
     }
     auto file = readFile(filePath());
     file["SecureLocalStorage_notBase64"] = "@@@";
@@ -229,10 +232,11 @@ TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
     writeFile(filePath(), QByteArray::fromStdString(file.dump()));
 
     auto store = open();
-    EXPECT_EQ(QCoro::waitFor(store->getString("notBase64")), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store->getString("otherKey")), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store->getStringList("list")), std::optional<QStringList>({ "first", "last" }));
-    EXPECT_EQ(QCoro::waitFor(store->getString("good")), QString("kept"));
+    EXPECT_EQ(awaitTask(store->getString("notBase64"), "getString"), std::nullopt);
+    EXPECT_EQ(awaitTask(store->getString("otherKey"), "getString"), std::nullopt);
+    EXPECT_EQ(
+        awaitTask(store->getStringList("list"), "getStringList"), std::optional<QStringList>({ "first", "last" }));
+    EXPECT_EQ(awaitTask(store->getString("good"), "getString"), QString("kept"));
 
     const auto after = readFile(filePath());
     EXPECT_FALSE(after.contains("SecureLocalStorage_notBase64"));
@@ -246,21 +250,21 @@ TEST_F(SecureLocalStorageTest, DamagedFileStartsEmptyAndIsReplaced)
     QDir().mkpath(QFileInfo(filePath()).absolutePath());
     writeFile(filePath(), "{ this is not json");
     auto store = open();
-    EXPECT_EQ(QCoro::waitFor(store->getString("any")), std::nullopt);
-    ASSERT_TRUE(QCoro::waitFor(store->setString("any", "value")));
-    EXPECT_EQ(QCoro::waitFor(open()->getString("any")), QString("value"));
+    EXPECT_EQ(awaitTask(store->getString("any"), "getString"), std::nullopt);
+    ASSERT_TRUE(awaitTask(store->setString("any", "value"), "setString"));
+    EXPECT_EQ(awaitTask(open()->getString("any"), "getString"), QString("value"));
 }
 
 TEST_F(SecureLocalStorageTest, FileIsOwnerOnlyAndWrittenWhole)
 {
     auto store = open();
-    ASSERT_TRUE(QCoro::waitFor(store->setString("token", "secret")));
+    ASSERT_TRUE(awaitTask(store->setString("token", "secret"), "setString"));
     const auto permissions = QFile::permissions(filePath());
     EXPECT_EQ(permissions & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
         QFile::Permissions());
     // A wider mode left by someone else is narrowed again by the next write.
     QFile::setPermissions(filePath(), permissions | QFile::ReadOther | QFile::ReadGroup);
-    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
+    ASSERT_TRUE(awaitTask(store->setBool("flag", true), "setBool"));
     EXPECT_FALSE(QFile::permissions(filePath()) & (QFile::ReadOther | QFile::ReadGroup));
     // Nothing but the file itself is left in its folder.
     EXPECT_EQ(QDir(QFileInfo(filePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
@@ -276,8 +280,8 @@ TEST_F(SecureLocalStorageTest, UnwritableFileReportsFailure)
     // A folder where the file should be: the rename cannot succeed.
     QDir().mkpath(filePath());
     auto store = open();
-    EXPECT_FALSE(QCoro::waitFor(store->setString("k", "v")));
-    EXPECT_FALSE(QCoro::waitFor(store->setBool("b", true)));
+    EXPECT_FALSE(awaitTask(store->setString("k", "v"), "setString"));
+    EXPECT_FALSE(awaitTask(store->setBool("b", true), "setBool"));
 }
 
 TEST(SecureLocalStorageDefault, LivesInTheApplicationDataFolder)
@@ -287,7 +291,7 @@ TEST(SecureLocalStorageDefault, LivesInTheApplicationDataFolder)
     config.setConfiguration(
         FlavorConfiguration::load(qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/config/GlobalDev.json"));
     auto store = SecureLocalStorage::create(config);
-    ASSERT_TRUE(QCoro::waitFor(store->setBool("flag", true)));
+    ASSERT_TRUE(awaitTask(store->setBool("flag", true), "setBool"));
     const auto expected
         = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("local_storage.json");
     EXPECT_TRUE(expected.startsWith(home.path()));

@@ -3,6 +3,7 @@
 #include "app/services/upload/permanent_task_repository.h"
 #include "app/services/utility/path_utils.h"
 #include "app/services/utility/temp_file_holds.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_local_storage.h"
 #include "tests/support/temp_home.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
 using vandrel::test_support::FakeLocalStorage;
@@ -62,7 +65,7 @@ protected:
     std::unique_ptr<PermanentTaskRepository> openRepository()
     {
         auto repository = std::make_unique<PermanentTaskRepository>(store());
-        EXPECT_TRUE(QCoro::waitFor(repository->initialize()));
+        EXPECT_TRUE(awaitTask(repository->initialize(), "initialize"));
         return repository;
     }
 
@@ -99,7 +102,7 @@ protected:
     QStringList storedIds()
     {
         QStringList ids;
-        for (const auto& element : QCoro::waitFor(store()->getStringList(kKey)).value_or(QStringList())) {
+        for (const auto& element : awaitTask(store()->getStringList(kKey), "getStringList").value_or(QStringList())) {
             ids << QString::fromStdString(Json::parse(element.toStdString())["id"].get<std::string>());
         }
         return ids;
@@ -115,11 +118,11 @@ TEST_F(PermanentTaskRepositoryTest, QueueSurvivesARestartWithEveryField)
         auto repository = openRepository();
         auto first = task("a");
         first.enableAIToolkit = true;
-        QCoro::waitFor(repository->addTasks({ first, task("b") }));
-        QCoro::waitFor(repository->updateVideoDuration("a", 4.25));
-        QCoro::waitFor(repository->updateVideoTranscoded("a", tempPath("a-t.mp4")));
-        QCoro::waitFor(repository->updateVideoUploaded("a", "https://storage/a", std::nullopt));
-        QCoro::waitFor(repository->updateToFailed("b", 332, "TranscodeVideo Error"));
+        awaitTask(repository->addTasks({ first, task("b") }), "addTasks");
+        awaitTask(repository->updateVideoDuration("a", 4.25), "updateVideoDuration");
+        awaitTask(repository->updateVideoTranscoded("a", tempPath("a-t.mp4")), "updateVideoTranscoded");
+        awaitTask(repository->updateVideoUploaded("a", "https://storage/a", std::nullopt), "updateVideoUploaded");
+        awaitTask(repository->updateToFailed("b", 332, "TranscodeVideo Error"), "updateToFailed");
     }
     auto reloaded = openRepository();
     ASSERT_EQ(idsOf(*reloaded), QStringList({ "a", "b" }));
@@ -140,10 +143,11 @@ TEST_F(PermanentTaskRepositoryTest, StartDropsTasksWhoseFilesAreGoneWithoutDelet
 {
     {
         auto repository = openRepository();
-        QCoro::waitFor(repository->addTasks({ task("kept"), task("noVideo"), task("noImage"),
-            task("succeededKeptVideo"), task("succeededDeletedVideo", true) }));
-        QCoro::waitFor(repository->updateToSucceed("succeededKeptVideo", "wf-1"));
-        QCoro::waitFor(repository->updateToSucceed("succeededDeletedVideo", "wf-2"));
+        awaitTask(repository->addTasks({ task("kept"), task("noVideo"), task("noImage"), task("succeededKeptVideo"),
+                      task("succeededDeletedVideo", true) }),
+            "addTasks");
+        awaitTask(repository->updateToSucceed("succeededKeptVideo", "wf-1"), "updateToSucceed");
+        awaitTask(repository->updateToSucceed("succeededDeletedVideo", "wf-2"), "updateToSucceed");
         settle();
     }
     QFile::remove(videoPath("noVideo"));
@@ -156,7 +160,7 @@ TEST_F(PermanentTaskRepositoryTest, StartDropsTasksWhoseFilesAreGoneWithoutDelet
     EXPECT_TRUE(QFile::exists(videoPath("noImage")));
     // The pruned list reaches the store only with the next change.
     EXPECT_EQ(storedIds().size(), 5);
-    QCoro::waitFor(reloaded->updateVideoDuration("kept", 1.0));
+    awaitTask(reloaded->updateVideoDuration("kept", 1.0), "updateVideoDuration");
     EXPECT_EQ(storedIds(), QStringList({ "kept", "succeededKeptVideo" }));
 }
 
@@ -165,8 +169,9 @@ TEST_F(PermanentTaskRepositoryTest, DamagedElementIsSkippedAndTheRestKept)
     const auto good = [&](const QString& id) { return QString::fromStdString(task(id).toJson().dump()); };
     auto missingId = task("x").toJson();
     missingId.erase("id");
-    QCoro::waitFor(store()->setStringList(
-        kKey, { good("first"), "{not json", QString::fromStdString(missingId.dump()), "[1,2]", good("last") }));
+    awaitTask(store()->setStringList(kKey,
+                  { good("first"), "{not json", QString::fromStdString(missingId.dump()), "[1,2]", good("last") }),
+        "setStringList");
     auto repository = openRepository();
     EXPECT_TRUE(repository->isInitialized());
     EXPECT_EQ(idsOf(*repository), QStringList({ "first", "last" }));
@@ -175,7 +180,7 @@ TEST_F(PermanentTaskRepositoryTest, DamagedElementIsSkippedAndTheRestKept)
 TEST_F(PermanentTaskRepositoryTest, UnreadableStoreStartsEmptyAndInitialised)
 {
     PermanentTaskRepository repository(std::make_shared<ThrowingLocalStorage>());
-    EXPECT_TRUE(QCoro::waitFor(repository.initialize()));
+    EXPECT_TRUE(awaitTask(repository.initialize(), "initialize"));
     EXPECT_TRUE(repository.isInitialized());
     EXPECT_TRUE(repository.tasks().isEmpty());
 }
@@ -184,13 +189,13 @@ TEST_F(PermanentTaskRepositoryTest, FirstUnfinishedTaskInQueueOrder)
 {
     auto repository = openRepository();
     EXPECT_EQ(repository->getFirstUnfinishTask(), nullptr);
-    QCoro::waitFor(repository->addTasks({ task("a"), task("b"), task("c") }));
-    QCoro::waitFor(repository->updateToSucceed("a", "wf"));
+    awaitTask(repository->addTasks({ task("a"), task("b"), task("c") }), "addTasks");
+    awaitTask(repository->updateToSucceed("a", "wf"), "updateToSucceed");
     EXPECT_EQ(repository->getFirstUnfinishTask()->id, "b");
-    QCoro::waitFor(repository->updateToFailed("b", 331, "ProbeDuration Error"));
-    QCoro::waitFor(repository->updateToFailed("c", 330, "User Cancel"));
+    awaitTask(repository->updateToFailed("b", 331, "ProbeDuration Error"), "updateToFailed");
+    awaitTask(repository->updateToFailed("c", 330, "User Cancel"), "updateToFailed");
     EXPECT_EQ(repository->getFirstUnfinishTask(), nullptr);
-    QCoro::waitFor(repository->updateToResume("c"));
+    awaitTask(repository->updateToResume("c"), "updateToResume");
     EXPECT_EQ(repository->getFirstUnfinishTask()->id, "c");
     EXPECT_EQ(repository->getFirstUnfinishTask()->errorCode, 330);
 }
@@ -198,9 +203,9 @@ TEST_F(PermanentTaskRepositoryTest, FirstUnfinishedTaskInQueueOrder)
 TEST_F(PermanentTaskRepositoryTest, UnknownIdChangesSavesAndNotifiesNothing)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({ task("a") }));
+    awaitTask(repository->addTasks({ task("a") }), "addTasks");
     const auto before = repository->tasks().at(0)->toJson();
-    const auto storedBefore = QCoro::waitFor(store()->getStringList(kKey));
+    const auto storedBefore = awaitTask(store()->getStringList(kKey), "getStringList");
     int notified = 0;
     repository->addListener([&] { ++notified; });
 
@@ -215,11 +220,11 @@ TEST_F(PermanentTaskRepositoryTest, UnknownIdChangesSavesAndNotifiesNothing)
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
-        QCoro::waitFor(operation());
+        awaitTask(operation(), "operation");
         EXPECT_EQ(notified, 0);
         ASSERT_EQ(repository->tasks().size(), 1);
         EXPECT_EQ(repository->tasks().at(0)->toJson(), before);
-        EXPECT_EQ(QCoro::waitFor(store()->getStringList(kKey)), storedBefore);
+        EXPECT_EQ(awaitTask(store()->getStringList(kKey), "getStringList"), storedBefore);
     }
     EXPECT_TRUE(QDir(PathUtils::getTempDirectory()).exists());
 }
@@ -234,11 +239,11 @@ TEST_F(PermanentTaskRepositoryTest, SuccessDeletesTheCopiesButKeepsTheThumbnail)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto t = task(c.name, c.deleteVideo);
-        QCoro::waitFor(repository->addTasks({ t }));
+        awaitTask(repository->addTasks({ t }), "addTasks");
         const auto transcoded = tempPath(QString(c.name) + "-t.mp4");
         touch(transcoded);
-        QCoro::waitFor(repository->updateVideoTranscoded(t.id, transcoded));
-        QCoro::waitFor(repository->updateToSucceed(t.id, "wf-" + t.id));
+        awaitTask(repository->updateVideoTranscoded(t.id, transcoded), "updateVideoTranscoded");
+        awaitTask(repository->updateToSucceed(t.id, "wf-" + t.id), "updateToSucceed");
         settle();
         EXPECT_EQ(QFile::exists(t.video), !c.deleteVideo);
         EXPECT_FALSE(QFile::exists(transcoded));
@@ -253,20 +258,20 @@ TEST_F(PermanentTaskRepositoryTest, SuccessDeletesTheCopiesButKeepsTheThumbnail)
 TEST_F(PermanentTaskRepositoryTest, ResumeClearsAMissingCopyOrDropsATaskWithoutFiles)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({ task("copyGone"), task("copyThere"), task("thumbGone", true) }));
+    awaitTask(repository->addTasks({ task("copyGone"), task("copyThere"), task("thumbGone", true) }), "addTasks");
     for (const auto& id : { "copyGone", "copyThere" }) {
         const auto copy = tempPath(QString(id) + "-t.mp4");
         touch(copy);
-        QCoro::waitFor(repository->updateVideoTranscoded(id, copy));
+        awaitTask(repository->updateVideoTranscoded(id, copy), "updateVideoTranscoded");
     }
     for (const auto& id : { "copyGone", "copyThere", "thumbGone" }) {
-        QCoro::waitFor(repository->updateToFailed(id, 333, "UploadVideo Error"));
+        awaitTask(repository->updateToFailed(id, 333, "UploadVideo Error"), "updateToFailed");
     }
     QFile::remove(tempPath("copyGone-t.mp4"));
     QFile::remove(tempPath("thumbGone.jpg"));
 
     for (const auto& id : { "copyGone", "copyThere", "thumbGone" }) {
-        QCoro::waitFor(repository->updateToResume(id));
+        awaitTask(repository->updateToResume(id), "updateToResume");
     }
     settle();
     ASSERT_EQ(idsOf(*repository), QStringList({ "copyGone", "copyThere" }));
@@ -283,21 +288,21 @@ TEST_F(PermanentTaskRepositoryTest, ResumeClearsAMissingCopyOrDropsATaskWithoutF
 TEST_F(PermanentTaskRepositoryTest, RemovingTheLastTaskRemovesTheTemporaryFolder)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({ task("a", true), task("b") }));
+    awaitTask(repository->addTasks({ task("a", true), task("b") }), "addTasks");
     const auto copy = tempPath("a-t.mp4");
     touch(copy);
-    QCoro::waitFor(repository->updateVideoTranscoded("a", copy));
+    awaitTask(repository->updateVideoTranscoded("a", copy), "updateVideoTranscoded");
     const auto editorFile = tempPath("editor/working.mp4");
     touch(editorFile);
 
-    QCoro::waitFor(repository->removeTask("a"));
+    awaitTask(repository->removeTask("a"), "removeTask");
     settle();
     EXPECT_FALSE(QFile::exists(videoPath("a")));
     EXPECT_FALSE(QFile::exists(tempPath("a.jpg")));
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_TRUE(QFile::exists(editorFile)) << "the folder stays while a task remains";
 
-    QCoro::waitFor(repository->removeTask("b"));
+    awaitTask(repository->removeTask("b"), "removeTask");
     settle();
     EXPECT_TRUE(QFile::exists(videoPath("b"))) << "a picked video is the user's";
     const auto temp = QDir(PathUtils::getAppDirectory()).filePath("temp");
@@ -306,14 +311,14 @@ TEST_F(PermanentTaskRepositoryTest, RemovingTheLastTaskRemovesTheTemporaryFolder
 
     // On an empty queue, even an unknown id clears what was left in the folder.
     touch(tempPath("stray.jpg"));
-    QCoro::waitFor(repository->removeTask("unknown"));
+    awaitTask(repository->removeTask("unknown"), "removeTask");
     EXPECT_FALSE(QDir(temp).exists());
 }
 
 TEST_F(PermanentTaskRepositoryTest, ClearingSkipsFilesThatOwnersHold)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({ task("a") }));
+    awaitTask(repository->addTasks({ task("a") }), "addTasks");
     const auto edited = tempPath("edited/clip.mp4");
     const auto thumbnail = tempPath("entity-thumb.jpg");
     touch(edited);
@@ -322,7 +327,7 @@ TEST_F(PermanentTaskRepositoryTest, ClearingSkipsFilesThatOwnersHold)
     auto editHold = TempFileHolds::hold(edited);
     auto thumbHold = TempFileHolds::hold(thumbnail);
 
-    QCoro::waitFor(repository->removeAllTask());
+    awaitTask(repository->removeAllTask(), "removeAllTask");
     settle();
     EXPECT_TRUE(QFile::exists(edited));
     EXPECT_TRUE(QFile::exists(thumbnail));
@@ -331,21 +336,21 @@ TEST_F(PermanentTaskRepositoryTest, ClearingSkipsFilesThatOwnersHold)
 
     editHold.release();
     thumbHold = TempFileHold();
-    QCoro::waitFor(repository->removeTask("none"));
+    awaitTask(repository->removeTask("none"), "removeTask");
     EXPECT_FALSE(QDir(QDir(PathUtils::getAppDirectory()).filePath("temp")).exists());
 }
 
 TEST_F(PermanentTaskRepositoryTest, RemoveAllAndDisposeLeaveNothingBehind)
 {
     auto repository = openRepository();
-    QCoro::waitFor(repository->addTasks({ task("cam", true), task("lib") }));
+    awaitTask(repository->addTasks({ task("cam", true), task("lib") }), "addTasks");
     const auto copy = tempPath("cam-t.mp4");
     touch(copy);
-    QCoro::waitFor(repository->updateVideoTranscoded("cam", copy));
+    awaitTask(repository->updateVideoTranscoded("cam", copy), "updateVideoTranscoded");
     int notified = 0;
     repository->addListener([&] { ++notified; });
 
-    QCoro::waitFor(repository->dispose());
+    awaitTask(repository->dispose(), "dispose");
     settle();
     EXPECT_FALSE(repository->isInitialized());
     EXPECT_TRUE(repository->tasks().isEmpty());
@@ -354,10 +359,10 @@ TEST_F(PermanentTaskRepositoryTest, RemoveAllAndDisposeLeaveNothingBehind)
     EXPECT_TRUE(QFile::exists(videoPath("lib")));
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_FALSE(QDir(QDir(PathUtils::getAppDirectory()).filePath("temp")).exists());
-    EXPECT_EQ(QCoro::waitFor(store()->getStringList(kKey)), std::nullopt);
+    EXPECT_EQ(awaitTask(store()->getStringList(kKey), "getStringList"), std::nullopt);
 
     // A later sign-in loads an empty queue.
-    EXPECT_TRUE(QCoro::waitFor(repository->initialize()));
+    EXPECT_TRUE(awaitTask(repository->initialize(), "initialize"));
     EXPECT_TRUE(repository->tasks().isEmpty());
 }
 
@@ -374,17 +379,17 @@ TEST_F(PermanentTaskRepositoryTest, FailedSaveKeepsTheChangeAndStillNotifies)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PermanentTaskRepository repository(c.storage);
-        QCoro::waitFor(repository.initialize());
+        awaitTask(repository.initialize(), "initialize");
         int notified = 0;
         repository.addListener([&] { ++notified; });
-        QCoro::waitFor(repository.addTasks({ task("a") }));
-        QCoro::waitFor(repository.updateVideoDuration("a", 3.0));
-        QCoro::waitFor(repository.updateToFailed("a", 331, "ProbeDuration Error"));
+        awaitTask(repository.addTasks({ task("a") }), "addTasks");
+        awaitTask(repository.updateVideoDuration("a", 3.0), "updateVideoDuration");
+        awaitTask(repository.updateToFailed("a", 331, "ProbeDuration Error"), "updateToFailed");
         EXPECT_EQ(notified, 3);
         ASSERT_EQ(repository.tasks().size(), 1);
         EXPECT_EQ(repository.tasks().at(0)->videoDuration, 3.0);
         EXPECT_TRUE(repository.tasks().at(0)->failed);
-        QCoro::waitFor(repository.dispose());
+        awaitTask(repository.dispose(), "dispose");
     }
 }
 
@@ -399,8 +404,8 @@ TEST_F(PermanentTaskRepositoryTest, ListenersRunInOrderAndMayRemoveThemselves)
         repository->removeListener(once);
     });
     repository->addListener([&] { calls << "last"; });
-    QCoro::waitFor(repository->addTasks({ task("a") }));
-    QCoro::waitFor(repository->updateVideoDuration("a", 2));
+    awaitTask(repository->addTasks({ task("a") }), "addTasks");
+    awaitTask(repository->updateVideoDuration("a", 2), "updateVideoDuration");
     EXPECT_EQ(calls, QStringList({ "first", "once", "last", "first", "last" }));
 }
 
