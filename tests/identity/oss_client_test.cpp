@@ -17,6 +17,7 @@
 
 using namespace vandrel::platform::cloud;
 using vandrel::identity_tests::NodePeer;
+using vandrel::platform::CancelToken;
 using vandrel::test_support::awaitTask;
 
 namespace {

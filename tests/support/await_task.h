@@ -36,32 +36,31 @@ struct AwaitTimedOut {
 
 namespace detail {
 
-    template <typename T> struct AwaitState {
-        std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value {};
-        std::exception_ptr error;
-        bool done = false;
-        QEventLoop* loop = nullptr;
-    };
+template <typename T> struct AwaitState {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value {};
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop* loop = nullptr;
+};
 
-    // The state is shared with the coroutine: after a time-out the coroutine may still finish later,
-    // when this call's frame is long gone.
-    template <typename T>
-    QCoro::Task<> runToState(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
-    {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-            } else {
-                state->value.emplace(co_await std::move(task));
-            }
-        } catch (...) {
-            state->error = std::current_exception();
+// The state is shared with the coroutine: after a time-out the coroutine may still finish later,
+// when this call's frame is long gone.
+template <typename T> QCoro::Task<> runToState(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            state->value.emplace(co_await std::move(task));
         }
-        state->done = true;
-        if (state->loop) {
-            state->loop->quit();
-        }
+    } catch (...) {
+        state->error = std::current_exception();
     }
+    state->done = true;
+    if (state->loop) {
+        state->loop->quit();
+    }
+}
 
 } // namespace detail
 
@@ -82,8 +81,8 @@ T awaitTask(QCoro::Task<T> task, std::string_view what, std::chrono::millisecond
         state->loop = nullptr;
     }
     if (!state->done) {
-        const std::string message = "timed out after " + std::to_string(timeout.count()) + " ms awaiting "
-            + std::string(what);
+        const std::string message
+            = "timed out after " + std::to_string(timeout.count()) + " ms awaiting " + std::string(what);
         ADD_FAILURE() << message;
         throw AwaitTimedOut { message };
     }
