@@ -1,15 +1,15 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
 namespace vandrel::platform {
 
 // An ordered list of listener callbacks. notify() calls them in the order they were added, over a
-// copy of the list: a listener may remove itself or another during the notify (a removed one that
-// has not been called yet is skipped), and one added during a notify is first called by the next.
+// copy of the list as it stood when the notify began: a listener may remove itself or another
+// during the notify without disturbing it (every listener of that moment still hears this change),
+// and one added during a notify is first called by the next.
 template <typename... Args> class ListenerList {
 public:
     using Listener = std::function<void(Args...)>;
@@ -17,50 +17,28 @@ public:
 
     Id add(Listener listener)
     {
-        const Id id = ++m_lastId;
-        m_entries.push_back(std::make_shared<Entry>(Entry { id, std::move(listener) }));
-        return id;
+        m_entries.emplace_back(++m_lastId, std::move(listener));
+        return m_lastId;
     }
 
     void remove(Id id)
     {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if ((*it)->id == id) {
-                (*it)->removed = true;
-                m_entries.erase(it);
-                return;
-            }
-        }
+        std::erase_if(m_entries, [id](const auto& entry) { return entry.first == id; });
     }
 
-    void clear()
-    {
-        for (const auto& entry : m_entries) {
-            entry->removed = true;
-        }
-        m_entries.clear();
-    }
-
+    void clear() { m_entries.clear(); }
     bool empty() const { return m_entries.empty(); }
 
     void notify(Args... args) const
     {
         const auto entries = m_entries;
-        for (const auto& entry : entries) {
-            if (!entry->removed) {
-                entry->listener(args...);
-            }
+        for (const auto& [id, listener] : entries) {
+            listener(args...);
         }
     }
 
 private:
-    struct Entry {
-        Id id;
-        Listener listener;
-        bool removed = false;
-    };
-
-    std::vector<std::shared_ptr<Entry>> m_entries;
+    std::vector<std::pair<Id, Listener>> m_entries;
     Id m_lastId = 0;
 };
 

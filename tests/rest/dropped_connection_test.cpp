@@ -63,7 +63,9 @@ TEST_F(DroppedConnectionTest, ARequestWithABodyIsSentOnceAndEndsInFailure)
         const QUrl url(cloud().baseUrl() + c.path);
         Sender send;
         if (c.path.startsWith(QLatin1String("/api"))) {
-            send = [&]() -> QCoro::Task<bool> { co_return (co_await workflows.initializeWorkflow(workflowParams())).has_value(); };
+            send = [&]() -> QCoro::Task<bool> {
+                co_return (co_await workflows.initializeWorkflow(workflowParams())).has_value();
+            };
         } else if (c.path.startsWith(QLatin1String("/oss"))) {
             send = [&]() -> QCoro::Task<bool> {
                 file.open(QIODevice::ReadOnly);

@@ -4,10 +4,10 @@
 #include "app/services/media/media_processor.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/upload_task.h"
+#include "platform/core/listener_list.h"
 
 #include <QCoroTask>
 
-#include <map>
 #include <memory>
 
 namespace vandrel::services {
@@ -103,8 +103,7 @@ private:
     CancelAction m_cancel;
     // Bumped by every step start and by stop.
     quint64 m_run = 0;
-    std::map<ListenerId, Listener> m_listeners;
-    ListenerId m_nextId = 0;
+    platform::ListenerList<> m_listeners;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/upload/task_repository.h"
+#include "platform/core/listener_list.h"
 
 #include <memory>
 #include <utility>
@@ -49,8 +50,7 @@ private:
     std::shared_ptr<LocalStorage> m_storage;
     bool m_initialized = false;
     QList<std::shared_ptr<UploadTask>> m_tasks;
-    std::vector<std::pair<ListenerId, Listener>> m_listeners;
-    ListenerId m_nextListenerId = 0;
+    platform::ListenerList<> m_listeners;
 };
 
 } // namespace vandrel::services
