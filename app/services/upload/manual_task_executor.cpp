@@ -305,14 +305,12 @@ void ManualTaskExecutor::transcodeVideo(quint64 run)
     setCancel(run, std::move(cancel));
 }
 
-QCoro::Task<void> ManualTaskExecutor::uploadVideo(quint64 run)
+QCoro::Task<platform::CancelTokenPtr> ManualTaskExecutor::beginServiceStep(quint64 run, int code, QString message)
 {
     const auto alive = m_alive;
-    const auto task = m_task;
-    const QString id = task->id;
     if (!m_authHandler->isSignedIn()) {
-        co_await storeFailure(run, id, kUploadVideoCode, kUploadVideoMessage);
-        co_return;
+        co_await storeFailure(run, m_task->id, code, std::move(message));
+        co_return platform::CancelTokenPtr();
     }
     auto cancelled = std::make_shared<platform::CancelToken>();
     setCancel(run, platform::CancelToken::actionFor(cancelled));
@@ -322,6 +320,18 @@ QCoro::Task<void> ManualTaskExecutor::uploadVideo(quint64 run)
         qWarning() << "Token refresh failed:" << e.what();
     }
     if (!*alive || cancelled->isCancelled() || run != m_run) {
+        co_return platform::CancelTokenPtr();
+    }
+    co_return cancelled;
+}
+
+QCoro::Task<void> ManualTaskExecutor::uploadVideo(quint64 run)
+{
+    const auto alive = m_alive;
+    const auto task = m_task;
+    const QString id = task->id;
+    const auto cancelled = co_await beginServiceStep(run, kUploadVideoCode, kUploadVideoMessage);
+    if (!cancelled) {
         co_return;
     }
     const auto user = m_profileRepository->user();
@@ -359,18 +369,8 @@ QCoro::Task<void> ManualTaskExecutor::createWorkflow(quint64 run)
     const auto alive = m_alive;
     const auto task = m_task;
     const QString id = task->id;
-    if (!m_authHandler->isSignedIn()) {
-        co_await storeFailure(run, id, kCreateWorkflowCode, kCreateWorkflowMessage);
-        co_return;
-    }
-    auto cancelled = std::make_shared<platform::CancelToken>();
-    setCancel(run, platform::CancelToken::actionFor(cancelled));
-    try {
-        co_await m_authHandler->refreshAuth();
-    } catch (const std::exception& e) {
-        qWarning() << "Token refresh failed:" << e.what();
-    }
-    if (!*alive || cancelled->isCancelled() || run != m_run) {
+    const auto cancelled = co_await beginServiceStep(run, kCreateWorkflowCode, kCreateWorkflowMessage);
+    if (!cancelled) {
         co_return;
     }
     const auto user = m_profileRepository->user();

@@ -82,6 +82,9 @@ private:
 
     void probeDuration(quint64 run);
     void transcodeVideo(quint64 run);
+    // The start of a step that calls the service: signed in (else the failure is stored), a fresh
+    // token, and still the current run. The step's cancel token, or none when the step ends here.
+    QCoro::Task<platform::CancelTokenPtr> beginServiceStep(quint64 run, int code, QString message);
     QCoro::Task<void> uploadVideo(quint64 run);
     QCoro::Task<void> createWorkflow(quint64 run);
     QCoro::Task<void> storeFailure(quint64 run, QString id, int code, QString message,
