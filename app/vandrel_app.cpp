@@ -3,6 +3,7 @@
 #include "app/screens/guard/auto_logout_countdown_presenter.h"
 #include "app/screens/guard/ip_restriction_notice_presenter.h"
 #include "app/screens/picker/progress_dialog_overlay.h"
+#include "app/screens/splash/splash_page.h"
 #include "app/services/api/api_scanner.h"
 #include "app/services/api/restfu_organization_setting_api.h"
 #include "app/services/api/restful_activity_api.h"
@@ -49,7 +50,6 @@
 
 #include "platform/engine/navigation/navigator.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace vandrel::app {
@@ -185,11 +185,7 @@ QWidget* VandrelApp::build()
     auto* navigator = new engine::Navigator(root);
     layout->addWidget(navigator);
     engine::Navigator::setRoot(navigator);
-    // The first page until the splash page lands.
-    auto* first = new QLabel(QStringLiteral("Vandrel Capture"));
-    first->setObjectName(QStringLiteral("splash_page"));
-    first->setAlignment(Qt::AlignCenter);
-    navigator->pushRoute(first);
+    navigator->pushRoute(new screens::SplashPage());
     m_root = root;
     return root;
 }

@@ -11,6 +11,10 @@ namespace vandrel::services {
 
 enum class AuthHandlerSignInResult { success, fail, userOrPasswordWrong, networkFailed };
 
+// How a refresh ended: a refresh that never reached the identity service says nothing about the
+// session, while one the service refused ends it.
+enum class AuthRefreshResult { refreshed, rejected, unreachable };
+
 // The sign-in session over the region's identity service: who is signed in and the identity
 // token that REST calls, uploads and error reports carry.
 class AuthHandler {
@@ -30,6 +34,11 @@ public:
     // The token's decoded claims as text when signed in, else empty; never the token itself.
     virtual QString getDebugInfo() const = 0;
     virtual QCoro::Task<bool> refreshAuth() = 0;
+    // refreshAuth that tells a refused refresh from one that could not reach the service.
+    virtual QCoro::Task<AuthRefreshResult> refreshSession()
+    {
+        co_return co_await refreshAuth() ? AuthRefreshResult::refreshed : AuthRefreshResult::rejected;
+    }
 
     virtual QCoro::Task<AuthHandlerSignInResult> signInWithEmailAndPassword(QString email, QString password) = 0;
     // Global region only.

@@ -63,27 +63,34 @@ void AuthingAuthhandler::adoptSessionUser()
 
 QCoro::Task<bool> AuthingAuthhandler::refreshAuth()
 {
+    co_return co_await refreshSession() == AuthRefreshResult::refreshed;
+}
+
+QCoro::Task<AuthRefreshResult> AuthingAuthhandler::refreshSession()
+{
     if (!isSignedIn()) {
-        co_return false;
+        co_return AuthRefreshResult::rejected;
     }
     const quint64 session = generation();
     try {
         co_await m_client->init(m_userPoolId, m_appId);
         if (session != generation()) {
-            co_return false;
+            co_return AuthRefreshResult::rejected;
         }
         adoptSessionUser();
         const auto result = co_await m_client->updateIdToken();
         if (session != generation() || result.code != 200 || !result.user) {
-            co_return false;
+            co_return AuthRefreshResult::rejected;
         }
         if (!co_await storeRefreshedToken(result.user->token)) {
-            co_return false;
+            co_return AuthRefreshResult::rejected;
         }
         notify();
-        co_return true;
+        co_return AuthRefreshResult::refreshed;
+    } catch (const AuthingException& error) {
+        co_return error.transport() ? AuthRefreshResult::unreachable : AuthRefreshResult::rejected;
     } catch (...) {
-        co_return false;
+        co_return AuthRefreshResult::rejected;
     }
 }
 

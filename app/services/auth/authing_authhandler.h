@@ -20,6 +20,7 @@ public:
     ~AuthingAuthhandler() override;
 
     QCoro::Task<bool> refreshAuth() override;
+    QCoro::Task<AuthRefreshResult> refreshSession() override;
     QCoro::Task<AuthHandlerSignInResult> signInWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<AuthHandlerSignInResult> signInWithCustomToken(QString token) override;
     QCoro::Task<AuthHandlerSignInResult> signInWithOAuthCridential(

@@ -42,21 +42,29 @@ QCoro::Task<void> FirebaseAuthhandler::settle()
 
 QCoro::Task<bool> FirebaseAuthhandler::refreshAuth()
 {
+    co_return co_await refreshSession() == AuthRefreshResult::refreshed;
+}
+
+QCoro::Task<AuthRefreshResult> FirebaseAuthhandler::refreshSession()
+{
     if (!isSignedIn()) {
-        co_return false;
+        co_return AuthRefreshResult::rejected;
     }
     const quint64 session = generation();
     try {
         if (!m_auth->currentUser()) {
-            co_return false;
+            co_return AuthRefreshResult::rejected;
         }
         const auto result = co_await m_auth->getIdTokenResult();
         if (session != generation() || !result || result->token.isEmpty()) {
-            co_return false;
+            co_return AuthRefreshResult::rejected;
         }
-        co_return co_await storeRefreshedToken(result->token);
+        co_return co_await storeRefreshedToken(result->token) ? AuthRefreshResult::refreshed
+                                                              : AuthRefreshResult::rejected;
+    } catch (const FirebaseAuthException& error) {
+        co_return isNetworkFailure(error) ? AuthRefreshResult::unreachable : AuthRefreshResult::rejected;
     } catch (...) {
-        co_return false;
+        co_return AuthRefreshResult::rejected;
     }
 }
 

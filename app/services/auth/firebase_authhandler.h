@@ -22,6 +22,7 @@ public:
         std::shared_ptr<LocalStorage> store, std::shared_ptr<platform::cloud::FirebaseApp> app = {});
 
     QCoro::Task<bool> refreshAuth() override;
+    QCoro::Task<AuthRefreshResult> refreshSession() override;
     QCoro::Task<AuthHandlerSignInResult> signInWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<AuthHandlerSignInResult> signInWithCustomToken(QString token) override;
     QCoro::Task<AuthHandlerSignInResult> signInWithOAuthCridential(

@@ -1,0 +1,145 @@
+#include "app/screens/login/login_email_state.h"
+
+#include "app/services/api/auth_api.h"
+#include "app/services/api/vandrel_api.h"
+#include "app/services/config/app_config.h"
+#include "app/services/extension/email_extension.h"
+#include "app/services/guard/sso_guard.h"
+#include "app/services/localization/localization.h"
+#include "app/services/locator/service_locator.h"
+
+namespace vandrel::screens {
+
+using namespace services;
+
+LoginEmailState::LoginEmailState(LoginPageActions& actions, std::optional<QString> email, bool autoLogout)
+    : m_actions(actions)
+    , m_autoLogout(autoLogout)
+{
+    if (email) {
+        m_text = *email;
+        updateButtonStatus();
+    }
+}
+
+LoginEmailState::~LoginEmailState() = default;
+
+AppConfig& LoginEmailState::appConfig()
+{
+    if (!m_appConfig) {
+        m_appConfig = locate<AppConfig>();
+    }
+    return *m_appConfig;
+}
+
+AuthApi& LoginEmailState::authApi()
+{
+    if (!m_authApi) {
+        m_authApi = locate<AuthApi>();
+    }
+    return *m_authApi;
+}
+
+SsoGuard& LoginEmailState::ssoGuard()
+{
+    if (!m_ssoGuard) {
+        m_ssoGuard = locate<SsoGuard>();
+    }
+    return *m_ssoGuard;
+}
+
+bool LoginEmailState::isChina()
+{
+    return appConfig().appCountry() == AppCountry::China;
+}
+
+void LoginEmailState::setText(const QString& text)
+{
+    m_text = text;
+    updateButtonStatus();
+}
+
+void LoginEmailState::privacySwitchClick(bool accepted)
+{
+    m_privacyAccepted = accepted;
+    updateButtonStatus();
+}
+
+void LoginEmailState::updateButtonStatus()
+{
+    // Blanks count here; the address is trimmed only when it is sent.
+    m_loginEnabled = !m_text.isEmpty() && (!isChina() || m_privacyAccepted);
+    if (onChanged) {
+        onChanged();
+    }
+}
+
+QString LoginEmailState::privacyPolicyUrl()
+{
+    return getUrl(VandrelApi::public_, appConfig()) + QStringLiteral("/policies/privacy-policy-v20211201-capture.html");
+}
+
+QString LoginEmailState::privacyAgreementUrl()
+{
+    return getUrl(VandrelApi::public_, appConfig())
+        + QStringLiteral("/policies/user-agreement-v220211201-capture.html");
+}
+
+void LoginEmailState::loginDomainPress()
+{
+    m_actions.replaceWith({ LoginDestination::domainPage, {}, std::nullopt });
+}
+
+QCoro::Task<> LoginEmailState::loginPress()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    co_await m_actions.dismissKeyboard();
+    if (alive.expired()) {
+        co_return;
+    }
+    const QString email = m_text.trimmed();
+    if (!EmailExtension::isValidEmail(email)) {
+        const AppError error { 200, translate(QStringLiteral("error_200_invalid_email")) };
+        co_await m_actions.showError(error);
+        co_return;
+    }
+
+    m_actions.showBusy(translate(QStringLiteral("login_email_page__login_dialog_message")));
+    std::optional<CheckIdpResult> result;
+    bool lookupFailed = false;
+    try {
+        result = co_await authApi().checkIdpByEmail(email);
+    } catch (const VandrelApiException&) {
+        lookupFailed = true;
+    } catch (...) {
+        result.reset();
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    m_actions.dismissBusy();
+
+    if (lookupFailed) {
+        const TranslationArgs args { { QStringLiteral("name"), apiName(VandrelApi::admin) } };
+        const QString message = translate(QStringLiteral("api_error_dialog__message"), args);
+        const QString title = translate(QStringLiteral("api_error_dialog__title"));
+        const QString ignore = translate(QStringLiteral("api_error_dialog__ignore_button_caption"));
+        const QString troubleshooting = translate(QStringLiteral("api_error_dialog__troubleshooting_button_caption"));
+        const bool troubleshoot = co_await m_actions.showMessage(message, title, ignore, troubleshooting);
+        if (alive.expired()) {
+            co_return;
+        }
+        if (troubleshoot) {
+            co_await m_actions.showTroubleshooting();
+            co_return;
+        }
+    }
+
+    if (!result || !ssoGuard().isSupported(*result)) {
+        m_actions.replaceWith({ LoginDestination::passwordPage, email, std::nullopt });
+    } else {
+        m_actions.replaceWith({ LoginDestination::ssoPage, email, result });
+    }
+}
+
+} // namespace vandrel::screens

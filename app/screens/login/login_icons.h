@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+
+namespace vandrel::screens::login_icons {
+
+QPixmap chevronLeft(int size, const QColor& color);
+// The password toggle: an open eye while the password shows, crossed out while it is masked.
+QPixmap eye(int size, const QColor& color, bool crossedOut);
+
+} // namespace vandrel::screens::login_icons
