@@ -133,14 +133,15 @@ TEST_F(AuthingAuthhandlerTest, RefreshTellsAnUnreachableServiceFromARefusal)
     auto store = std::make_shared<FakeLocalStorage>();
     {
         Run first(config(), store);
-        ASSERT_EQ(QCoro::waitFor(
-                      first.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password)),
+        ASSERT_EQ(
+            awaitTask(first.handler->signInWithEmailAndPassword(cloud().editor().email, cloud().editor().password),
+                "signInWithEmailAndPassword"),
             AuthHandlerSignInResult::success);
     }
     const QString closed = QStringLiteral("127.0.0.1:%1/authing").arg(identity_tests::freeLoopbackPort());
     Run offline(config(QStringLiteral("127.0.0.1:%1/authing").arg(cloud().port()), closed), store);
     ASSERT_TRUE(offline.handler->isSignedIn());
-    EXPECT_EQ(QCoro::waitFor(offline.handler->refreshSession()), services::AuthRefreshResult::unreachable);
+    EXPECT_EQ(awaitTask(offline.handler->refreshSession(), "refreshSession"), services::AuthRefreshResult::unreachable);
     EXPECT_TRUE(offline.handler->isSignedIn());
 
     // A token the service no longer renews is a refusal.
@@ -148,7 +149,7 @@ TEST_F(AuthingAuthhandlerTest, RefreshTellsAnUnreachableServiceFromARefusal)
         = cloud().issueToken(cloud().editor().email, QStringLiteral("authing"), -60);
     Run refused(config(), store);
     ASSERT_TRUE(refused.handler->isSignedIn());
-    EXPECT_EQ(QCoro::waitFor(refused.handler->refreshSession()), services::AuthRefreshResult::rejected);
+    EXPECT_EQ(awaitTask(refused.handler->refreshSession(), "refreshSession"), services::AuthRefreshResult::rejected);
 }
 
 TEST_F(AuthingAuthhandlerTest, UserTokenSignInTakesTheIdFromTheDataClaim)

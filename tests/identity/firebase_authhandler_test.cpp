@@ -306,15 +306,16 @@ TEST_P(FirebaseAuthhandlerTest, RefreshThatCannotReachTheServiceIsNoRefusal)
     auto store = std::make_shared<FakeLocalStorage>();
     {
         AppRun first(peer().host(), store);
-        ASSERT_EQ(QCoro::waitFor(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password)),
+        ASSERT_EQ(awaitTask(first.handler->signInWithEmailAndPassword(m_editor.email, m_editor.password),
+                      "signInWithEmailAndPassword"),
             AuthHandlerSignInResult::success);
     }
     // Restored, the platform user holds no ID token yet: the refresh must reach the token service.
     AppRun offline(QStringLiteral("127.0.0.1:%1").arg(identity_tests::freeLoopbackPort()), store);
     ASSERT_TRUE(offline.handler->isSignedIn());
-    EXPECT_EQ(QCoro::waitFor(offline.handler->refreshSession()), services::AuthRefreshResult::unreachable);
+    EXPECT_EQ(awaitTask(offline.handler->refreshSession(), "refreshSession"), services::AuthRefreshResult::unreachable);
     EXPECT_TRUE(offline.handler->isSignedIn());
-    EXPECT_FALSE(QCoro::waitFor(offline.handler->refreshAuth()));
+    EXPECT_FALSE(awaitTask(offline.handler->refreshAuth(), "refreshAuth"));
 }
 
 TEST_P(FirebaseAuthhandlerTest, SignOutKeepsTheLastIdAndTokenButRestoresSignedOut)

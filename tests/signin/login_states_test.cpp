@@ -4,11 +4,14 @@
 #include "app/screens/login/login_forgot_state.h"
 #include "app/screens/login/login_password_state.h"
 #include "tests/signin/signin_services.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 using screens::LoginDestination;
@@ -94,7 +97,7 @@ TEST(LoginEmailState, LookupChoosesThePathForTheTrimmedAddress)
         RecordingLoginActions actions;
         screens::LoginEmailState state(actions, std::nullopt, false);
         state.setText(QStringLiteral("  erin@example.com \t"));
-        QCoro::waitFor(state.loginPress());
+        awaitTask(state.loginPress(), "loginPress");
         EXPECT_EQ(services.authApi->lookups, QStringList { "erin@example.com" }) << c.name;
         ASSERT_EQ(actions.routes.size(), 1) << c.name;
         EXPECT_EQ(actions.routes[0].destination, c.destination) << c.name;
@@ -109,7 +112,7 @@ TEST(LoginEmailState, InvalidAddressAndFailedLookup)
     {
         RecordingLoginActions actions;
         screens::LoginEmailState state(actions, QStringLiteral("erin@"), false);
-        QCoro::waitFor(state.loginPress());
+        awaitTask(state.loginPress(), "loginPress");
         EXPECT_EQ(codesOf(actions), QList<int> { 200 });
         EXPECT_TRUE(actions.routes.isEmpty());
         EXPECT_TRUE(services.authApi->lookups.isEmpty());
@@ -120,7 +123,7 @@ TEST(LoginEmailState, InvalidAddressAndFailedLookup)
         RecordingLoginActions actions;
         actions.messageAnswer = false;
         screens::LoginEmailState state(actions, QStringLiteral("erin@example.com"), false);
-        QCoro::waitFor(state.loginPress());
+        awaitTask(state.loginPress(), "loginPress");
         ASSERT_EQ(actions.messages.size(), 1);
         EXPECT_TRUE(actions.messages[0].contains(services::apiName(services::VandrelApi::admin)));
         ASSERT_EQ(actions.routes.size(), 1);
@@ -130,7 +133,7 @@ TEST(LoginEmailState, InvalidAddressAndFailedLookup)
         // Troubleshooting: the page stays.
         RecordingLoginActions actions;
         screens::LoginEmailState state(actions, QStringLiteral("erin@example.com"), false);
-        QCoro::waitFor(state.loginPress());
+        awaitTask(state.loginPress(), "loginPress");
         EXPECT_EQ(actions.events.last(), QStringLiteral("troubleshooting"));
         EXPECT_TRUE(actions.routes.isEmpty());
     }
@@ -143,7 +146,7 @@ TEST(LoginPasswordState, OfflineShowsNetworkErrorWithoutAnAttempt)
     RecordingLoginActions actions;
     screens::LoginPasswordState state(actions, QStringLiteral("erin@example.com"));
     state.passwordOnChange(QStringLiteral("secret"));
-    QCoro::waitFor(state.loginPress());
+    awaitTask(state.loginPress(), "loginPress");
     EXPECT_EQ(actions.events, (QStringList { "dismissKeyboard", "error 202" }));
     EXPECT_TRUE(services.auth->signIns.isEmpty());
 }
@@ -157,7 +160,7 @@ TEST(LoginPasswordState, BlankPasswordIsSentAsTyped)
     state.passwordOnChange(QStringLiteral("  "));
     EXPECT_TRUE(state.loginEnabled());
     EXPECT_TRUE(state.greeting().contains(QStringLiteral("John Smith")));
-    QCoro::waitFor(state.loginPress());
+    awaitTask(state.loginPress(), "loginPress");
     EXPECT_EQ(services.auth->signIns, QStringList { "john.smith+test@example.com|  " });
 }
 
@@ -185,7 +188,7 @@ TEST(LoginPasswordState, EachFailureShowsItsCodeAndLeavesNoSession)
         RecordingLoginActions actions;
         screens::LoginPasswordState state(actions, QStringLiteral("erin@example.com"));
         state.passwordOnChange(QStringLiteral("secret-detail"));
-        QCoro::waitFor(state.loginPress());
+        awaitTask(state.loginPress(), "loginPress");
         EXPECT_EQ(codesOf(actions), QList<int> { c.code }) << c.name;
         ASSERT_FALSE(actions.errors.isEmpty()) << c.name;
         EXPECT_FALSE(actions.errors[0].message.contains(QStringLiteral("secret-detail"))) << c.name;
@@ -209,14 +212,14 @@ TEST(LoginPasswordState, SuccessEmptiesTheQueueBeforeHome)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
-    QCoro::waitFor(services.tasks->initialize());
+    awaitTask(services.tasks->initialize(), "initialize");
     services::UploadTask task;
     task.id = QStringLiteral("previous-user");
     task.video = video;
     task.image = image;
     task.deleteVideo = true;
     const QList<services::UploadTask> queued { task };
-    QCoro::waitFor(services.tasks->addTasks(queued));
+    awaitTask(services.tasks->addTasks(queued), "addTasks");
     ASSERT_EQ(services.tasks->tasks().size(), 1);
 
     RecordingLoginActions actions;
@@ -224,7 +227,7 @@ TEST(LoginPasswordState, SuccessEmptiesTheQueueBeforeHome)
     state.passwordOnChange(QStringLiteral("secret"));
     bool emptyAtHome = false;
     services.tasks->addListener([&] { emptyAtHome = services.tasks->tasks().isEmpty(); });
-    QCoro::waitFor(state.loginPress());
+    awaitTask(state.loginPress(), "loginPress");
     ASSERT_EQ(actions.routes.size(), 1);
     EXPECT_EQ(actions.routes[0].destination, LoginDestination::home);
     EXPECT_TRUE(emptyAtHome);
@@ -244,8 +247,8 @@ TEST(LoginPasswordState, BackAndForgotCarryTheAddress)
     SigninServices services;
     RecordingLoginActions actions;
     screens::LoginPasswordState state(actions, QStringLiteral("erin@example.com"));
-    EXPECT_FALSE(QCoro::waitFor(state.onBackKey()));
-    QCoro::waitFor(state.forgetPress());
+    EXPECT_FALSE(awaitTask(state.onBackKey(), "onBackKey"));
+    awaitTask(state.forgetPress(), "forgetPress");
     ASSERT_EQ(actions.routes.size(), 2);
     EXPECT_EQ(actions.routes[0].destination, LoginDestination::emailPage);
     EXPECT_EQ(actions.routes[1].destination, LoginDestination::forgotPage);
@@ -279,7 +282,7 @@ TEST(LoginForgotState, ResetRequestAndItsErrors)
         screens::LoginForgotState state(actions, QStringLiteral("chain@example.com"));
         EXPECT_TRUE(state.resetEnabled());
         state.emailOnChange(QString::fromUtf8(c.text));
-        QCoro::waitFor(state.resetPress());
+        awaitTask(state.resetPress(), "resetPress");
         EXPECT_EQ(codesOf(actions), c.codes) << c.name;
         EXPECT_EQ(services.authApi->resets.size(), c.sent ? 1 : 0) << c.name;
         if (c.sent) {

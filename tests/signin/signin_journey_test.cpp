@@ -10,6 +10,7 @@
 #include "app/services/upload/task_repository.h"
 #include "app/vandrel_app.h"
 #include "platform/cloud/firebase_app.h"
+#include "tests/support/await_task.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/localcloud_process.h"
 #include "tests/support/temp_home.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 using services::ServiceLocator;
@@ -245,7 +248,7 @@ TEST_P(SigninJourney, RestartWithTheServiceDownKeepsTheQueue)
         file.write("frames");
     }
     const QList<services::UploadTask> queued { task };
-    QCoro::waitFor(services::locate<services::TaskRepository>()->addTasks(queued));
+    awaitTask(services::locate<services::TaskRepository>()->addTasks(queued), "addTasks");
     QFile store(services::SecureLocalStorage::defaultFilePath());
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     const QByteArray stored = store.readAll();

@@ -3,9 +3,12 @@
 #include "app/screens/splash/splash_state.h"
 #include "app/screens/splash/update_progress_dialog.h"
 #include "tests/signin/signin_services.h"
+#include "tests/support/await_task.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 using screens::SplashOutcome;
@@ -42,7 +45,7 @@ TEST(SplashState, MinimumBuildBlocksOnlyProductionBuildsBelowIt)
         SigninServices services(QString::fromLatin1(c.flavor));
         services.configApi->minimum = c.minimum;
         screens::SplashState state(platformWithBuild(kBuild));
-        EXPECT_EQ(QCoro::waitFor(state.startUp()), c.outcome) << c.flavor;
+        EXPECT_EQ(awaitTask(state.startUp(), "startUp"), c.outcome) << c.flavor;
         // A blocked start goes no further: no services are started behind the dialog.
         const int started = c.outcome == SplashOutcome::blocked ? 0 : 1;
         EXPECT_EQ(services.network->initializeCount, started) << c.flavor;
@@ -72,7 +75,7 @@ TEST(SplashState, StoredSessionEndsHomeOnLoginOrWaitsForTheService)
         services.auth->refreshResult = c.refresh;
         services.journal->profileLoads = c.profileLoads;
         screens::SplashState state(platformWithBuild(kBuild));
-        EXPECT_EQ(QCoro::waitFor(state.startUp()), c.outcome) << c.name;
+        EXPECT_EQ(awaitTask(state.startUp(), "startUp"), c.outcome) << c.name;
         EXPECT_EQ(services.journal->calls.contains(QStringLiteral("profile.dispose")), c.disposed) << c.name;
         EXPECT_EQ(services.auth->isSignedIn(), !c.disposed) << c.name;
 
@@ -80,7 +83,7 @@ TEST(SplashState, StoredSessionEndsHomeOnLoginOrWaitsForTheService)
             // Retry once the service answers again.
             services.auth->refreshResult = AuthRefreshResult::refreshed;
             services.journal->profileLoads = true;
-            EXPECT_EQ(QCoro::waitFor(state.restoreSession()), SplashOutcome::home) << c.name;
+            EXPECT_EQ(awaitTask(state.restoreSession(), "restoreSession"), SplashOutcome::home) << c.name;
         }
     }
 }
@@ -91,7 +94,7 @@ TEST(SplashState, AFailingStepEndsOnTheLoginPage)
     services.auth->signedIn = true;
     services.auth->initializeThrows = true;
     screens::SplashState state(platformWithBuild(kBuild));
-    EXPECT_EQ(QCoro::waitFor(state.startUp()), SplashOutcome::login);
+    EXPECT_EQ(awaitTask(state.startUp(), "startUp"), SplashOutcome::login);
 }
 
 TEST(UpdateProgressDialog, PercentAndTitle)
