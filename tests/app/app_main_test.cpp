@@ -2,6 +2,7 @@
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"
 #include "app/services/locator/service_locator.h"
+#include "app/services/network/network_monitor.h"
 #include "tests/app/fake_window_manager.h"
 #include "tests/support/await_task.h"
 #include "tests/support/temp_home.h"
@@ -84,6 +85,16 @@ TEST_F(AppMainTest, StartsWithFixedWindowAndRegistersConfigFirst)
     EXPECT_EQ(order.front(), std::type_index(typeid(AppConfig)));
     EXPECT_EQ(services::locate<AppConfig>(), AppConfig::shared());
     EXPECT_NE(app::runningApp(), nullptr);
+}
+
+TEST_F(AppMainTest, ShutDownReleasesTheRootViewAndEveryService)
+{
+    ASSERT_EQ(awaitTask(app::runMain({}, environment()), "runMain"), app::MainOutcome::started);
+    std::weak_ptr<services::NetworkMonitor> monitor = services::locate<services::NetworkMonitor>();
+    app::shutDown();
+    EXPECT_EQ(app::runningApp(), nullptr);
+    EXPECT_TRUE(ServiceLocator::instance().empty());
+    EXPECT_TRUE(monitor.expired());
 }
 
 } // namespace
