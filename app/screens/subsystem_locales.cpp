@@ -1,11 +1,12 @@
 #include "app/screens/subsystem_locales.h"
 
+#include "app/recorder/recorder_localized.h"
+
 namespace vandrel::screens {
 
 void applySubsystemLocales(const services::AppLocale& locale)
 {
-    // The recorder's and the trim editor's string tables are set here as they land.
-    (void)locale;
+    recorder::RecorderLocalized::setLocale(locale);
 }
 
 } // namespace vandrel::screens

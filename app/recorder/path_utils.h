@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace vandrel::recorder {
+
+// The recorder's folders inside "VandrelCapture" in the user's documents folder, created with
+// any missing parents on each call. File-system errors reach the caller as std::runtime_error.
+class PathUtils {
+public:
+    // Segments and merge lists of the recording screen.
+    static QString getTempDirectory();
+    // Copies kept while the gallery flag is set.
+    static QString getGalleryDirectory();
+    // Finished recordings.
+    static QString getResultDirectory();
+};
+
+} // namespace vandrel::recorder

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/plugins/camera/camera_controller.h"
+#include "platform/plugins/camera/camera_description.h"
+#include "platform/plugins/camera/resolution_preset.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <memory>
+
+namespace vandrel::platform {
+
+// The machine's cameras and a controller for each.
+class Camera {
+public:
+    virtual ~Camera() = default;
+
+    // Throws CameraException when the cameras cannot be listed.
+    virtual QCoro::Task<QList<CameraDescription>> availableCameras() = 0;
+    virtual std::unique_ptr<CameraController> createController(
+        const CameraDescription& camera, ResolutionPreset preset, bool enableAudio)
+        = 0;
+
+    // The camera facility of this machine: the synthetic camera when VANDREL_CAMERA is "synthetic",
+    // the system's cameras when it is "system"; unset, the system's cameras when there is at least
+    // one, else the synthetic camera.
+    static std::shared_ptr<Camera> create();
+};
+
+} // namespace vandrel::platform

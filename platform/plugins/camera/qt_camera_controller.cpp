@@ -1,0 +1,211 @@
+#include "platform/plugins/camera/qt_camera_controller.h"
+
+#include "platform/plugins/camera/camera_exception.h"
+
+#include <QAudioDevice>
+#include <QCameraDevice>
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QMediaFormat>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVideoFrame>
+
+namespace vandrel::platform {
+
+namespace {
+
+constexpr std::chrono::seconds kStartLimit { 10 };
+constexpr std::chrono::seconds kStopLimit { 30 };
+
+QString cameraErrorCode(QCamera::Error error)
+{
+    return error == QCamera::CameraError ? QStringLiteral("CameraAccessDenied") : QStringLiteral("cameraNotReadable");
+}
+
+} // namespace
+
+QtCameraController::QtCameraController(CameraDescription description, ResolutionPreset preset, bool enableAudio)
+    : m_description(std::move(description))
+    , m_preset(preset)
+    , m_enableAudio(enableAudio)
+{
+    connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        const QImage image = frame.toImage();
+        if (!image.isNull()) {
+            emit previewFrame(image);
+        }
+    });
+}
+
+QtCameraController::~QtCameraController()
+{
+    if (m_recording) {
+        m_recorder.stop();
+    }
+}
+
+void QtCameraController::chooseFormat()
+{
+    const auto formats = m_camera->cameraDevice().videoFormats();
+    if (formats.isEmpty()) {
+        return;
+    }
+    // The high presets take the largest picture the camera offers, at its best frame rate.
+    const int limit = m_preset == ResolutionPreset::low ? 320 * 240
+        : m_preset == ResolutionPreset::medium          ? 720 * 480
+        : m_preset == ResolutionPreset::high            ? 1280 * 720
+                                                        : std::numeric_limits<int>::max();
+    QCameraFormat best;
+    auto area = [](const QCameraFormat& format) { return format.resolution().width() * format.resolution().height(); };
+    for (const auto& format : formats) {
+        if (area(format) > limit) {
+            continue;
+        }
+        if (best.isNull() || area(format) > area(best)
+            || (area(format) == area(best) && format.maxFrameRate() > best.maxFrameRate())) {
+            best = format;
+        }
+    }
+    if (!best.isNull()) {
+        m_camera->setCameraFormat(best);
+    }
+}
+
+QCoro::Task<void> QtCameraController::initialize()
+{
+    if (m_initialized) {
+        co_return;
+    }
+    QCameraDevice device;
+    for (const auto& input : QMediaDevices::videoInputs()) {
+        if (input.id() == m_description.id) {
+            device = input;
+        }
+    }
+    if (device.isNull()) {
+        throw CameraException(QStringLiteral("cameraNotReadable"), QStringLiteral("the camera is gone"));
+    }
+    m_camera = std::make_unique<QCamera>(device);
+    chooseFormat();
+    m_session.setCamera(m_camera.get());
+    m_session.setRecorder(&m_recorder);
+    m_session.setVideoSink(&m_sink);
+    if (m_enableAudio && !QMediaDevices::audioInputs().isEmpty()) {
+        m_audio = std::make_unique<QAudioInput>(QMediaDevices::defaultAudioInput());
+        m_session.setAudioInput(m_audio.get());
+    }
+    m_camera->start();
+    if (!m_camera->isActive()) {
+        co_await qCoro(m_camera.get(), &QCamera::activeChanged, kStartLimit);
+    }
+    if (m_camera->error() != QCamera::NoError || !m_camera->isActive()) {
+        throw CameraException(cameraErrorCode(m_camera->error()), m_camera->errorString());
+    }
+    m_initialized = true;
+    emit valueChanged();
+}
+
+QCoro::Task<void> QtCameraController::dispose()
+{
+    if (m_recording) {
+        m_recorder.stop();
+        co_await waitForRecorderState(QMediaRecorder::StoppedState, kStopLimit);
+        m_recording = false;
+        QFile::remove(m_outputPath);
+    }
+    if (m_camera) {
+        m_camera->stop();
+    }
+    m_session.setCamera(nullptr);
+    m_session.setAudioInput(nullptr);
+    m_camera.reset();
+    m_audio.reset();
+    m_initialized = false;
+    emit valueChanged();
+}
+
+QCoro::Task<bool> QtCameraController::waitForRecorderState(
+    QMediaRecorder::RecorderState state, std::chrono::milliseconds limit)
+{
+    const auto deadline = QDateTime::currentDateTime().addMSecs(limit.count());
+    while (m_recorder.recorderState() != state && m_recorder.error() == QMediaRecorder::NoError) {
+        const auto left = QDateTime::currentDateTime().msecsTo(deadline);
+        if (left <= 0) {
+            co_return false;
+        }
+        co_await qCoro(&m_recorder, &QMediaRecorder::recorderStateChanged, std::chrono::milliseconds(left));
+    }
+    co_return m_recorder.recorderState() == state;
+}
+
+QCoro::Task<void> QtCameraController::startVideoRecording()
+{
+    if (!m_initialized) {
+        throw CameraException(QStringLiteral("Uninitialized CameraController"),
+            QStringLiteral("startVideoRecording() was called on an uninitialized CameraController."));
+    }
+    if (m_recording) {
+        throw CameraException(QStringLiteral("A video recording is already started."), std::nullopt);
+    }
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("vandrel_camera"));
+    QDir().mkpath(folder);
+    QString path;
+    int n = 0;
+    do {
+        path = QDir(folder).filePath(
+            QStringLiteral("VID_%1_%2.mp4")
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")))
+                .arg(++n));
+    } while (QFileInfo::exists(path));
+    QMediaFormat format(QMediaFormat::MPEG4);
+    format.setVideoCodec(QMediaFormat::VideoCodec::H264);
+    format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+    m_recorder.setMediaFormat(format);
+    m_recorder.setQuality(QMediaRecorder::VeryHighQuality);
+    m_recorder.setOutputLocation(QUrl::fromLocalFile(path));
+    m_outputPath = path;
+    m_recorder.record();
+    if (!co_await waitForRecorderState(QMediaRecorder::RecordingState, kStartLimit)) {
+        const auto reason = m_recorder.errorString();
+        m_recorder.stop();
+        throw CameraException(QStringLiteral("videoRecordingFailed"), reason);
+    }
+    m_recording = true;
+    emit valueChanged();
+}
+
+QCoro::Task<QString> QtCameraController::stopVideoRecording()
+{
+    if (!m_recording) {
+        throw CameraException(QStringLiteral("No video is recording"), std::nullopt);
+    }
+    m_recording = false;
+    emit valueChanged();
+    m_recorder.stop();
+    // The file is complete only once the recorder reports that it stopped.
+    if (!co_await waitForRecorderState(QMediaRecorder::StoppedState, kStopLimit)) {
+        throw CameraException(QStringLiteral("videoRecordingFailed"), m_recorder.errorString());
+    }
+    const auto actual = m_recorder.actualLocation().toLocalFile();
+    co_return actual.isEmpty() ? m_outputPath : actual;
+}
+
+QCoro::Task<void> QtCameraController::setFlashMode(FlashMode mode)
+{
+    if (!m_camera) {
+        throw CameraException(QStringLiteral("Uninitialized CameraController"), std::nullopt);
+    }
+    const auto torch = mode == FlashMode::torch ? QCamera::TorchOn : QCamera::TorchOff;
+    if (!m_camera->isTorchModeSupported(torch)) {
+        throw CameraException(QStringLiteral("setFlashModeFailed"), QStringLiteral("this camera has no torch"));
+    }
+    m_camera->setTorchMode(torch);
+    emit valueChanged();
+    co_return;
+}
+
+} // namespace vandrel::platform

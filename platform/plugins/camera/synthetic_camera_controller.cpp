@@ -1,0 +1,249 @@
+#include "platform/plugins/camera/synthetic_camera_controller.h"
+
+#include "platform/plugins/camera/camera_exception.h"
+
+#include <QCoroProcess>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#ifdef Q_OS_LINUX
+#include <signal.h>
+#include <sys/prctl.h>
+#endif
+
+namespace vandrel::platform {
+
+namespace {
+
+constexpr std::chrono::seconds kStartLimit { 10 };
+// Finishing the file after "q" takes a moment; a process that needs longer is stuck.
+constexpr std::chrono::seconds kStopLimit { 20 };
+constexpr int kPreviewRate = 10;
+
+} // namespace
+
+SyntheticCameraController::SyntheticCameraController(CameraDescription description, Settings settings)
+    : m_description(std::move(description))
+    , m_settings(std::move(settings))
+{
+}
+
+SyntheticCameraController::~SyntheticCameraController()
+{
+    stopPreview();
+    if (m_recording) {
+        m_recording->kill();
+        m_recording->waitForFinished(2000);
+        m_recording.reset();
+        QFile::remove(m_recordingPath);
+    }
+}
+
+QString SyntheticCameraController::pattern() const
+{
+    // Two patterns, so that a switch of cameras shows in the preview and in the files.
+    return m_description.lensDirection == CameraLensDirection::back ? QStringLiteral("testsrc")
+                                                                    : QStringLiteral("testsrc2");
+}
+
+std::unique_ptr<QProcess> SyntheticCameraController::makeProcess() const
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(m_settings.ffmpegProgram);
+#ifdef Q_OS_LINUX
+    // A test pattern never ends on its own: the process must not outlive the program.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+    return process;
+}
+
+QCoro::Task<void> SyntheticCameraController::initialize()
+{
+    if (m_initialized) {
+        co_return;
+    }
+    if (m_settings.ffmpegProgram.isEmpty() || !QFileInfo(m_settings.ffmpegProgram).isExecutable()) {
+        throw CameraException(QStringLiteral("CameraNotAvailable"), QStringLiteral("FFmpeg is not installed"));
+    }
+    auto preview = makeProcess();
+    const QString source = QStringLiteral("%1=size=%2x%3:rate=%4")
+                               .arg(pattern())
+                               .arg(kPreviewSize.width())
+                               .arg(kPreviewSize.height())
+                               .arg(kPreviewRate);
+    preview->setArguments({ "-v", "error", "-nostdin", "-re", "-f", "lavfi", "-i", source, "-f", "rawvideo", "-pix_fmt",
+        "rgb24", "pipe:1" });
+    preview->setStandardErrorFile(QProcess::nullDevice());
+    connect(preview.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readPreview);
+    preview->start(QIODevice::ReadOnly);
+    auto* started = preview.get();
+    m_preview = std::move(preview);
+    if (!co_await qCoro(*started).waitForStarted(kStartLimit)) {
+        stopPreview();
+        throw CameraException(QStringLiteral("CameraNotAvailable"), QStringLiteral("the preview did not start"));
+    }
+    m_initialized = true;
+    emit valueChanged();
+}
+
+void SyntheticCameraController::readPreview()
+{
+    if (!m_preview) {
+        return;
+    }
+    m_frameBytes += m_preview->readAllStandardOutput();
+    const qsizetype frameSize = qsizetype(kPreviewSize.width()) * kPreviewSize.height() * 3;
+    QImage latest;
+    while (m_frameBytes.size() >= frameSize) {
+        latest = QImage(reinterpret_cast<const uchar*>(m_frameBytes.constData()), kPreviewSize.width(),
+            kPreviewSize.height(), kPreviewSize.width() * 3, QImage::Format_RGB888)
+                     .copy();
+        m_frameBytes.remove(0, frameSize);
+    }
+    if (latest.isNull()) {
+        return;
+    }
+    if (m_torch) {
+        QPainter painter(&latest);
+        painter.fillRect(latest.rect(), QColor(255, 255, 230, 90));
+    }
+    emit previewFrame(latest);
+}
+
+void SyntheticCameraController::stopPreview()
+{
+    if (m_preview) {
+        m_preview->disconnect(this);
+        m_preview->kill();
+        m_preview->waitForFinished(2000);
+        m_preview.reset();
+    }
+    m_frameBytes.clear();
+}
+
+QCoro::Task<void> SyntheticCameraController::dispose()
+{
+    stopPreview();
+    if (m_recording) {
+        m_recording->kill();
+        auto* recording = m_recording.get();
+        co_await qCoro(*recording).waitForFinished(kStopLimit);
+        m_recording.reset();
+        QFile::remove(m_recordingPath);
+    }
+    m_initialized = false;
+    m_torch = false;
+    emit valueChanged();
+}
+
+QString SyntheticCameraController::nextOutputPath() const
+{
+    static int counter = 0;
+    QDir().mkpath(m_settings.outputFolder);
+    QString path;
+    do {
+        path = QDir(m_settings.outputFolder)
+                   .filePath(QStringLiteral("VID_%1_%2.mp4")
+                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")))
+                                 .arg(++counter));
+    } while (QFileInfo::exists(path));
+    return path;
+}
+
+QCoro::Task<void> SyntheticCameraController::startVideoRecording()
+{
+    if (!m_initialized) {
+        throw CameraException(QStringLiteral("Uninitialized CameraController"),
+            QStringLiteral("startVideoRecording() was called on an uninitialized CameraController."));
+    }
+    if (m_recording) {
+        throw CameraException(QStringLiteral("A video recording is already started."),
+            QStringLiteral("startVideoRecording was called "
+                           "when a recording is already "
+                           "started."));
+    }
+    const QString path = nextOutputPath();
+    const QString video = QStringLiteral("%1=size=%2x%3:rate=%4")
+                              .arg(pattern())
+                              .arg(m_settings.size.width())
+                              .arg(m_settings.size.height())
+                              .arg(m_settings.frameRate);
+    QStringList arguments { "-v", "error", "-nostats", "-y", "-re", "-f", "lavfi", "-i", video };
+    if (m_settings.enableAudio) {
+        arguments << "-re"
+                  << "-f"
+                  << "lavfi"
+                  << "-i"
+                  << "sine=frequency=440:sample_rate=48000";
+    }
+    arguments << "-c:v"
+              << "libx264"
+              << "-preset"
+              << "ultrafast"
+              << "-pix_fmt"
+              << "yuv420p"
+              << "-g" << QString::number(m_settings.frameRate * 2);
+    if (m_settings.enableAudio) {
+        arguments << "-c:a"
+                  << "aac"
+                  << "-b:a"
+                  << "96k";
+    }
+    arguments << path;
+    auto process = makeProcess();
+    process->setArguments(arguments);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(QIODevice::WriteOnly);
+    auto* started = process.get();
+    m_recording = std::move(process);
+    m_recordingPath = path;
+    if (!co_await qCoro(*started).waitForStarted(kStartLimit)) {
+        m_recording.reset();
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("FFmpeg did not start"));
+    }
+    emit valueChanged();
+}
+
+QCoro::Task<QString> SyntheticCameraController::stopVideoRecording()
+{
+    if (!m_recording) {
+        throw CameraException(QStringLiteral("No video is recording"),
+            QStringLiteral("stopVideoRecording was called when no video is recording."));
+    }
+    auto recording = std::move(m_recording);
+    const QString path = m_recordingPath;
+    emit valueChanged();
+    recording->write("q");
+    recording->closeWriteChannel();
+    const bool finished = co_await qCoro(*recording).waitForFinished(kStopLimit);
+    if (!finished) {
+        recording->kill();
+        recording->waitForFinished(2000);
+    }
+    if (!finished || recording->exitStatus() != QProcess::NormalExit || recording->exitCode() != 0
+        || QFileInfo(path).size() <= 0) {
+        QFile::remove(path);
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the recording did not finish"));
+    }
+    co_return path;
+}
+
+QCoro::Task<void> SyntheticCameraController::setFlashMode(FlashMode mode)
+{
+    if (!m_initialized) {
+        throw CameraException(QStringLiteral("Uninitialized CameraController"),
+            QStringLiteral("setFlashMode() was called on an uninitialized CameraController."));
+    }
+    if (mode == FlashMode::torch && m_description.lensDirection != CameraLensDirection::back) {
+        throw CameraException(QStringLiteral("setFlashModeFailed"), QStringLiteral("this camera has no torch"));
+    }
+    m_torch = mode == FlashMode::torch;
+    emit valueChanged();
+    co_return;
+}
+
+} // namespace vandrel::platform

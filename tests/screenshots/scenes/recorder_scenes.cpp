@@ -1,0 +1,133 @@
+// The recorder's entry page and recording screen (on the synthetic camera, so the preview is a real
+// FFmpeg picture), its cancel confirmation and its alerts, in the recorder's own string table.
+
+#include "app/plugins/device_orientation/device_orientation_windows_platform.h"
+#include "app/recorder/camera_page.h"
+#include "app/recorder/camera_preview_page.h"
+#include "app/recorder/dialog_utils.h"
+#include "app/recorder/localized.h"
+#include "app/recorder/recorder_localized.h"
+#include "platform/engine/navigation/navigator.h"
+#include "platform/plugins/battery/sysfs_battery.h"
+#include "platform/plugins/camera/synthetic_camera.h"
+#include "tests/screenshots/page_screenshot.h"
+#include "tests/screenshots/ui_scenes.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QTest>
+
+namespace vandrel::test_support {
+
+namespace {
+
+using namespace recorder;
+
+// A display that never reports landscape, so the entry page keeps its hint.
+class PortraitDisplay : public app_plugins::DeviceOrientationWindowsPlatform {
+public:
+    engine::EventSubscription onOrientationChanged(Listener) override { return engine::EventSubscription(); }
+};
+
+// The recorder's working folders go below the scene's own folder, never into the user's documents.
+class SceneHome {
+public:
+    explicit SceneHome(const QString& workDir)
+        : m_old(qgetenv("HOME"))
+    {
+        const QString home = QDir(workDir).filePath(QStringLiteral("recorder_home"));
+        QDir().mkpath(QDir(home).filePath(QStringLiteral("Documents")));
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    ~SceneHome() { qputenv("HOME", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+RecorderPlatform scenePlatform(const QString& workDir)
+{
+    platform::SyntheticCamera::Options options;
+    options.size = QSize(640, 360);
+    options.outputFolder = QDir(workDir).filePath(QStringLiteral("recorder_camera"));
+    return RecorderPlatform { std::make_shared<platform::SyntheticCamera>(options),
+        std::make_shared<platform::SysfsBattery>(), []() -> QCoro::Task<qint64> { co_return 100'000'000'000; },
+        std::make_shared<services::SystemClock>() };
+}
+
+// The recording screen, opened and showing its camera's picture; `arrange` then sets the scene.
+QImage recordingScene(const QString& workDir,
+    const std::function<void(CameraPreviewPage&, engine::Navigator&)>& arrange, int settleMs = 300)
+{
+    SceneHome home(workDir);
+    auto* page = new CameraPreviewPage(scenePlatform(workDir), nullptr);
+    return PageScreenshot::render(
+        page,
+        [page, arrange](engine::Navigator& navigator) {
+            const bool ready = QTest::qWaitFor(
+                [page] {
+                    return page->controller().state().isCameraInit && page->controller().cameraController() != nullptr
+                        && page->controller().cameraController()->isInitialized();
+                },
+                10000);
+            if (!ready) {
+                return;
+            }
+            // A few preview frames.
+            QTest::qWait(600);
+            if (arrange) {
+                arrange(*page, navigator);
+            }
+        },
+        settleMs);
+}
+
+} // namespace
+
+static const SceneProviderRegistration registration([](const QString& localeTag, const QString& workDir) {
+    RecorderLocalized::setLocale(
+        services::AppLocale::fromLanguageTag(localeTag).value_or(services::AppLocale { QStringLiteral("en"), {} }));
+    QList<UiScene> scenes;
+    scenes.append({ QStringLiteral("recorder_entry_landscape_hint"), [] {
+                       app_plugins::DeviceOrientationWindowsPlatform::setInstance(std::make_shared<PortraitDisplay>());
+                       return PageScreenshot::render(new CameraPage);
+                   } });
+    scenes.append({ QStringLiteral("recorder_idle"), [workDir] { return recordingScene(workDir, {}); } });
+    scenes.append({ QStringLiteral("recorder_recording"), [workDir] {
+                       return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
+                           page.controller().pressRecord();
+                           (void)QTest::qWaitFor(
+                               [&page] { return page.controller().state().recordingTimeString == "00:03"; }, 6000);
+                       });
+                   } });
+    scenes.append({ QStringLiteral("recorder_paused_time_left"), [workDir] {
+                       return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
+                           // Late in a long recording: 38:05 recorded, under two minutes left.
+                           auto& notifier = page.controller().notifier();
+                           notifier.setRecordingStatus(RecordStatus::pause);
+                           notifier.setIsShowTimeIndicator(true);
+                           notifier.setRecordingTimeString(QStringLiteral("38:05"));
+                           notifier.setRecordingTimeLeftString(
+                               Localized::string(QStringLiteral("recorder__time_left_msg")).replace("%d", "2"));
+                           notifier.setIsShowTimeLeftString(true);
+                           notifier.setIsShowDoneBtn(true);
+                       });
+                   } });
+    scenes.append({ QStringLiteral("recorder_cancel_confirm"), [workDir] {
+                       return recordingScene(workDir,
+                           [](CameraPreviewPage& page, engine::Navigator&) { page.controller().pressClose(); });
+                   } });
+    scenes.append({ QStringLiteral("recorder_low_battery_dialog"), [workDir] {
+                       return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
+                           DialogUtils::showLowBatteryAlertDialog(&page);
+                       });
+                   } });
+    scenes.append({ QStringLiteral("recorder_low_storage_dialog"), [workDir] {
+                       return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
+                           DialogUtils::showLowStorageAlertDialog(&page);
+                       });
+                   } });
+    return scenes;
+});
+
+} // namespace vandrel::test_support
