@@ -3,8 +3,8 @@
 #include "app/services/config/flavor_configuration.h"
 #include "app/services/locator/service_locator.h"
 #include "app/services/network/network_monitor.h"
-#include "tests/app/fake_window_manager.h"
 #include "tests/support/await_task.h"
+#include "tests/support/fakes/fake_window_manager.h"
 #include "tests/support/temp_home.h"
 
 #include <QCoroTask>

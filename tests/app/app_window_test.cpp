@@ -6,8 +6,8 @@
 #include "app/services/locator/service_locator.h"
 #include "platform/plugins/window_manager/host_window.h"
 #include "platform/plugins/window_manager/qt_window_manager.h"
-#include "tests/app/fake_window_manager.h"
 #include "tests/support/await_task.h"
+#include "tests/support/fakes/fake_window_manager.h"
 #include "tests/support/temp_home.h"
 
 #include <QCoroTask>
