@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
 
@@ -127,8 +128,9 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
             onProgress(std::max(fraction, 0.0));
         });
         operation->attach([&runner] { runner.cancel(); });
+        // However the run ends, a later cancel must not reach the runner once it is gone.
+        const auto detach = qScopeGuard([&operation] { operation->detach(); });
         const auto result = co_await runner.run();
-        operation->detach();
         if (operation->isCancelled()) {
             co_return;
         }
