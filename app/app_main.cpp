@@ -9,6 +9,7 @@
 #include "app/services/locator/service_locator.h"
 #include "app/vandrel_app.h"
 #include "platform/cloud/firebase_app.h"
+#include "platform/engine/app/app_lifecycle.h"
 #include "platform/plugins/keep_awake/dbus_keep_awake.h"
 #include "platform/plugins/package_info/package_info.h"
 #include "platform/plugins/window_manager/host_window.h"
@@ -139,6 +140,8 @@ QCoro::Task<MainOutcome> runMain(QStringList arguments, MainEnvironment environm
 
     // 10. Registrations, then the root view.
     g_app = std::make_unique<VandrelApp>(config);
+    // Screens observe the lifecycle from their start; the platform feeds it from here on.
+    engine::AppLifecycle::instance().followPlatform();
     // Left to static destruction, the services would outlive the application object they use.
     static const bool releasedAtExit = [] {
         QObject::connect(

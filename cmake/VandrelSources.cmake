@@ -25,10 +25,11 @@ function(vandrel_expose target scope)
 endfunction()
 
 # A static library of one layer, built from every source below its folders (DIRS, relative to the
-# calling folder), exposing EXPOSE (repository paths; default: the DIRS) to itself and its dependants.
-# Until a layer has sources it is an interface target, so dependants link it unconditionally.
+# calling folder) but those matching EXCLUDE (a regular expression), exposing EXPOSE (repository
+# paths; default: the DIRS) to itself and its dependants. Until a layer has sources it is an
+# interface target, so dependants link it unconditionally.
 function(vandrel_add_layer name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINK;EXPOSE" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;LINK;EXPOSE" ${ARGN})
   if(NOT ARG_EXPOSE)
     foreach(dir IN LISTS ARG_DIRS)
       get_filename_component(absolute ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -36,10 +37,13 @@ function(vandrel_add_layer name)
       list(APPEND ARG_EXPOSE ${relative})
     endforeach()
   endif()
-  vandrel_collect_sources(srcs ${ARG_DIRS})
+  vandrel_collect_sources(all ${ARG_DIRS})
+  if(ARG_EXCLUDE)
+    list(FILTER all EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  set(srcs ${all})
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
   if(srcs)
-    vandrel_collect_sources(all ${ARG_DIRS})
     add_library(${name} STATIC ${all})
     # When the globbed file list changes, moc must look at the new files too; an incremental build
     # otherwise keeps a new Q_OBJECT header unmocced until the build folder is wiped.

@@ -20,7 +20,7 @@ for module in $widget_modules; do
 done >"$widget_names"
 
 # One rule a line: the folder it applies to | what it may not include (prefixes; @widgets for the
-# widget and image modules of Qt) | why.
+# widget and image modules of Qt; !prefix for what stays allowed inside them) | why.
 rules='app/services/|app/screens/ app/recorder/ app/timeline_editor/ app/trim_editor/ app/app_main.h app/vandrel_app.h @widgets|services may not use screens, editors or widgets
 app/services/model/|app/services/api/ app/services/auth/ app/services/config/ app/services/guard/ app/services/logger/ app/services/media/ app/services/network/ app/services/repository/ app/services/storage/ app/services/upload/ app/services/video/|the data model may not use the services built on it
 platform/core/|app/ platform/engine/ platform/win32/ platform/plugins/ platform/cloud/|the shared core uses nothing of ours
@@ -30,9 +30,11 @@ platform/win32/|platform/engine/ app/|the Windows layer may not use the engine
 platform/plugins/|app/|platform plug-ins may not use screens or services
 localcloud/|app/services/|localcloud may not use services
 runner/|app/services/|the runner may not use services
-app/recorder/|app/timeline_editor/ app/trim_editor/|the recorder may not use the editors
-app/timeline_editor/|app/trim_editor/ app/recorder/|the timeline editor may not use the trim editor or the recorder
-app/trim_editor/|app/timeline_editor/ app/recorder/|the trim editor may not use the timeline editor or the recorder'
+app/screens/view_common/|app/screens/ !app/screens/view_common/ !app/screens/view_desktop/ app/recorder/ app/timeline_editor/ app/trim_editor/|the shared views may not use pages or editors
+app/screens/view_desktop/|app/screens/ !app/screens/view_common/ !app/screens/view_desktop/ app/recorder/ app/timeline_editor/ app/trim_editor/|the shared views may not use pages or editors
+app/recorder/|app/timeline_editor/ app/trim_editor/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the recorder may use the shared views but not the editors or the pages
+app/timeline_editor/|app/trim_editor/ app/recorder/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the timeline editor may use the shared views but not the trim editor, the recorder or the pages
+app/trim_editor/|app/timeline_editor/ app/recorder/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the trim editor may use the shared views but not the timeline editor, the recorder or the pages'
 
 folders=()
 for folder in app platform runner localcloud plugins; do
@@ -63,8 +65,14 @@ grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[
       for (i = 1; i <= count; i++) {
         if (index(file, from[i]) != 1) continue
         n = split(targets[i], list, " ")
+        allowed = 0
+        for (j = 1; j <= n; j++) {
+          if (substr(list[j], 1, 1) == "!" && index(name, substr(list[j], 2)) == 1) allowed = 1
+        }
+        if (allowed) continue
         for (j = 1; j <= n; j++) {
           target = list[j]
+          if (substr(target, 1, 1) == "!") continue
           hit = 0
           if (target == "@widgets") {
             module = name; sub(/\/.*/, "", module)

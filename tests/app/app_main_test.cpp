@@ -66,7 +66,8 @@ TEST_F(AppMainTest, StartsWithFixedWindowAndRegistersConfigFirst)
 
     ASSERT_EQ(m_windowManager->options.size(), 1u);
     const auto& options = m_windowManager->options.front();
-    EXPECT_EQ(options.title, QStringLiteral("Vandrel Capture 4.31.4 ") + AppConfig::shared()->flavorShowingName());
+    EXPECT_EQ(options.title,
+        QStringLiteral("Vandrel Capture " VANDREL_VERSION " ") + AppConfig::shared()->flavorShowingName());
     EXPECT_EQ(options.size, QSize(960, 540));
     EXPECT_EQ(options.minimumSize, QSize(960, 540));
     EXPECT_EQ(options.maximumSize, QSize(960, 540));

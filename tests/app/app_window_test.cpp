@@ -50,7 +50,7 @@ TEST(AppWindow, HostWindowIsTitledFixedAndCentred)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 5000));
 
     const auto flavor = services::AppConfig::shared()->flavorShowingName();
-    EXPECT_EQ(host.windowTitle(), QStringLiteral("Vandrel Capture 4.31.4 ") + flavor);
+    EXPECT_EQ(host.windowTitle(), QStringLiteral("Vandrel Capture " VANDREL_VERSION " ") + flavor);
     EXPECT_EQ(host.size(), QSize(960, 540));
     EXPECT_EQ(host.minimumSize(), QSize(960, 540));
     EXPECT_EQ(host.maximumSize(), QSize(960, 540));

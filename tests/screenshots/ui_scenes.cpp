@@ -109,6 +109,8 @@ QWidget* viewPage(const QList<QWidget*>& views, int width = 520)
     return page;
 }
 
+} // namespace
+
 QString makeClip(const QString& workDir)
 {
     const QString path = QDir(workDir).filePath(QStringLiteral("preview.mp4"));
@@ -137,8 +139,6 @@ QString makeThumbnail(const QString& workDir)
     image.save(path, "JPG", 90);
     return path;
 }
-
-} // namespace
 
 void useLocale(const QString& localeTag)
 {

@@ -28,6 +28,10 @@ struct SceneProviderRegistration {
     explicit SceneProviderRegistration(SceneProvider provider);
 };
 
+// A short generated clip and a drawn thumbnail in `workDir`, made once and shared by the scenes.
+QString makeClip(const QString& workDir);
+QString makeThumbnail(const QString& workDir);
+
 // Points the application's translations at the source tree's files, in the given locale.
 void useLocale(const QString& localeTag);
 

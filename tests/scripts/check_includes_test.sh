@@ -33,7 +33,9 @@ runner|"app/services/config/app_config.h"
 app/recorder|"app/timeline_editor/timeline_editor_page.h"
 app/timeline_editor|"app/trim_editor/trim_editor_page.h"
 app/trim_editor|"app/timeline_editor/timeline_editor_page.h"
-app/trim_editor|"app/recorder/recorder_page.h"'
+app/trim_editor|"app/recorder/recorder_page.h"
+app/trim_editor|"app/screens/home/home_page.h"
+app/screens/view_common|"app/screens/home/home_page.h"'
 
 failures=0
 while IFS='|' read -r folder include; do

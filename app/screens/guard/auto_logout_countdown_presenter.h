@@ -4,11 +4,9 @@
 
 namespace vandrel::screens {
 
-// A plain modal countdown over the context's window: log out now, stay, or let the count run out.
+// The guard's way to the countdown dialog (AutoLogoutDialog) over the context's page.
 class AutoLogoutCountdownPresenter : public services::AutoLogoutDialogPresenter {
 public:
-    static const QString kObjectName;
-
     QCoro::Task<std::optional<services::AutoLogoutDialogResult>> show(
         QPointer<QObject> context, int countdownSeconds) override;
 };

@@ -4,16 +4,12 @@
 
 namespace vandrel::screens {
 
-// A plain modal notice that this network address is refused, with the process-wide showing flag.
+// The guard's way to the full-screen IP-restriction page (IpRestrictionDialog) and its
+// process-wide showing flag.
 class IpRestrictionNoticePresenter : public services::IpRestrictionDialogPresenter {
 public:
-    static const QString kObjectName;
-
-    bool isShowing() const override { return s_showing; }
+    bool isShowing() const override;
     QCoro::Task<void> show(QPointer<QObject> context, QString clientIP) override;
-
-private:
-    static inline bool s_showing = false;
 };
 
 } // namespace vandrel::screens

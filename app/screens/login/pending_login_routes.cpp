@@ -1,7 +1,6 @@
 #include "app/screens/login/pending_login_routes.h"
 
-#include "app/screens/view_common/error_dialog.h"
-#include "app/services/localization/localization.h"
+#include "app/screens/guard/auto_logout_dialog.h"
 
 namespace vandrel::screens {
 
@@ -21,12 +20,9 @@ QCoro::Task<> showTroubleshootingDialog(QWidget*)
     co_return;
 }
 
-// Temporary until the auto-logout dialog's expired form lands with the home page.
 QCoro::Task<> showSessionExpiredNotice(QWidget* context)
 {
-    const services::AppError error { 206, services::translate(QStringLiteral("error_206_login_session_expired")) };
-    const ErrorDialog dialog(context, error, QStringLiteral("OK"));
-    co_await dialog.show();
+    co_await AutoLogoutDialog::expired(context)->show();
 }
 
 } // namespace vandrel::screens

@@ -131,12 +131,17 @@ QCoro::Task<void> SessionAuthHandler::restore()
 
 QCoro::Task<void> SessionAuthHandler::save()
 {
+    // The store completes its writes off the event loop: what is saved is the session as it is now,
+    // read before the first write is awaited.
+    const auto store = m_store;
+    const bool signedIn = m_signedIn;
+    const QString id = m_id;
+    const QString token = m_token;
     try {
-        const bool flagSaved = co_await m_store->setBool(QString::fromLatin1(kIsSignedInKey), m_signedIn);
-        if (m_signedIn && flagSaved) {
-            const QString token = m_token;
-            if (co_await m_store->setString(QString::fromLatin1(kIdKey), m_id)) {
-                co_await m_store->setString(QString::fromLatin1(kTokenKey), token);
+        const bool flagSaved = co_await store->setBool(QString::fromLatin1(kIsSignedInKey), signedIn);
+        if (signedIn && flagSaved) {
+            if (co_await store->setString(QString::fromLatin1(kIdKey), id)) {
+                co_await store->setString(QString::fromLatin1(kTokenKey), token);
             }
         }
     } catch (...) {

@@ -53,6 +53,11 @@ void FFmpegRunner::setStatisticsCallback(std::function<void(qint64)> callback)
     m_statistics = std::move(callback);
 }
 
+void FFmpegRunner::setStatisticsLineCallback(std::function<void(QStringView)> callback)
+{
+    m_statisticsLine = std::move(callback);
+}
+
 QCoro::Task<FFmpegRunResult> FFmpegRunner::run()
 {
     if (!m_result.cancelled) {
@@ -96,13 +101,19 @@ void FFmpegRunner::readStandardError(bool flush)
         if (const auto time = statisticsTime(line); time && m_statistics && !m_result.cancelled) {
             m_statistics(*time);
         }
+        if (m_statisticsLine && !m_result.cancelled && line.startsWith(QLatin1String("frame"))) {
+            m_statisticsLine(line);
+        }
     }
     m_errorLine.remove(0, start);
     if (flush || m_errorLine.size() > kMaxLine) {
         if (flush) {
-            if (const auto time = statisticsTime(QString::fromUtf8(m_errorLine));
-                time && m_statistics && !m_result.cancelled) {
+            const auto line = QString::fromUtf8(m_errorLine);
+            if (const auto time = statisticsTime(line); time && m_statistics && !m_result.cancelled) {
                 m_statistics(*time);
+            }
+            if (m_statisticsLine && !m_result.cancelled && line.startsWith(QLatin1String("frame"))) {
+                m_statisticsLine(line);
             }
         }
         m_errorLine.clear();
@@ -130,6 +141,19 @@ std::optional<qint64> FFmpegRunner::statisticsTime(QStringView line)
     }
     const qint64 total = ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
     return match.capturedView(1).isEmpty() ? total : -total;
+}
+
+std::optional<qint64> FFmpegRunner::statisticsFrame(QStringView line)
+{
+    if (!line.startsWith(QLatin1String("frame"))) {
+        return std::nullopt;
+    }
+    static const QRegularExpression frameField(QStringLiteral(R"(^frame=\s*(\d+))"));
+    const auto match = frameField.match(line);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.capturedView(1).toLongLong();
 }
 
 } // namespace vandrel::services

@@ -35,6 +35,9 @@ public:
 
     // Called from the event loop with the elapsed output time in milliseconds.
     void setStatisticsCallback(std::function<void(qint64 milliseconds)> callback);
+    // Called from the event loop with every statistics line as FFmpeg printed it, for callers that
+    // show more of it than the output time (the frame number).
+    void setStatisticsLineCallback(std::function<void(QStringView line)> callback);
 
     // Starts the program and finishes when it has ended or could not be started. Once per runner.
     QCoro::Task<FFmpegRunResult> run();
@@ -44,6 +47,8 @@ public:
     // The output time of a statistics line in milliseconds; null for any other line, or when the
     // time is not known yet ("N/A").
     static std::optional<qint64> statisticsTime(QStringView line);
+    // The frame number of a statistics line; null for any other line.
+    static std::optional<qint64> statisticsFrame(QStringView line);
 
 Q_SIGNALS:
     void ended();
@@ -56,6 +61,7 @@ private:
     QStringList m_arguments;
     QString m_program;
     std::function<void(qint64)> m_statistics;
+    std::function<void(QStringView)> m_statisticsLine;
     QByteArray m_errorLine;
     FFmpegRunResult m_result;
     bool m_ended = false;

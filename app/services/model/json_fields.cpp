@@ -1,5 +1,73 @@
 #include "app/services/model/json_fields.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariant>
+
+namespace vandrel::services {
+
+namespace {
+
+Json fromQtJson(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double: {
+        // Qt keeps a number written without a fraction as an integer; so does the JSON library.
+        const auto variant = value.toVariant();
+        if (variant.typeId() == QMetaType::LongLong) {
+            return variant.toLongLong();
+        }
+        return value.toDouble();
+    }
+    case QJsonValue::String:
+        return value.toString().toStdString();
+    case QJsonValue::Array: {
+        const auto array = value.toArray();
+        Json json = Json::array();
+        json.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(array.size()));
+        for (const auto& element : array) {
+            json.push_back(fromQtJson(element));
+        }
+        return json;
+    }
+    case QJsonValue::Object: {
+        const auto object = value.toObject();
+        Json json = Json::object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            json[it.key().toStdString()] = fromQtJson(it.value());
+        }
+        return json;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<Json> parseJson(const QByteArray& utf8)
+{
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(utf8, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return std::nullopt;
+    }
+    if (document.isObject()) {
+        return fromQtJson(document.object());
+    }
+    if (document.isArray()) {
+        return fromQtJson(document.array());
+    }
+    return std::nullopt;
+}
+
+} // namespace vandrel::services
+
 namespace vandrel::services::json_fields {
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,11 @@ class DecodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Reads JSON text through Qt's parser, which is several times faster than the JSON library's on
+// long texts such as the stored upload queue. Null unless the text is one JSON object or array.
+// Objects come back with their members in name order.
+std::optional<Json> parseJson(const QByteArray& utf8);
 
 // Strict field readers over a JSON object. "optional" readers accept a missing key or null, but
 // still reject a value of another type.

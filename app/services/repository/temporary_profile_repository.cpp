@@ -68,9 +68,11 @@ QCoro::Task<void> TemporaryProfileRepository::dispose()
     m_initialized = false;
     m_user.reset();
     m_isHighLoadUploadEnable = false;
-    co_await m_storage->remove(kHighLoadUploadKey);
-    co_await m_storage->remove(kSaveGalleryKey);
-    co_await m_storage->remove(kNewVideoEditorKey);
+    // Held here: the store completes each removal off the event loop, and this repository may go first.
+    const auto storage = m_storage;
+    co_await storage->remove(kHighLoadUploadKey);
+    co_await storage->remove(kSaveGalleryKey);
+    co_await storage->remove(kNewVideoEditorKey);
 }
 
 } // namespace vandrel::services

@@ -6,8 +6,10 @@
 #include <QStringDecoder>
 #include <openssl/evp.h>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace vandrel::services {
 
@@ -18,36 +20,94 @@ struct ContextDeleter {
 };
 using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
 
-// Runs the whole input through one cipher direction; null when OpenSSL refuses it (for a decrypt,
-// a wrong key or a damaged value shows up as bad padding here).
-std::optional<QByteArray> runCipher(const QByteArray& key, const QByteArray& iv, const QByteArray& input, bool encrypt)
+Context newContext(const QByteArray& key, bool encrypt)
 {
     Context context(EVP_CIPHER_CTX_new());
     if (!context) {
         throw std::bad_alloc();
     }
-    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
-    const auto* ivBytes = reinterpret_cast<const unsigned char*>(iv.constData());
-    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, keyBytes, ivBytes, encrypt ? 1 : 0) != 1) {
+    // The key schedule is made here once; each value then only resets the vector.
+    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
+            reinterpret_cast<const unsigned char*>(key.constData()), nullptr, encrypt ? 1 : 0)
+        != 1) {
+        throw std::runtime_error("AES set-up failed");
+    }
+    return context;
+}
+
+// Runs the whole input through one cipher direction; null when OpenSSL refuses it (for a decrypt,
+// a wrong key or a damaged value shows up as bad padding here).
+std::optional<QByteArray> runCipher(EVP_CIPHER_CTX* context, const QByteArray& iv, QByteArrayView input)
+{
+    if (EVP_CipherInit_ex(
+            context, nullptr, nullptr, nullptr, reinterpret_cast<const unsigned char*>(iv.constData()), -1)
+        != 1) {
         return std::nullopt;
     }
     QByteArray output(input.size() + AesCipher::kIvLength, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(output.data());
     int written = 0;
-    if (EVP_CipherUpdate(context.get(), out, &written, reinterpret_cast<const unsigned char*>(input.constData()),
+    if (EVP_CipherUpdate(context, out, &written, reinterpret_cast<const unsigned char*>(input.data()),
             static_cast<int>(input.size()))
         != 1) {
         return std::nullopt;
     }
     int last = 0;
-    if (EVP_CipherFinal_ex(context.get(), out + written, &last) != 1) {
+    if (EVP_CipherFinal_ex(context, out + written, &last) != 1) {
         return std::nullopt;
     }
     output.truncate(written + last);
     return output;
 }
 
+// Standard base64 with or without its padding and nothing else (no blanks, no line breaks), as Qt's
+// strict reading accepts it; decoded by OpenSSL, since Qt's decoder is an order of magnitude slower
+// on text that varies as ciphertext does, and the whole queue is deciphered at start-up.
+std::optional<QByteArray> decodeBase64(QByteArrayView text)
+{
+    static constexpr auto kAlphabet = [] {
+        std::array<bool, 256> alphabet {};
+        for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")) {
+            alphabet[static_cast<unsigned char>(c)] = true;
+        }
+        return alphabet;
+    }();
+    qsizetype padding = 0;
+    while (padding < 2 && text.size() > padding && text[text.size() - 1 - padding] == '=') {
+        ++padding;
+    }
+    const auto digits = text.size() - padding;
+    if ((padding > 0 && text.size() % 4 != 0) || digits % 4 == 1) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < digits; ++i) {
+        if (!kAlphabet[static_cast<unsigned char>(text[i])]) {
+            return std::nullopt;
+        }
+    }
+    // OpenSSL reads whole groups of four only.
+    const auto missing = (4 - text.size() % 4) % 4;
+    QByteArray completed;
+    if (missing > 0) {
+        completed = text.toByteArray() + QByteArray(missing, '=');
+        text = completed;
+    }
+    QByteArray decoded(text.size() / 4 * 3, Qt::Uninitialized);
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (length < 0) {
+        return std::nullopt;
+    }
+    decoded.truncate(length - padding - missing);
+    return decoded;
+}
+
 } // namespace
+
+struct AesCipher::Contexts {
+    Context encrypt;
+    Context decrypt;
+};
 
 AesCipher::AesCipher(QByteArray key, QByteArray iv)
     : m_key(std::move(key))
@@ -59,7 +119,25 @@ AesCipher::AesCipher(QByteArray key, QByteArray iv)
     if (m_iv.size() != kIvLength) {
         throw ConfigurationError("the local store's initialisation vector must be 16 bytes");
     }
+    m_contexts = std::make_unique<Contexts>(Contexts { newContext(m_key, true), newContext(m_key, false) });
 }
+
+AesCipher::AesCipher(const AesCipher& other)
+    : AesCipher(other.m_key, other.m_iv)
+{
+}
+
+AesCipher& AesCipher::operator=(const AesCipher& other)
+{
+    if (this != &other) {
+        *this = AesCipher(other);
+    }
+    return *this;
+}
+
+AesCipher::AesCipher(AesCipher&& other) noexcept = default;
+AesCipher& AesCipher::operator=(AesCipher&& other) noexcept = default;
+AesCipher::~AesCipher() = default;
 
 AesCipher AesCipher::fromConfiguration(const FlavorConfiguration& configuration)
 {
@@ -74,7 +152,7 @@ AesCipher AesCipher::fromConfiguration(const FlavorConfiguration& configuration)
 
 QString AesCipher::encrypt(const QString& text) const
 {
-    const auto cipherText = runCipher(m_key, m_iv, text.toUtf8(), true);
+    const auto cipherText = runCipher(m_contexts->encrypt.get(), m_iv, text.toUtf8());
     if (!cipherText) {
         throw std::runtime_error("AES encryption failed");
     }
@@ -83,12 +161,17 @@ QString AesCipher::encrypt(const QString& text) const
 
 std::optional<QString> AesCipher::decrypt(const QString& base64) const
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decrypt(QByteArrayView(base64.toLatin1()));
+}
+
+std::optional<QString> AesCipher::decrypt(QByteArrayView base64) const
+{
+    const auto decoded = decodeBase64(base64);
     // A valid ciphertext is a non-empty run of whole blocks; anything else is damaged.
-    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() % kIvLength != 0) {
+    if (!decoded || decoded->isEmpty() || decoded->size() % kIvLength != 0) {
         return std::nullopt;
     }
-    const auto plain = runCipher(m_key, m_iv, *decoded, false);
+    const auto plain = runCipher(m_contexts->decrypt.get(), m_iv, *decoded);
     if (!plain) {
         return std::nullopt;
     }

@@ -1,10 +1,14 @@
 #include "app/services/storage/preferences_file.h"
 
-#include <QDir>
+#include "app/services/storage/atomic_file_writer.h"
+
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
-#include <QSaveFile>
+
+#include <algorithm>
 
 namespace vandrel::services {
 
@@ -12,12 +16,78 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPreferences, "vandrel.storage")
 
-constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// Most stored texts are base64 and need no escaping; those are copied as they are, which is what
+// keeps rendering a large list cheap. Anything else goes through the JSON library.
+bool needsEscaping(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\';
+    });
+}
+
+void appendText(std::string& out, const std::string& text)
+{
+    if (needsEscaping(text)) {
+        out += Json(text).dump();
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// The same text as Json::dump() without indentation.
+void appendJson(std::string& out, const Json& value)
+{
+    if (value.is_string()) {
+        appendText(out, value.get_ref<const std::string&>());
+    } else if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            appendJson(out, element);
+        }
+        out += ']';
+    } else if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            appendText(out, key);
+            out += ':';
+            appendJson(out, member);
+        }
+        out += '}';
+    } else {
+        out += value.dump();
+    }
+}
 
 } // namespace
 
+std::shared_ptr<PreferencesFile> PreferencesFile::shared(const QString& filePath)
+{
+    static QHash<QString, std::weak_ptr<PreferencesFile>> files;
+    const auto key = QFileInfo(filePath).absoluteFilePath();
+    if (auto existing = files.value(key).lock()) {
+        return existing;
+    }
+    auto file = std::make_shared<PreferencesFile>(filePath);
+    files.insert(key, file);
+    return file;
+}
+
 PreferencesFile::PreferencesFile(QString filePath)
     : m_filePath(std::move(filePath))
+    , m_writer(std::make_unique<AtomicFileWriter>(m_filePath))
 {
     QFile file(m_filePath);
     if (!file.exists()) {
@@ -27,64 +97,73 @@ PreferencesFile::PreferencesFile(QString filePath)
         qCWarning(lcPreferences) << "cannot read the preferences file" << m_filePath << file.errorString();
         return;
     }
-    const auto text = file.readAll();
-    auto document = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    auto document = parseJson(file.readAll());
+    if (!document || !document->is_object()) {
         // A damaged file must not stop the application from starting; its values are lost either way.
         qCWarning(lcPreferences) << "the preferences file" << m_filePath << "is damaged; starting without it";
         return;
     }
-    m_values = std::move(document);
+    for (auto& [key, value] : document->items()) {
+        m_values.emplace_back(key, std::make_shared<const Json>(std::move(value)));
+    }
 }
 
-std::optional<Json> PreferencesFile::value(const QString& key) const
+PreferencesFile::~PreferencesFile() = default;
+
+std::shared_ptr<const Json> PreferencesFile::value(const QString& key) const
 {
-    const auto it = m_values.find(key.toStdString());
+    const auto name = key.toStdString();
+    const auto it
+        = std::find_if(m_values.begin(), m_values.end(), [&](const auto& entry) { return entry.first == name; });
+    return it == m_values.end() ? nullptr : it->second;
+}
+
+QCoro::Task<bool> PreferencesFile::setValue(const QString& key, Json value)
+{
+    auto name = key.toStdString();
+    auto shared = std::make_shared<const Json>(std::move(value));
+    const auto it
+        = std::find_if(m_values.begin(), m_values.end(), [&](const auto& entry) { return entry.first == name; });
     if (it == m_values.end()) {
-        return std::nullopt;
-    }
-    return *it;
-}
-
-bool PreferencesFile::setValue(const QString& key, Json value)
-{
-    m_values[key.toStdString()] = std::move(value);
-    return write();
-}
-
-bool PreferencesFile::remove(const QString& key)
-{
-    if (m_values.erase(key.toStdString()) == 0) {
-        return true;
+        m_values.emplace_back(std::move(name), std::move(shared));
+    } else {
+        it->second = std::move(shared);
     }
     return write();
 }
 
-bool PreferencesFile::write() const
+QCoro::Task<bool> PreferencesFile::remove(const QString& key)
 {
-    const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
-        qCWarning(lcPreferences) << "cannot create the folder of" << m_filePath;
-        return false;
+    const auto name = key.toStdString();
+    const auto it
+        = std::find_if(m_values.begin(), m_values.end(), [&](const auto& entry) { return entry.first == name; });
+    if (it == m_values.end()) {
+        return []() -> QCoro::Task<bool> { co_return true; }();
     }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcPreferences) << "cannot write" << m_filePath << file.errorString();
-        return false;
-    }
-    // Set on the temporary file before any byte is written, so the values are never readable by others.
-    if (!file.setPermissions(kOwnerOnly)) {
-        qCWarning(lcPreferences) << "cannot restrict the permissions of" << m_filePath;
-        file.cancelWriting();
-        return false;
-    }
-    const auto text = m_values.dump(2);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit()) {
-        qCWarning(lcPreferences) << "cannot write" << m_filePath << file.errorString();
-        return false;
-    }
-    return true;
+    m_values.erase(it);
+    return write();
+}
+
+QCoro::Task<bool> PreferencesFile::write()
+{
+    // A snapshot of pointers to values that are never changed in place: cheap to take here, safe to read there.
+    auto render = [values = m_values] {
+        std::string out = "{";
+        bool first = true;
+        for (const auto& [key, value] : values) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            appendText(out, key);
+            out += ':';
+            appendJson(out, *value);
+        }
+        out += '}';
+        return out;
+    };
+    const auto written = co_await m_writer->write(std::move(render));
+    co_return written;
 }
 
 } // namespace vandrel::services

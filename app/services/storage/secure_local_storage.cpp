@@ -41,7 +41,7 @@ QString SecureLocalStorage::defaultFilePath()
 PreferencesFile& SecureLocalStorage::preferences()
 {
     if (!m_preferences) {
-        m_preferences = std::make_unique<PreferencesFile>(m_filePath);
+        m_preferences = PreferencesFile::shared(m_filePath);
     }
     return *m_preferences;
 }
@@ -66,7 +66,7 @@ QCoro::Task<std::optional<QString>> SecureLocalStorage::getString(QString key)
     if (!text) {
         // A damaged value would otherwise fail every start; only its key is reported, never its content.
         qCWarning(lcSecureStorage) << "the stored value of" << name << "cannot be deciphered and was removed";
-        store.remove(name);
+        co_await store.remove(name);
         co_return std::nullopt;
     }
     co_return text;
@@ -75,7 +75,7 @@ QCoro::Task<std::optional<QString>> SecureLocalStorage::getString(QString key)
 QCoro::Task<bool> SecureLocalStorage::setString(QString key, QString value)
 {
     const auto enciphered = m_cipher.encrypt(value);
-    co_return preferences().setValue(storedKey(key), enciphered.toStdString());
+    co_return co_await preferences().setValue(storedKey(key), enciphered.toStdString());
 }
 
 QCoro::Task<std::optional<bool>> SecureLocalStorage::getBool(QString key)
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<bool>> SecureLocalStorage::getBool(QString key)
 
 QCoro::Task<bool> SecureLocalStorage::setBool(QString key, bool value)
 {
-    co_return preferences().setValue(storedKey(key), value);
+    co_return co_await preferences().setValue(storedKey(key), value);
 }
 
 QCoro::Task<std::optional<QStringList>> SecureLocalStorage::getStringList(QString key)
@@ -108,24 +108,28 @@ QCoro::Task<std::optional<QStringList>> SecureLocalStorage::getStringList(QStrin
         wrongKind(name, "a list of texts");
     }
     QStringList list;
-    Json kept = Json::array();
+    list.reserve(static_cast<qsizetype>(stored->size()));
+    std::vector<std::string> enciphered;
+    enciphered.reserve(stored->size());
     int dropped = 0;
     for (const auto& element : *stored) {
         std::optional<QString> text;
         if (element.is_string()) {
-            text = m_cipher.decrypt(QString::fromStdString(element.get<std::string>()));
+            text = m_cipher.decrypt(QByteArrayView(element.get_ref<const std::string&>()));
         }
         if (!text) {
             ++dropped;
             continue;
         }
         list.append(*text);
-        kept.push_back(element);
+        enciphered.push_back(element.get<std::string>());
     }
+    // What was read need not be enciphered again when the list is next written.
+    m_lists[name].remember(list, enciphered);
     if (dropped > 0) {
         // One damaged element must not cost the others.
         qCWarning(lcSecureStorage) << dropped << "element(s) of" << name << "cannot be deciphered and were removed";
-        store.setValue(name, std::move(kept));
+        co_await store.setValue(name, Json(std::move(enciphered)));
     }
     co_return list;
 }
@@ -133,16 +137,17 @@ QCoro::Task<std::optional<QStringList>> SecureLocalStorage::getStringList(QStrin
 QCoro::Task<bool> SecureLocalStorage::setStringList(QString key, QStringList value)
 {
     auto& store = preferences();
-    Json list = Json::array();
-    for (const auto& text : value) {
-        list.push_back(m_cipher.encrypt(text).toStdString());
-    }
-    co_return store.setValue(storedKey(key), std::move(list));
+    const auto name = storedKey(key);
+    // Only the elements that changed since the list was last read or written are enciphered.
+    auto list = m_lists[name].encipher(value, m_cipher);
+    co_return co_await store.setValue(name, std::move(list));
 }
 
 QCoro::Task<bool> SecureLocalStorage::remove(QString key)
 {
-    co_return preferences().remove(storedKey(key));
+    const auto name = storedKey(key);
+    m_lists.remove(name);
+    co_return co_await preferences().remove(name);
 }
 
 } // namespace vandrel::services

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/services/storage/aes_cipher.h"
+#include "app/services/storage/enciphered_list_cache.h"
 #include "app/services/storage/local_storage.h"
 #include "app/services/storage/preferences_file.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -39,7 +42,9 @@ private:
     AesCipher m_cipher;
     QString m_filePath;
     // Read from disk on first use, then kept for the life of the store.
-    std::unique_ptr<PreferencesFile> m_preferences;
+    std::shared_ptr<PreferencesFile> m_preferences;
+    // Per stored key, the list as last read or written.
+    QHash<QString, EncipheredListCache> m_lists;
 };
 
 } // namespace vandrel::services

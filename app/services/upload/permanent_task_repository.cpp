@@ -26,11 +26,17 @@ PermanentTaskRepository::PermanentTaskRepository(std::shared_ptr<LocalStorage> s
 {
 }
 
+PermanentTaskRepository::~PermanentTaskRepository()
+{
+    *m_alive = false;
+}
+
 QCoro::Task<bool> PermanentTaskRepository::initialize()
 {
     if (m_initialized) {
         co_return true;
     }
+    const auto alive = m_alive;
     std::optional<QStringList> stored;
     try {
         stored = co_await m_storage->getStringList(QLatin1String(kStorageKey));
@@ -38,16 +44,23 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
         // The next save replaces what could not be read; signing the user out would not bring it back.
         qCWarning(lcTaskRepository) << "the stored upload queue cannot be read:" << error.what();
     }
+    if (!*alive) {
+        co_return false;
+    }
     QList<std::shared_ptr<UploadTask>> loaded;
+    m_storedTexts.clear();
     int index = 0;
     for (const auto& element : stored.value_or(QStringList())) {
-        const auto text = element.toStdString();
-        const auto json = Json::parse(text, nullptr, false);
+        const auto json = parseJson(element.toUtf8());
         try {
-            if (json.is_discarded()) {
+            if (!json) {
                 throw DecodeError("not JSON");
             }
-            loaded.append(std::make_shared<UploadTask>(UploadTask::fromJson(json)));
+            auto task = std::make_shared<UploadTask>(UploadTask::fromJson(*json));
+            // The stored text stands for the task until the task changes; re-encoding it would give
+            // the same task back.
+            m_storedTexts.insert(task.get(), { *task, element, 0 });
+            loaded.append(std::move(task));
         } catch (const DecodeError& error) {
             // One damaged element must not cost the user the rest of the queue.
             qCWarning(lcTaskRepository) << "upload queue element" << index
@@ -167,6 +180,7 @@ QCoro::Task<void> PermanentTaskRepository::updateToResume(QString id)
 
 QCoro::Task<void> PermanentTaskRepository::removeTask(QString id)
 {
+    const auto alive = m_alive;
     if (const auto task = find(id)) {
         QStringList obsolete { task->image };
         if (task->deleteVideo) {
@@ -179,7 +193,7 @@ QCoro::Task<void> PermanentTaskRepository::removeTask(QString id)
         co_await saveAndNotify();
         deleteInBackground(obsolete);
     }
-    if (m_tasks.isEmpty()) {
+    if (*alive && m_tasks.isEmpty()) {
         deleteTempFolder();
     }
 }
@@ -210,7 +224,11 @@ QCoro::Task<void> PermanentTaskRepository::dispose()
 {
     m_initialized = false;
     m_listeners.clear();
+    const auto alive = m_alive;
     co_await removeAllTask();
+    if (!*alive) {
+        co_return;
+    }
     try {
         if (!co_await m_storage->remove(QLatin1String(kStorageKey))) {
             qCWarning(lcTaskRepository) << "the stored upload queue could not be removed";
@@ -242,19 +260,34 @@ std::shared_ptr<UploadTask> PermanentTaskRepository::find(const QString& id) con
 
 QCoro::Task<void> PermanentTaskRepository::saveAndNotify()
 {
+    // Only the tasks that changed since the last save are turned into text again.
+    const auto save = ++m_saves;
     QStringList elements;
     elements.reserve(m_tasks.size());
     for (const auto& task : std::as_const(m_tasks)) {
-        elements.append(QString::fromStdString(task->toJson().dump()));
+        auto& stored = m_storedTexts[task.get()];
+        if (stored.text.isNull() || stored.task != *task) {
+            stored.task = *task;
+            stored.text = QString::fromStdString(task->toJson().dump());
+        }
+        stored.save = save;
+        elements.append(stored.text);
+    }
+    if (m_storedTexts.size() > m_tasks.size()) {
+        m_storedTexts.removeIf([save](const auto& entry) { return entry.value().save != save; });
     }
     // The executor waits on these operations from its step callbacks: a store failure is reported
     // here and the in-memory change stands, so the queue and the executor stay consistent.
+    const auto alive = m_alive;
     try {
         if (!co_await m_storage->setStringList(QLatin1String(kStorageKey), elements)) {
             qCWarning(lcTaskRepository) << "the upload queue could not be saved";
         }
     } catch (const std::exception& error) {
         qCWarning(lcTaskRepository) << "the upload queue could not be saved:" << error.what();
+    }
+    if (!*alive) {
+        co_return;
     }
     notify();
 }

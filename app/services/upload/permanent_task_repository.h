@@ -3,6 +3,8 @@
 #include "app/services/upload/task_repository.h"
 #include "platform/core/listener_list.h"
 
+#include <QHash>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,14 +14,16 @@ namespace vandrel::services {
 class LocalStorage;
 
 // The upload queue kept in the local store as one list of task JSON texts, rewritten whole after
-// every change. It also clears what tasks leave behind: transcoded copies, thumbnails, source
-// videos marked for deletion, and the application's temporary folder once the queue is empty.
+// every change; a task that did not change keeps the text it had. It also clears what tasks leave
+// behind: transcoded copies, thumbnails, source videos marked for deletion, and the application's
+// temporary folder once the queue is empty.
 // Files that an owner holds (TempFileHolds) are never deleted.
 class PermanentTaskRepository : public TaskRepository {
 public:
     static constexpr auto kStorageKey = "TaskRepository_UploadTask";
 
     explicit PermanentTaskRepository(std::shared_ptr<LocalStorage> storage);
+    ~PermanentTaskRepository() override;
 
     bool isInitialized() const { return m_initialized; }
 
@@ -41,6 +45,13 @@ public:
     void removeListener(ListenerId id) override;
 
 private:
+    // A task's stored text, the field values it stands for, and the last save that used it.
+    struct StoredText {
+        UploadTask task;
+        QString text;
+        quint64 save = 0;
+    };
+
     std::shared_ptr<UploadTask> find(const QString& id) const;
     QCoro::Task<void> saveAndNotify();
     void notify();
@@ -51,6 +62,11 @@ private:
     bool m_initialized = false;
     QList<std::shared_ptr<UploadTask>> m_tasks;
     platform::ListenerList<> m_listeners;
+    // By task object, as of the last save; compared by value, so a change made anywhere is seen.
+    QHash<const UploadTask*, StoredText> m_storedTexts;
+    quint64 m_saves = 0;
+    // Cleared when the queue goes away: an operation resumed after a save checks it before going on.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vandrel::services

@@ -32,6 +32,7 @@ struct UploadTask {
     std::optional<QString> errorMessage {};
 
     bool isFinish() const { return succeed || failed; }
+    bool operator==(const UploadTask& other) const = default;
 
     // Every field in declared order, without the null ones.
     Json toJson() const;

@@ -160,6 +160,27 @@ QCoro::Task<void> VideoEntity::delete_()
     co_return;
 }
 
+void VideoEntity::handOver()
+{
+    m_deleted = true;
+    if (auto cancel = std::exchange(m_cancelProbe, nullptr)) {
+        cancel();
+    }
+    if (auto cancel = std::exchange(m_cancelThumbnails, nullptr)) {
+        cancel();
+    }
+    QStringList unused;
+    if (!m_info->isDisposed()) {
+        unused = m_info->value().thumbnails().value_or(QStringList());
+        if (!unused.isEmpty()) {
+            unused.removeFirst();
+        }
+        m_info->dispose();
+    }
+    m_holds->clear();
+    deleteFiles(unused);
+}
+
 QString VideoEntity::toString() const
 {
     return QStringLiteral("VideoEntity(file: %1, deleteVideo: %2, numberOfThumbnails: %3, workflowName: %4, info: %5)")

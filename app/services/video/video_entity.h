@@ -44,6 +44,9 @@ public:
     // Stops a running extraction and deletes the entity's files (thumbnails, and the video when
     // it belongs to the application).
     QCoro::Task<void> delete_();
+    // The video and its first thumbnail now belong to an upload task, which deletes them when it
+    // goes: the extraction stops and the other thumbnails, which nothing shows any more, are deleted.
+    void handOver();
 
     QString toString() const;
 

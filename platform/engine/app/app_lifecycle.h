@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QObject>
+#include <Qt>
 
 #include <vector>
+
+class QObject;
 
 namespace vandrel::engine {
 
@@ -15,7 +17,8 @@ public:
 };
 
 // The application's lifecycle as the UI toolkit dispatches it: the platform's changes (the
-// application's activation) and changes fed by the application itself reach every observer.
+// application's activation, its windows minimised or restored, the end of the process) and changes
+// fed by the application itself reach every observer the same way.
 class AppLifecycle {
 public:
     static AppLifecycle& instance();
@@ -26,11 +29,19 @@ public:
     // Dispatches a change as if the platform had reported it; an unchanged state is not dispatched.
     void handleAppLifecycleStateChanged(AppLifecycleState state);
 
-    // Follows the application's activation from now on (the engine's view does this).
+    // Follows the platform from now on; calling it again changes nothing.
     void followPlatform();
+
+    // What the platform's report means: focus elsewhere is inactive (never paused), a minimised
+    // window is hidden, a suspended application paused.
+    static AppLifecycleState platformState(Qt::ApplicationState state, bool minimised);
 
 private:
     AppLifecycle() = default;
+    // Moves to the platform's state the way the toolkit does, through inactive when the
+    // application comes back into view or leaves it.
+    void followTo(AppLifecycleState target);
+    void updateFromPlatform();
 
     AppLifecycleState m_state = AppLifecycleState::resumed;
     std::vector<AppLifecycleObserver*> m_observers;

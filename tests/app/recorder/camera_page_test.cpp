@@ -28,20 +28,25 @@ public:
     vandrel::engine::EventSubscription onOrientationChanged(Listener listener) override
     {
         const int id = m_next++;
-        m_listeners[id] = std::move(listener);
-        return vandrel::engine::EventSubscription([this, id] { m_listeners.erase(id); });
+        (*m_listeners)[id] = std::move(listener);
+        // A page may end its subscription after the test has replaced this fake.
+        return vandrel::engine::EventSubscription([listeners = std::weak_ptr(m_listeners), id] {
+            if (auto alive = listeners.lock()) {
+                alive->erase(id);
+            }
+        });
     }
     void send(DeviceOrientation orientation)
     {
-        const auto listeners = m_listeners;
+        const auto listeners = *m_listeners;
         for (const auto& [id, listener] : listeners) {
             listener(orientation);
         }
     }
-    int listeners() const { return int(m_listeners.size()); }
+    int listeners() const { return int(m_listeners->size()); }
 
 private:
-    std::map<int, Listener> m_listeners;
+    std::shared_ptr<std::map<int, Listener>> m_listeners = std::make_shared<std::map<int, Listener>>();
     int m_next = 0;
 };
 

@@ -168,16 +168,33 @@ TEST(EngineLifetime, SinkOutlivingItsEngineSendsNothing)
 {
     Stream stream;
     EventSubscription subscription;
+    int orphanEvents = 0;
     {
         auto engine = Engine::Create();
         stream.attach(engine->Messenger(), "orphan");
-        subscription = AppEventChannel("orphan").listen([](const EncodableValue&) {});
+        subscription = AppEventChannel("orphan").listen([&](const EncodableValue&) { ++orphanEvents; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, 2000));
     }
-    // Neither the sink nor the subscription may reach the engine that has gone.
+    // A later engine with a stream of the same name, where anything that leaked would land.
+    auto engine = Engine::Create();
+    Stream next;
+    next.attach(engine->Messenger(), "orphan");
+    std::vector<std::string> received;
+    auto listener = AppEventChannel("orphan").listen(
+        [&](const EncodableValue& event) { received.push_back(*event.getIf<std::string>()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.sink != nullptr; }, 2000));
+
+    // Neither the sink nor the subscription may reach any engine.
     stream.sink->Success(EncodableValue("late"));
     subscription.cancel();
-    QTest::qWait(20);
+    next.sink->Success(EncodableValue("fresh"));
+    // Deliveries are queued in order: once the fresh event is here, anything sent before it would be too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
+    EXPECT_EQ(received, std::vector<std::string> { "fresh" });
+    EXPECT_EQ(orphanEvents, 0);
+    EXPECT_EQ(next.listens, 1);
+    EXPECT_EQ(next.cancels, 0);
+    EXPECT_EQ(stream.cancels, 0);
 }
 
 struct CountingPlugin : Plugin {

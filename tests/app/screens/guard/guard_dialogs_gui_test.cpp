@@ -1,5 +1,3 @@
-#include "app/screens/guard/auto_logout_countdown_presenter.h"
-#include "app/screens/guard/ip_restriction_notice_presenter.h"
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"
 #include "platform/plugins/file_dialog/qt_file_open_dialog.h"
@@ -17,9 +15,6 @@
 #include <gtest/gtest.h>
 
 using vandrel::test_support::awaitTask;
-
-using namespace vandrel::screens;
-using vandrel::services::AutoLogoutDialogResult;
 
 namespace {
 
@@ -50,61 +45,6 @@ template <typename T> T* openDialog(const QString& name)
         },
         5000);
     return found;
-}
-
-struct CountdownCase {
-    const char* name;
-    const char* button;
-    int seconds;
-    std::optional<AutoLogoutDialogResult> result;
-};
-
-class AutoLogoutCountdown : public testing::TestWithParam<CountdownCase> { };
-
-TEST_P(AutoLogoutCountdown, AnswersWhatTheUserOrTheCountChose)
-{
-    QWidget home;
-    home.show();
-    AutoLogoutCountdownPresenter presenter;
-    auto task = presenter.show(&home, GetParam().seconds);
-    auto* dialog = openDialog<QDialog>(AutoLogoutCountdownPresenter::kObjectName);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->isModal());
-    auto* message = dialog->findChild<QLabel*>("auto_logout_dialog__message");
-    ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().contains(QString::number(GetParam().seconds)));
-    // Escape does not close it.
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    QTest::qWait(50);
-    EXPECT_TRUE(dialog->isVisible());
-    if (GetParam().button != nullptr) {
-        dialog->findChild<QPushButton*>(GetParam().button)->click();
-    }
-    EXPECT_EQ(awaitTask(std::move(task), "the logout warning"), GetParam().result);
-}
-
-INSTANTIATE_TEST_SUITE_P(Choices, AutoLogoutCountdown,
-    testing::Values(CountdownCase { "continue", "auto_logout_dialog__continue_button", 60, std::nullopt },
-        CountdownCase { "logout", "auto_logout_dialog__ok_button", 60, AutoLogoutDialogResult::logout },
-        CountdownCase { "count_runs_out", nullptr, 2, AutoLogoutDialogResult::autoLogout }),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(IpRestrictionNotice, ShowsTheAddressAndKeepsTheShowingFlagUntilClosed)
-{
-    QWidget home;
-    home.show();
-    IpRestrictionNoticePresenter presenter;
-    EXPECT_FALSE(presenter.isShowing());
-    auto task = presenter.show(&home, "203.0.113.9");
-    auto* dialog = openDialog<QDialog>(IpRestrictionNoticePresenter::kObjectName);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(presenter.isShowing());
-    EXPECT_TRUE(dialog->findChild<QLabel*>("ip_restriction_dialog__ip_message")->text().contains("203.0.113.9"));
-    // A second showing while the first is open returns at once.
-    awaitTask(presenter.show(&home, "203.0.113.10"), "show");
-    dialog->findChild<QPushButton*>("ip_restriction_dialog__refresh_button")->click();
-    awaitTask(std::move(task), "the restriction notice");
-    EXPECT_FALSE(presenter.isShowing());
 }
 
 struct FileDialogCase {
@@ -142,7 +82,7 @@ TEST_P(FileOpenDialogChoice, ReturnsTheChosenFilesOrNone)
     } else {
         dialog->reject();
     }
-    const auto chosen = awaitTask(std::move(task), "pickFiles");
+    const auto chosen = awaitTask(std::move(task), "task");
     if (!GetParam().accept) {
         EXPECT_FALSE(chosen);
     } else if (GetParam().allowMultiple) {

@@ -57,9 +57,10 @@ TEST_F(LoginPages, ExpiredSessionNoticeOverThePrefilledAddress)
     auto* button = waitFor<QPushButton>(QStringLiteral("login_email_page__login_button"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isEnabled());
-    auto* title = waitFor<QLabel>(QStringLiteral("error_dialog__title"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Error 206"));
+    // The auto-logout dialog's expired form: one button, no countdown.
+    ASSERT_NE(waitFor<QLabel>(QStringLiteral("auto_logout_dialog__title")), nullptr);
+    EXPECT_NE(m_navigator.findChild<QPushButton*>(QStringLiteral("auto_logout_dialog__ok_button")), nullptr);
+    EXPECT_EQ(m_navigator.findChild<QPushButton*>(QStringLiteral("auto_logout_dialog__continue_button")), nullptr);
 }
 
 TEST_F(LoginPages, BackActionOfThePasswordPageReturnsToTheAddress)

@@ -151,22 +151,34 @@ InitializeWorkflowParams workflowParams(const QString& token)
 
 TEST_F(ApiHostTest, WorkflowCreationBodyAndAnswers)
 {
+    // Every value in its place, in both regions: the video and its storage address differ here,
+    // although the executor sends the same address for both in China.
+    const Json expected { { "workflow",
+        Json { { "video", "https://storage.example.test/v.mp4" }, { "videoGsURL", "gs://bucket/v.mp4" },
+            { "title", "Changing a filter" }, { "organization", "org-localcloud" }, { "languageCode", "en-us" },
+            { "group", "ws-general" }, { "enableAIToolkit", true },
+            { "uploadDevice",
+                Json { { "hardware", "DESK-7" }, { "source", "camera" }, { "os", "windows 10.0.22631" },
+                    { "version", "4.31.4" } } } } } };
+    for (const char* flavor : { "GlobalDev", "ChinaDev" }) {
+        SCOPED_TRACE(flavor);
+        cloud().reset();
+        RestfulWorkflowApi api(config(QString::fromLatin1(flavor)));
+        const auto token = editorToken();
+        // localcloud refuses a video it never stored; the body still shows what was sent.
+        EXPECT_FALSE(awaitTask(api.initializeWorkflow(workflowParams(token)), "initializeWorkflow"));
+        const auto request = onlyRequest(QStringLiteral("/api/v1/workflows/initialize"));
+        EXPECT_EQ(header(request, "x-user-token"), token.toStdString());
+        const auto body = bodyOf(request);
+        // Compared as ordered objects: key order counts as well as every value.
+        EXPECT_EQ(body, expected) << body.dump(2);
+        EXPECT_EQ(keysOf(body["workflow"]),
+            (std::vector<std::string> { "video", "videoGsURL", "title", "organization", "languageCode", "group",
+                "enableAIToolkit", "uploadDevice" }));
+    }
+
     RestfulWorkflowApi api(config());
     const auto token = editorToken();
-
-    // localcloud refuses a video it never stored; the body still shows what was sent.
-    EXPECT_FALSE(awaitTask(api.initializeWorkflow(workflowParams(token)), "initializeWorkflow"));
-    const auto request = onlyRequest(QStringLiteral("/api/v1/workflows/initialize"));
-    EXPECT_EQ(header(request, "x-user-token"), token.toStdString());
-    const auto body = bodyOf(request);
-    EXPECT_EQ(keysOf(body), std::vector<std::string> { "workflow" });
-    EXPECT_EQ(keysOf(body["workflow"]),
-        (std::vector<std::string> { "video", "videoGsURL", "title", "organization", "languageCode", "group",
-            "enableAIToolkit", "uploadDevice" }));
-    EXPECT_EQ(body["workflow"]["enableAIToolkit"], true);
-    EXPECT_EQ(body["workflow"]["uploadDevice"],
-        (Json { { "hardware", "DESK-7" }, { "source", "camera" }, { "os", "windows 10.0.22631" },
-            { "version", "4.31.4" } }));
 
     struct Case {
         const char* name;

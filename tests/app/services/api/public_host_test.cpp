@@ -5,9 +5,9 @@
 #include "tests/support/await_task.h"
 #include "tests/support/temp_home.h"
 
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using vandrel::test_support::awaitTask;
 
@@ -227,7 +227,8 @@ TEST_F(PublicHostTest, ScannerProbesEachKindsStatusPath)
 
     fault(Json { { "path", "/api/" }, { "stallMs", 30000 } });
     auto scanning = scanner.scan(VandrelApi::api);
-    awaitTask(QCoro::sleepFor(100ms), "sleepFor");
+    // Cancelled while the probe is at the host, not before it was sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().receivedRequests(QStringLiteral("/api/")).empty(); }, 10000));
     scanner.cancel();
     const auto cancelled = awaitTask(std::move(scanning), "scan");
     EXPECT_FALSE(cancelled.ok);

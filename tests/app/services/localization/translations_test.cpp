@@ -1,5 +1,5 @@
-// The translation files: every key the code names is in English, no locale has a key English lacks,
-// placeholders match the English text's, and every UI locale has its file.
+// The translation files: every key the code names is in English, every locale has exactly the
+// English keys, placeholders match the English text's, and every UI locale has its file.
 
 #include "app/services/api/vandrel_api.h"
 #include "app/services/config/app_config.h"
@@ -28,9 +28,15 @@ QString translationsDir()
     return sourceDir() + QStringLiteral("/assets/translations");
 }
 
-QJsonObject readLocale(const QString& tag)
+// The timeline editor keeps its texts in files of its own, read after the application's.
+QString timelineEditorTranslationsDir()
 {
-    QFile file(translationsDir() + QLatin1Char('/') + tag + QStringLiteral(".json"));
+    return sourceDir() + QStringLiteral("/assets/timeline_editor/translations");
+}
+
+QJsonObject readLocaleFile(const QString& dir, const QString& tag)
+{
+    QFile file(dir + QLatin1Char('/') + tag + QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "no translation file for " << tag.toStdString();
         return {};
@@ -40,6 +46,18 @@ QJsonObject readLocale(const QString& tag)
     EXPECT_EQ(error.error, QJsonParseError::NoError) << tag.toStdString() << ": " << error.errorString().toStdString();
     EXPECT_TRUE(document.isObject()) << tag.toStdString();
     return document.object();
+}
+
+QJsonObject readLocale(const QString& tag)
+{
+    auto texts = readLocaleFile(translationsDir(), tag);
+    const auto editor = readLocaleFile(timelineEditorTranslationsDir(), tag);
+    for (auto it = editor.begin(); it != editor.end(); ++it) {
+        if (!texts.contains(it.key())) {
+            texts.insert(it.key(), it.value());
+        }
+    }
+    return texts;
 }
 
 QSet<QString> placeholders(const QString& text)
@@ -109,6 +127,20 @@ TEST(Translations, EveryLocaleHasOnlyEnglishKeysWithTheSamePlaceholders)
             }
             EXPECT_EQ(placeholders(it.value().toString()), placeholders(english.value(it.key()).toString()))
                 << it.key().toStdString();
+        }
+    }
+}
+
+// A key only English has would show English text in the middle of another language. (A text may
+// be empty where the language's grammar leaves a sentence part out.)
+TEST(Translations, EveryLocaleHasEveryEnglishKey)
+{
+    const auto english = readLocale(QStringLiteral("en"));
+    for (const auto& locale : AppConfig::supportedLocales()) {
+        const QString tag = locale.toLanguageTag();
+        const auto texts = readLocale(tag);
+        for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
+            EXPECT_TRUE(texts.contains(it.key())) << tag.toStdString() << ".json lacks " << it.key().toStdString();
         }
     }
 }

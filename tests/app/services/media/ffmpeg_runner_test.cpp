@@ -43,9 +43,15 @@ TEST(FFmpegRunner, StatisticsLinesSeparatedByCarriageReturnsAllArrive)
             "frame=3 time=00:00:03.00' >&2" });
     std::vector<qint64> times;
     runner.setStatisticsCallback([&](qint64 ms) { times.push_back(ms); });
+    std::vector<std::optional<qint64>> frames;
+    runner.setStatisticsLineCallback([&](QStringView line) { frames.push_back(FFmpegRunner::statisticsFrame(line)); });
     const auto result = awaitTask(runner.run(), "run");
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(times, std::vector<qint64>({ 1000, 2500, 3000 }));
+    EXPECT_EQ(frames, std::vector<std::optional<qint64>>({ 1, 2, 3 }));
+    EXPECT_EQ(FFmpegRunner::statisticsFrame(u"frame=  417 fps=0.0 q=-1.0 size=N/A time=00:00:16.64"), 417);
+    EXPECT_EQ(FFmpegRunner::statisticsFrame(u"frame=N/A time=00:00:01.00"), std::nullopt);
+    EXPECT_EQ(FFmpegRunner::statisticsFrame(u"size=1kB time=00:00:01.00"), std::nullopt);
 }
 
 TEST(FFmpegRunner, OnlyANormalExitWithZeroSucceeds)

@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -219,17 +222,31 @@ TEST_F(MediaProcessorTest, CancelBeforeTheSetUpFinishedStartsNothing)
 
 TEST_F(MediaProcessorTest, CancelDuringATranscodeKillsFFmpegAndCallsNothingMore)
 {
+    // An input that never ends, fed through a pipe by a second FFmpeg under another name: only a
+    // kill ends this transcode, so the margin below can suit a busy machine without letting a
+    // transcode that merely ran to its end pass.
+    QTemporaryDir dir;
+    const auto endless = dir.filePath("endless.ts");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(endless).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(endless, dir.filePath("feed")));
+    QProcess source;
+    source.start("ffmpeg",
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-c:v", "libx264", "-preset",
+            "ultrafast", "-f", "mpegts", dir.filePath("feed") });
+    ASSERT_TRUE(source.waitForStarted());
+
     FFmpegMediaProcessorWindows processor(installed());
     Outcome outcome;
     CancelAction cancel;
-    cancel = transcode(processor, fixture("long.mp4"), 40.0, outcome, [&] { cancel(); });
+    cancel = transcode(processor, endless, 40.0, outcome, [&] { cancel(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.progress.empty(); }, 60000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 1000))
-        << "ffmpeg still runs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(endless).isEmpty(); }, 10000)) << "ffmpeg still runs";
     QTest::qWait(500);
     EXPECT_EQ(outcome.callbacks(), 0);
     EXPECT_EQ(outcome.progress.size(), 1u);
     cancel(); // a second call is harmless
+    source.kill();
+    source.waitForFinished();
 }
 
 TEST_F(MediaProcessorTest, CancelledProbeDropsItsResult)

@@ -9,6 +9,7 @@
 #include "tests/support/await_task.h"
 
 #include <QCoroTask>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using vandrel::test_support::awaitTask;
@@ -338,7 +339,9 @@ TEST(AllRepositoryTest, LogoutDuringInitialiseWins)
         (slowGroups ? r.groupApi->delay : r.profileApi->delay) = 100ms;
 
         auto initialising = r.all.initialize();
-        awaitTask(QCoro::sleepFor(20ms), "sleepFor");
+        // The logout comes while the slow call is outstanding, not before it was made.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return r.journal->calls.contains(QLatin1String(slowGroups ? "groups" : "profile")); }, 5000));
         awaitTask(r.all.dispose(), "dispose");
         r.auth->signedIn = false;
 

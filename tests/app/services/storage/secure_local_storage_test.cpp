@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 using vandrel::test_support::awaitTask;
 
 using namespace vandrel::services;
@@ -26,12 +28,15 @@ const QByteArray kKey = "0123456789abcdef0123456789ABCDEF";
 const QByteArray kIv = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 
 // What OpenSSL's command-line tool makes of the input: an implementation independent of ours.
-QByteArray openssl(const QByteArray& input, bool decrypt)
+QByteArray openssl(const QByteArray& input, bool decrypt, bool withoutPadding = false)
 {
     QStringList arguments { "enc", "-aes-256-cbc", "-K", QString::fromLatin1(kKey.toHex()), "-iv",
         QString::fromLatin1(kIv.toHex()), "-a", "-A" };
     if (decrypt) {
         arguments << "-d";
+    }
+    if (withoutPadding) {
+        arguments << "-nopad";
     }
     QProcess process;
     process.start("openssl", arguments);
@@ -119,6 +124,14 @@ TEST(AesCipher, RefusesWhatDoesNotDecipher)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cipher.decrypt(c.value), std::nullopt);
     }
+    // Whole blocks whose last one ends in padding that is wrong, though the text before it reads well.
+    for (const auto& block : { QByteArray("readable text\x01\x02\x03"), QByteArray("readable text\0\0\0", 16),
+             QByteArray("readable texts!!"), QByteArray("0123456789abcdefreadable tex\x05\x04\x04\x04") }) {
+        SCOPED_TRACE(block.toHex().toStdString());
+        EXPECT_EQ(cipher.decrypt(QString::fromLatin1(openssl(block, false, true))), std::nullopt);
+    }
+    // Refusals leave the cipher as it was.
+    EXPECT_EQ(cipher.decrypt(good), QString("secret text"));
 }
 
 TEST(AesCipher, ReadsKeyAndVectorFromEveryFlavour)
@@ -185,6 +198,44 @@ TEST_F(SecureLocalStorageTest, StoredFormIsPrefixedEncipheredAndTyped)
         awaitTask(reread->getStringList("list"), "getStringList"), std::optional<QStringList>({ "one", "", "three" }));
 }
 
+// Unchanged elements keep their stored form without being enciphered again; whatever path an
+// element takes, the file must hold exactly what enciphering the list as it is now gives.
+TEST_F(SecureLocalStorageTest, ListWritesStoreEveryElementAsItIsNow)
+{
+    auto store = open();
+    const AesCipher cipher(kKey, kIv);
+    const auto expectStored = [&](const QStringList& list) {
+        ASSERT_TRUE(awaitTask(store->setStringList("list", list), "setStringList"));
+        auto expected = nlohmann::json::array();
+        for (const auto& text : list) {
+            expected.push_back(cipher.encrypt(text).toStdString());
+        }
+        EXPECT_EQ(readFile(filePath())["SecureLocalStorage_list"], expected);
+        EXPECT_EQ(awaitTask(open()->getStringList("list"), "getStringList"), list);
+    };
+    QStringList list;
+    for (int i = 0; i < 20; ++i) {
+        list << QString("task %1").arg(i);
+    }
+    expectStored(list);
+    list[3] = "task 3 changed";
+    expectStored(list);
+    list.removeAt(0);
+    list << "task 20";
+    expectStored(list);
+    list.move(5, 10);
+    list << list.at(2) << "";
+    expectStored(list);
+    // Equal texts in strings of their own, as a reader of the file makes them.
+    QStringList rebuilt;
+    for (const auto& text : std::as_const(list)) {
+        rebuilt << QString::fromUtf8(text.toUtf8());
+    }
+    rebuilt[7] = "task 7 changed";
+    expectStored(rebuilt);
+    expectStored({});
+}
+
 TEST_F(SecureLocalStorageTest, AbsentKeysAreNullAndRemoveTakesAnyKind)
 {
     auto store = open();
@@ -226,6 +277,7 @@ TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
     auto file = readFile(filePath());
     file["SecureLocalStorage_notBase64"] = "@@@";
     file["SecureLocalStorage_otherKey"] = otherKey.encrypt("written elsewhere").toStdString();
+    file["SecureLocalStorage_badPadding"] = openssl("readable text\x01\x02\x03", false, true).toStdString();
     const AesCipher cipher(kKey, kIv);
     file["SecureLocalStorage_list"] = nlohmann::json::array(
         { cipher.encrypt("first").toStdString(), "@@@", 7, cipher.encrypt("last").toStdString() });
@@ -234,6 +286,7 @@ TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
     auto store = open();
     EXPECT_EQ(awaitTask(store->getString("notBase64"), "getString"), std::nullopt);
     EXPECT_EQ(awaitTask(store->getString("otherKey"), "getString"), std::nullopt);
+    EXPECT_EQ(awaitTask(store->getString("badPadding"), "getString"), std::nullopt);
     EXPECT_EQ(
         awaitTask(store->getStringList("list"), "getStringList"), std::optional<QStringList>({ "first", "last" }));
     EXPECT_EQ(awaitTask(store->getString("good"), "getString"), QString("kept"));
@@ -241,6 +294,7 @@ TEST_F(SecureLocalStorageTest, UndecipherableValuesAreDroppedAndTheRestKept)
     const auto after = readFile(filePath());
     EXPECT_FALSE(after.contains("SecureLocalStorage_notBase64"));
     EXPECT_FALSE(after.contains("SecureLocalStorage_otherKey"));
+    EXPECT_FALSE(after.contains("SecureLocalStorage_badPadding"));
     EXPECT_EQ(after["SecureLocalStorage_list"].size(), 2u);
     EXPECT_TRUE(after.contains("SecureLocalStorage_good"));
 }
@@ -273,6 +327,60 @@ TEST_F(SecureLocalStorageTest, FileIsOwnerOnlyAndWrittenWhole)
     QFile file(filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("secret"));
+}
+
+TEST_F(SecureLocalStorageTest, ChangesReachTheFileInOrderAlsoWhenTheStoreGoesAway)
+{
+    auto store = open();
+    std::vector<QCoro::Task<bool>> pending;
+    for (int i = 0; i < 20; ++i) {
+        pending.push_back(store->setString("counter", QString::number(i)));
+        pending.push_back(store->setStringList("list", { "first", QString::number(i) }));
+    }
+    pending.push_back(store->remove("list"));
+    // Seen at once, before any of it is on disk.
+    EXPECT_EQ(awaitTask(store->getString("counter"), "getString"), QString("19"));
+    EXPECT_EQ(awaitTask(store->getStringList("list"), "getStringList"), std::nullopt);
+    store.reset();
+
+    const AesCipher cipher(kKey, kIv);
+    const auto file = readFile(filePath());
+    EXPECT_EQ(file["SecureLocalStorage_counter"], cipher.encrypt("19").toStdString());
+    EXPECT_FALSE(file.contains("SecureLocalStorage_list"));
+    for (auto& task : pending) {
+        EXPECT_TRUE(awaitTask(std::move(task), "task"));
+    }
+}
+
+TEST_F(SecureLocalStorageTest, ChangesReplaceTheFileInsteadOfRewritingIt)
+{
+    auto store = open();
+    ASSERT_TRUE(awaitTask(store->setString("k", "old"), "setString"));
+    // A second name for the file as it is now: a replacement leaves it alone, a write in place
+    // (which a crash can leave half done) would change it.
+    const auto link = m_dir.filePath("previous.json");
+    ASSERT_EQ(::link(QFile::encodeName(filePath()).constData(), QFile::encodeName(link).constData()), 0);
+    const auto before = readFile(link);
+
+    ASSERT_TRUE(awaitTask(store->setString("k", "new"), "setString"));
+    EXPECT_EQ(readFile(link), before);
+    EXPECT_NE(readFile(filePath()), before);
+    EXPECT_EQ(awaitTask(open()->getString("k"), "getString"), QString("new"));
+}
+
+TEST_F(SecureLocalStorageTest, AnAwaitedChangeSurvivesAKillRightAfterIt)
+{
+    QProcess child;
+    child.start(qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/store_then_kill_child", { filePath() });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+
+    SecureLocalStorage store(AesCipher("0123456789abcdef0123456789ABCDEF", QByteArray(16, '\x07')), filePath());
+    const auto list = awaitTask(store.getStringList("list"), "getStringList");
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->size(), 4000);
+    EXPECT_EQ(list->first(), "element 0 of a list that takes its time to reach the disk");
+    EXPECT_EQ(list->last(), "changed");
 }
 
 TEST_F(SecureLocalStorageTest, UnwritableFileReportsFailure)

@@ -204,7 +204,8 @@ TEST_F(FirebaseCloudFilestoreTest, MissingFileAndCancelledUpload)
     stall("/v0/b/");
     Outcome cancelled;
     auto cancel = start(*m_store, m_video, cancelled);
-    QTest::qWait(300);
+    // Cancelled while the upload is at the storage, not before it was sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().receivedRequests(QStringLiteral("/v0/b/")).empty(); }, 10000));
     cancel();
     cloud().clearFaults();
     QTest::qWait(1500);

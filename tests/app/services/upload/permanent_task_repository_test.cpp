@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using vandrel::test_support::awaitTask;
@@ -30,10 +31,13 @@ void touch(const QString& path)
     file.write("x");
 }
 
-// Lets the deletions that the queue starts without waiting run.
+// Lets the deletions that the queue starts without waiting run: they are queued on the event loop,
+// so once a call queued after them has run, they have run too.
 void settle()
 {
-    QTest::qWait(20);
+    bool reached = false;
+    QTimer::singleShot(0, [&] { reached = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 5000));
 }
 
 // A store whose every call fails by throwing.
@@ -137,6 +141,82 @@ TEST_F(PermanentTaskRepositoryTest, QueueSurvivesARestartWithEveryField)
     EXPECT_EQ(b.errorCode, 332);
     EXPECT_EQ(b.errorMessage, QString("TranscodeVideo Error"));
     EXPECT_EQ(reloaded->getFirstUnfinishTask()->id, "a");
+}
+
+// A store file as earlier builds wrote it (indented; four tasks at different stages, with paths
+// relative to the working folder so the test can provide the files), beside other keys.
+TEST_F(PermanentTaskRepositoryTest, StoreOfAnEarlierBuildLoadsUnchangedAndKeepsItsForm)
+{
+    const auto fixture
+        = qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/tests/app/services/upload/fixtures/stored_queue.json";
+    const auto storePath = QDir(m_home.path()).filePath("store.json");
+    ASSERT_TRUE(QFile::copy(fixture, storePath));
+    QFile::setPermissions(storePath, QFile::ReadOwner | QFile::WriteOwner);
+    const auto readStore = [&] {
+        QFile file(storePath);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return Json::parse(file.readAll().toStdString());
+    };
+    const auto before = readStore();
+    const QString work = QDir(m_home.path()).filePath("work");
+    for (const auto* name : { "videos/fresh clip.mp4", "temp/fresh.jpg", "videos/half.mp4", "temp/half.jpg",
+             "videos/done.mp4", "temp/done.jpg", "videos/stopped.mp4", "temp/stopped.jpg" }) {
+        touch(QDir(work).filePath(name));
+    }
+    const auto previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    auto repository = openRepository();
+    QDir::setCurrent(previous);
+
+    ASSERT_EQ(repository->tasks().size(), 4);
+    const auto& fresh = *repository->tasks().at(0);
+    EXPECT_EQ(fresh.id, "0b7e8c52-4f0a-4c1e-9a57-2d6b1f3e8a01");
+    EXPECT_EQ(fresh.name, QString::fromUtf8("Fresh \"quoted\" – Grüße 你好"));
+    EXPECT_EQ(fresh.languageId, "de-de");
+    EXPECT_TRUE(fresh.workspaceIsPrivate);
+    EXPECT_EQ(fresh.video, "videos/fresh clip.mp4");
+    EXPECT_EQ(fresh.image, "temp/fresh.jpg");
+    EXPECT_TRUE(fresh.isCamera && fresh.deleteVideo && fresh.enableAIToolkit);
+    EXPECT_FALSE(fresh.isFinish());
+    const auto& half = *repository->tasks().at(1);
+    EXPECT_EQ(half.videoDuration, 12.48);
+    EXPECT_EQ(half.videoTranscoded, "temp/half-transcoded.mp4");
+    EXPECT_EQ(half.videoUpload, "https://storage.example/v0/b/bucket/o/videos%2Fhalf.mp4?alt=media&token=t1");
+    EXPECT_EQ(half.videoUploadGs, "gs://bucket/videos/half.mp4");
+    EXPECT_FALSE(half.isFinish());
+    const auto& done = *repository->tasks().at(2);
+    EXPECT_TRUE(done.succeed);
+    EXPECT_EQ(done.workflowId, "wf-9c41");
+    EXPECT_EQ(done.videoUpload, "https://oss.example/videos/done.mp4");
+    EXPECT_FALSE(done.videoUploadGs.has_value());
+    const auto& stopped = *repository->tasks().at(3);
+    EXPECT_TRUE(stopped.failed);
+    EXPECT_EQ(stopped.errorCode, 330);
+    EXPECT_EQ(stopped.errorMessage, "User Cancel");
+    EXPECT_EQ(awaitTask(store()->getBool("AuthHandler_IsSignedIn"), "getBool"), true);
+    EXPECT_EQ(awaitTask(store()->getString("AuthHandler_Id"), "getString"), QString("user-7f3a"));
+
+    // A change rewrites only its own element: an earlier build reads the result as its own.
+    awaitTask(repository->updateVideoDuration("0b7e8c52-4f0a-4c1e-9a57-2d6b1f3e8a01", 7.5), "updateVideoDuration");
+    const auto after = readStore();
+    const std::string listKey = "SecureLocalStorage_TaskRepository_UploadTask";
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [key, value] : before.items()) {
+        if (key != listKey) {
+            EXPECT_EQ(after.at(key), value) << key;
+        }
+    }
+    ASSERT_EQ(after.at(listKey).size(), 4u);
+    EXPECT_NE(after.at(listKey)[0], before.at(listKey)[0]);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(after.at(listKey)[i], before.at(listKey)[i]) << i;
+    }
+    const auto element = Json::parse(AesCipher(QByteArray(32, 'k'), QByteArray(16, 'v'))
+                                         .decrypt(QString::fromStdString(after.at(listKey)[0].get<std::string>()))
+                                         .value_or("{}")
+                                         .toStdString());
+    EXPECT_EQ(element, fresh.toJson());
+    EXPECT_EQ(element.at("videoDuration"), 7.5);
 }
 
 TEST_F(PermanentTaskRepositoryTest, StartDropsTasksWhoseFilesAreGoneWithoutDeletingAnything)
@@ -391,6 +471,20 @@ TEST_F(PermanentTaskRepositoryTest, FailedSaveKeepsTheChangeAndStillNotifies)
         EXPECT_TRUE(repository.tasks().at(0)->failed);
         awaitTask(repository.dispose(), "dispose");
     }
+}
+
+TEST_F(PermanentTaskRepositoryTest, QueueGoneWhileSavingCallsNoListenerAndKeepsTheChange)
+{
+    auto repository = openRepository();
+    int notified = 0;
+    repository->addListener([&] { ++notified; });
+    auto adding = repository->addTasks({ task("a") });
+    auto removing = repository->removeTask("unknown");
+    repository.reset();
+    awaitTask(std::move(adding), "adding");
+    awaitTask(std::move(removing), "removing");
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(storedIds(), QStringList { "a" });
 }
 
 TEST_F(PermanentTaskRepositoryTest, ListenersRunInOrderAndMayRemoveThemselves)

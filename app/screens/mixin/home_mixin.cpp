@@ -1,0 +1,57 @@
+#include "app/screens/mixin/home_mixin.h"
+
+#include "app/screens/home/home_routes.h"
+#include "app/screens/mixin/high_load_mixin.h"
+#include "app/services/logger/cloud_logger.h"
+#include "app/services/picker/video_picker.h"
+#include "app/services/repository/profile_repository.h"
+#include "app/services/video/video_entity.h"
+
+namespace vandrel::screens {
+
+using services::VideoEntity;
+
+HomeMixin::HomeMixin(HighLoadMixin& highLoad, QWidget* context, PushToNextPage pushToNextPage)
+    : m_highLoad(highLoad)
+    , m_context(context)
+    , m_pushToNextPage(std::move(pushToNextPage))
+{
+}
+
+QCoro::Task<void> HomeMixin::goCamera()
+{
+    // The mixin lives in its page's state; the page closing mid-recording ends it with the page.
+    const QPointer<QWidget> context = m_context;
+    m_highLoad.enterHighLoad(true);
+    const bool saveToGallery = m_profileRepository->isSaveGalleryEnable();
+    const auto result = co_await home_routes::openCameraPage(context, saveToGallery);
+    if (!context) {
+        co_return;
+    }
+    m_highLoad.leaveHighLoad(true);
+    if (result.file) {
+        // A recording is the application's own file: it goes with its entity or upload task.
+        QList<std::shared_ptr<VideoEntity>> videos { std::make_shared<VideoEntity>(true, *result.file) };
+        m_pushToNextPage(true, std::move(videos));
+    } else if (result.eventLog) {
+        services::addErrorLogInBackground(
+            m_cloudLogger.get(), *result.eventLog, services::CloudLoggerErrorType::recordVideo);
+    }
+}
+
+QCoro::Task<void> HomeMixin::goGallery()
+{
+    const QPointer<QWidget> context = m_context;
+    m_highLoad.enterHighLoad(true);
+    auto picker = m_videoPicker.get();
+    const auto videos = co_await picker->pickVideos();
+    if (!context) {
+        co_return;
+    }
+    m_highLoad.leaveHighLoad(true);
+    if (videos) {
+        m_pushToNextPage(false, *videos);
+    }
+}
+
+} // namespace vandrel::screens

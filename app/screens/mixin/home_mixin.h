@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/screens/view_common/lazy_service.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vandrel::services {
+class CloudLogger;
+class ProfileRepository;
+class VideoEntity;
+class VideoPicker;
+} // namespace vandrel::services
+
+namespace vandrel::screens {
+
+class HighLoadMixin;
+
+// The two ways home begins a workflow, recording and importing, each inside high-load mode and
+// each ending on the create page with the new videos.
+class HomeMixin {
+public:
+    using PushToNextPage = std::function<void(bool isCamera, QList<std::shared_ptr<services::VideoEntity>> videos)>;
+
+    // `context` is the page the recorder opens over; nothing follows once it has gone away.
+    HomeMixin(HighLoadMixin& highLoad, QWidget* context, PushToNextPage pushToNextPage);
+
+    QCoro::Task<void> goCamera();
+    QCoro::Task<void> goGallery();
+
+private:
+    HighLoadMixin& m_highLoad;
+    QPointer<QWidget> m_context;
+    PushToNextPage m_pushToNextPage;
+    LazyService<services::CloudLogger> m_cloudLogger;
+    LazyService<services::ProfileRepository> m_profileRepository;
+    LazyService<services::VideoPicker> m_videoPicker;
+};
+
+} // namespace vandrel::screens

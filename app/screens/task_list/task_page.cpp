@@ -1,0 +1,145 @@
+#include "app/screens/task_list/task_page.h"
+
+#include "app/screens/task_list/task_page_state.h"
+#include "app/screens/task_list/task_row_view.h"
+#include "app/screens/view_common/app_bar.h"
+#include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/page_icons.h"
+#include "app/screens/view_common/semantics.h"
+#include "app/services/localization/localization.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vandrel::screens {
+
+using services::translate;
+
+TaskPage::TaskPage(QWidget* parent)
+    : QWidget(parent)
+    , m_state(new TaskPageState(this))
+{
+    setObjectName(QStringLiteral("task_page"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colors::white());
+    palette.setColor(QPalette::WindowText, colors::black());
+    setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_appBar = new AppBar(QStringLiteral("task_page__back_button"), this);
+    layout->addWidget(m_appBar);
+
+    m_noNetwork = new QWidget(this);
+    m_noNetwork->setObjectName(QStringLiteral("task_page__no_internet_band"));
+    m_noNetwork->setAutoFillBackground(true);
+    QPalette bandPalette = m_noNetwork->palette();
+    bandPalette.setColor(QPalette::Window, QColor(0xff, 0xda, 0xda));
+    m_noNetwork->setPalette(bandPalette);
+    auto* band = new QHBoxLayout(m_noNetwork);
+    band->setContentsMargins(16, 8, 16, 8);
+    auto* wifi = new QLabel(m_noNetwork);
+    wifi->setPixmap(page_icons::wifiOff(36, colors::black()));
+    m_noNetworkText = new QLabel(m_noNetwork);
+    m_noNetworkText->setObjectName(QStringLiteral("task_page__no_internet_message"));
+    QFont bandFont = m_noNetworkText->font();
+    bandFont.setPixelSize(18);
+    m_noNetworkText->setFont(bandFont);
+    band->addStretch(1);
+    band->addWidget(wifi);
+    band->addWidget(m_noNetworkText);
+    band->addStretch(1);
+    layout->addWidget(m_noNetwork);
+
+    m_empty = new QLabel(this);
+    setSemanticsLabel(m_empty, QStringLiteral("task_page__empty_message"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    QFont emptyFont = m_empty->font();
+    emptyFont.setPixelSize(16);
+    m_empty->setFont(emptyFont);
+    layout->addWidget(m_empty, 1);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("task_page__list"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    auto* holder = new QWidget;
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(holder);
+    // Half the window's width, centred.
+    column->setFixedWidth(480);
+    m_rowsLayout = new QVBoxLayout(column);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch(1);
+    centring->addStretch(1);
+    centring->addWidget(column);
+    centring->addStretch(1);
+    m_scroll->setWidget(holder);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_appBar, &AppBar::backPressed, m_state, &TaskPageState::onBackKey);
+    connect(m_state, &TaskPageState::changed, this, &TaskPage::refresh);
+    connect(&services::Localization::instance(), &services::Localization::localeChanged, this, &TaskPage::refresh);
+    m_state->start();
+    refresh();
+}
+
+void TaskPage::refresh()
+{
+    m_appBar->setTitle(translate(QStringLiteral("task_page__title")));
+    m_noNetworkText->setText(translate(QStringLiteral("task_page__no_internet_message")));
+    m_noNetwork->setVisible(!m_state->isConnected());
+    m_empty->setText(translate(QStringLiteral("task_page__empty_message")));
+    const auto rows = m_state->rows();
+    m_empty->setVisible(rows.isEmpty());
+    m_scroll->setVisible(!rows.isEmpty());
+    // Rows are reused: a notification can arrive from inside a row's own click.
+    while (m_rows.size() > rows.size()) {
+        auto* row = m_rows.takeLast();
+        row->hide();
+        row->deleteLater();
+    }
+    while (m_rows.size() < rows.size()) {
+        auto* row = new TaskRowView;
+        connect(row, &TaskRowView::actionPressed, this, &TaskPage::onAction);
+        connect(row, &TaskRowView::actionLongPressed, this, &TaskPage::onLongPress);
+        m_rowsLayout->insertWidget(m_rows.size(), row);
+        m_rows.append(row);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        m_rows[i]->setRow(rows[i]);
+    }
+}
+
+void TaskPage::onAction(const TaskRow& row)
+{
+    switch (row.kind) {
+    case TaskRow::Kind::succeeded:
+        m_state->removePressed(row.id);
+        break;
+    case TaskRow::Kind::failed:
+        m_state->resumePressed(row.id);
+        break;
+    case TaskRow::Kind::running:
+        m_state->stopPressed(row.id);
+        break;
+    case TaskRow::Kind::waiting:
+        m_state->cancelPressed(row.id);
+        break;
+    }
+}
+
+void TaskPage::onLongPress(const TaskRow& row)
+{
+    if (row.kind == TaskRow::Kind::failed) {
+        m_state->cancelPressed(row.id);
+    }
+}
+
+} // namespace vandrel::screens

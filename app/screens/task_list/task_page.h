@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vandrel::screens {
+
+class AppBar;
+class TaskPageState;
+class TaskRowView;
+struct TaskRow;
+
+// The upload task list: a thin view over TaskPageState.
+class TaskPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TaskPage(QWidget* parent = nullptr);
+
+    TaskPageState& state() { return *m_state; }
+
+private:
+    void refresh();
+    void onAction(const TaskRow& row);
+    void onLongPress(const TaskRow& row);
+
+    TaskPageState* m_state = nullptr;
+    AppBar* m_appBar = nullptr;
+    QWidget* m_noNetwork = nullptr;
+    QLabel* m_noNetworkText = nullptr;
+    QLabel* m_empty = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QList<TaskRowView*> m_rows;
+};
+
+} // namespace vandrel::screens

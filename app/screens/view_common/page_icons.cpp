@@ -1,0 +1,242 @@
+#include "app/screens/view_common/page_icons.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+
+namespace vandrel::screens::page_icons {
+
+namespace {
+
+QPixmap draw(QSize size, const std::function<void(QPainter&, qreal, qreal)>& paint)
+{
+    const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter, size.width(), size.height());
+    return pixmap;
+}
+
+QPixmap square(int size, const std::function<void(QPainter&, qreal)>& paint)
+{
+    return draw(QSize(size, size), [&](QPainter& painter, qreal s, qreal) { paint(painter, s); });
+}
+
+QPen linePen(const QColor& color, qreal size, qreal part = 12.0)
+{
+    QPen pen(color, std::max(1.5, size / part));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+} // namespace
+
+QPixmap defaultUser(int size)
+{
+    return square(size, [](QPainter& painter, qreal s) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xcf, 0xd8, 0xe3));
+        painter.drawEllipse(QRectF(0, 0, s, s));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(s * 0.34, s * 0.2, s * 0.32, s * 0.32));
+        QPainterPath body;
+        body.addEllipse(QRectF(s * 0.18, s * 0.58, s * 0.64, s * 0.6));
+        QPainterPath clip;
+        clip.addEllipse(QRectF(0, 0, s, s));
+        painter.drawPath(body.intersected(clip));
+    });
+}
+
+QPixmap list(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(linePen(color, s));
+        for (const qreal y : { 0.28, 0.5, 0.72 }) {
+            painter.drawPoint(QPointF(s * 0.2, s * y));
+            painter.drawLine(QPointF(s * 0.34, s * y), QPointF(s * 0.82, s * y));
+        }
+    });
+}
+
+QPixmap importVideo(int size)
+{
+    return square(size, [](QPainter& painter, qreal s) {
+        const QColor blue(0x46, 0x89, 0xf3);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xe3, 0xee, 0xfd));
+        painter.drawRoundedRect(QRectF(s * 0.1, s * 0.22, s * 0.8, s * 0.62), s * 0.06, s * 0.06);
+        painter.setBrush(blue);
+        QPainterPath tab;
+        tab.addRoundedRect(QRectF(s * 0.1, s * 0.16, s * 0.32, s * 0.14), s * 0.04, s * 0.04);
+        painter.drawPath(tab);
+        QPainterPath play;
+        play.moveTo(s * 0.43, s * 0.4);
+        play.lineTo(s * 0.63, s * 0.53);
+        play.lineTo(s * 0.43, s * 0.66);
+        play.closeSubpath();
+        painter.drawPath(play);
+    });
+}
+
+QPixmap recordVideo(int size)
+{
+    return square(size, [](QPainter& painter, qreal s) {
+        const QColor red(0xe5, 0x39, 0x35);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xfd, 0xe6, 0xe6));
+        painter.drawRoundedRect(QRectF(s * 0.1, s * 0.26, s * 0.58, s * 0.48), s * 0.06, s * 0.06);
+        QPainterPath lens;
+        lens.moveTo(s * 0.68, s * 0.42);
+        lens.lineTo(s * 0.9, s * 0.3);
+        lens.lineTo(s * 0.9, s * 0.7);
+        lens.lineTo(s * 0.68, s * 0.58);
+        lens.closeSubpath();
+        painter.drawPath(lens);
+        painter.setBrush(red);
+        painter.drawEllipse(QPointF(s * 0.39, s * 0.5), s * 0.11, s * 0.11);
+    });
+}
+
+QPixmap shield(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        QPainterPath path;
+        path.moveTo(s * 0.5, s * 0.08);
+        path.lineTo(s * 0.86, s * 0.22);
+        path.cubicTo(s * 0.86, s * 0.6, s * 0.7, s * 0.82, s * 0.5, s * 0.94);
+        path.cubicTo(s * 0.3, s * 0.82, s * 0.14, s * 0.6, s * 0.14, s * 0.22);
+        path.closeSubpath();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(path);
+        QPen mark(QColor(0x1b, 0x24, 0x3a), s / 14.0);
+        mark.setCapStyle(Qt::RoundCap);
+        painter.setPen(mark);
+        painter.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.5, s * 0.56));
+        painter.drawPoint(QPointF(s * 0.5, s * 0.7));
+    });
+}
+
+QPixmap wifiOff(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(linePen(color, s));
+        painter.drawArc(QRectF(s * 0.1, s * 0.22, s * 0.8, s * 0.7), 40 * 16, 100 * 16);
+        painter.drawArc(QRectF(s * 0.24, s * 0.38, s * 0.52, s * 0.46), 40 * 16, 100 * 16);
+        painter.drawPoint(QPointF(s * 0.5, s * 0.74));
+        painter.drawLine(QPointF(s * 0.16, s * 0.16), QPointF(s * 0.84, s * 0.84));
+    });
+}
+
+QPixmap done(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(linePen(color, s));
+        QPainterPath path;
+        path.moveTo(s * 0.2, s * 0.52);
+        path.lineTo(s * 0.42, s * 0.72);
+        path.lineTo(s * 0.8, s * 0.3);
+        painter.drawPath(path);
+    });
+}
+
+QPixmap replay(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(linePen(color, s));
+        painter.drawArc(QRectF(s * 0.2, s * 0.22, s * 0.6, s * 0.6), 100 * 16, 300 * 16);
+        QPainterPath head;
+        head.moveTo(s * 0.36, s * 0.1);
+        head.lineTo(s * 0.5, s * 0.22);
+        head.lineTo(s * 0.36, s * 0.34);
+        painter.drawPath(head);
+    });
+}
+
+QPixmap stop(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(linePen(color, s));
+        painter.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(s * 0.37, s * 0.37, s * 0.26, s * 0.26), s * 0.03, s * 0.03);
+    });
+}
+
+QPixmap logout(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(linePen(color, s));
+        QPainterPath door;
+        door.moveTo(s * 0.5, s * 0.18);
+        door.lineTo(s * 0.2, s * 0.18);
+        door.lineTo(s * 0.2, s * 0.82);
+        door.lineTo(s * 0.5, s * 0.82);
+        painter.drawPath(door);
+        painter.drawLine(QPointF(s * 0.4, s * 0.5), QPointF(s * 0.84, s * 0.5));
+        QPainterPath head;
+        head.moveTo(s * 0.68, s * 0.34);
+        head.lineTo(s * 0.84, s * 0.5);
+        head.lineTo(s * 0.68, s * 0.66);
+        painter.drawPath(head);
+    });
+}
+
+QPixmap check(int size, const QColor& color)
+{
+    return done(size, color);
+}
+
+QPixmap chevronLeft(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(linePen(color, s));
+        QPainterPath path;
+        path.moveTo(s * 0.62, s * 0.22);
+        path.lineTo(s * 0.34, s * 0.5);
+        path.lineTo(s * 0.62, s * 0.78);
+        painter.drawPath(path);
+    });
+}
+
+QPixmap dialogLogo(int width)
+{
+    const int height = width / 5;
+    return draw(QSize(width, height), [](QPainter& painter, qreal w, qreal h) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x46, 0x89, 0xf3));
+        QPainterPath mark;
+        mark.moveTo(0, h * 0.1);
+        mark.lineTo(h * 0.4, h * 0.9);
+        mark.lineTo(h * 0.8, h * 0.1);
+        mark.lineTo(h * 0.6, h * 0.1);
+        mark.lineTo(h * 0.4, h * 0.52);
+        mark.lineTo(h * 0.2, h * 0.1);
+        mark.closeSubpath();
+        painter.drawPath(mark);
+        const QString name = QStringLiteral("Vandrel Capture");
+        const QRectF textRect(h * 1.0, 0, w - h, h);
+        QFont font = painter.font();
+        font.setBold(true);
+        // The largest size at which the name fits beside the mark.
+        for (int size = int(h * 0.62); size > 6; --size) {
+            font.setPixelSize(size);
+            if (QFontMetricsF(font).horizontalAdvance(name) <= textRect.width()) {
+                break;
+            }
+        }
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, name);
+    });
+}
+
+} // namespace vandrel::screens::page_icons

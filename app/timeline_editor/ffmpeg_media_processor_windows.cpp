@@ -1,0 +1,273 @@
+#include "app/timeline_editor/ffmpeg_media_processor_windows.h"
+
+#include "app/services/media/ffmpeg_runner.h"
+#include "app/services/media/ffmpeg_setup.h"
+#include "app/services/utility/path_utils.h"
+#include "app/timeline_editor/editor_duration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <cmath>
+
+namespace vandrel::timeline_editor {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcEditorMedia, "vandrel.timeline_editor.media")
+
+// FFmpeg's own exit code when it is stopped from outside.
+constexpr int kInterruptedExitCode = 255;
+
+MediaProcessor* g_instance = nullptr;
+
+// A path that FFmpeg cannot take for an option ("-...") or a protocol ("concat:...").
+QString inputPath(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+std::optional<QString> newTempFile(const QString& extension)
+{
+    try {
+        return QDir(services::PathUtils::getTempDirectory())
+            .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
+    } catch (const std::exception& error) {
+        qCWarning(lcEditorMedia) << "no temporary folder:" << error.what();
+        return std::nullopt;
+    }
+}
+
+void removeFiles(const QStringList& files)
+{
+    for (const auto& file : files) {
+        QFile::remove(file);
+    }
+}
+
+} // namespace
+
+struct FFmpegMediaProcessorWindows::Operation {
+    bool cancelled = false;
+    services::FFmpegRunner* runner = nullptr;
+};
+
+MediaProcessor& MediaProcessor::instance()
+{
+    if (g_instance != nullptr) {
+        return *g_instance;
+    }
+    static auto* processor = new FFmpegMediaProcessorWindows();
+    return *processor;
+}
+
+void MediaProcessor::setInstance(MediaProcessor* processor)
+{
+    g_instance = processor;
+}
+
+FFmpegMediaProcessorWindows::FFmpegMediaProcessorWindows(services::FFmpegLocation location, QObject* parent)
+    : QObject(parent)
+    , m_setup(std::make_unique<services::FFmpegSetup>(std::move(location)))
+{
+}
+
+FFmpegMediaProcessorWindows::~FFmpegMediaProcessorWindows()
+{
+    cancel();
+}
+
+QString FFmpegMediaProcessorWindows::formatSeconds(double seconds)
+{
+    auto text = QString::number(seconds, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+QStringList FFmpegMediaProcessorWindows::edgeCutArguments(bool keepTail, const QString& input, double seconds)
+{
+    const auto t = formatSeconds(seconds);
+    if (keepTail) {
+        return { "-y", "-noaccurate_seek", "-ss", t, "-i", inputPath(input), "-c", "copy" };
+    }
+    return { "-y", "-i", inputPath(input), "-to", t, "-c", "copy", "-avoid_negative_ts", "1" };
+}
+
+QStringList FFmpegMediaProcessorWindows::joinArguments(const QString& listFile)
+{
+    return { "-y", "-f", "concat", "-safe", "0", "-i", inputPath(listFile), "-c", "copy" };
+}
+
+QStringList FFmpegMediaProcessorWindows::thumbnailArguments(int maxWidth, const QString& input, double seconds)
+{
+    return { "-y", "-ss", formatSeconds(seconds), "-i", inputPath(input), "-vframes", "1", "-an", "-vf",
+        QStringLiteral("scale='min(%1,iw)':-1").arg(maxWidth) };
+}
+
+QByteArray FFmpegMediaProcessorWindows::concatList(const QStringList& files)
+{
+    // The concat format reads a quoted path literally except for the quote itself, which has to
+    // close the quoting, be escaped and reopen it.
+    QStringList lines;
+    for (const auto& file : files) {
+        auto quoted = file;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+        lines << QStringLiteral("file '") + quoted + QLatin1Char('\'');
+    }
+    return lines.join(QLatin1Char('\n')).toUtf8();
+}
+
+std::shared_ptr<FFmpegMediaProcessorWindows::Operation> FFmpegMediaProcessorWindows::begin()
+{
+    auto operation = std::make_shared<Operation>();
+    m_active.push_back(operation);
+    return operation;
+}
+
+void FFmpegMediaProcessorWindows::end(const std::shared_ptr<Operation>& operation)
+{
+    std::erase(m_active, operation);
+}
+
+void FFmpegMediaProcessorWindows::cancel()
+{
+    // Only what runs now: a cancel must not linger and fail whatever the user starts next.
+    const auto active = m_active;
+    for (const auto& operation : active) {
+        operation->cancelled = true;
+        if (operation->runner != nullptr) {
+            operation->runner->cancel();
+        }
+    }
+}
+
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runCommand(std::shared_ptr<Operation> operation,
+    QStringList arguments, QString extension, Progress progress, VideoEditorError failure)
+{
+    QPointer<FFmpegMediaProcessorWindows> self(this);
+    const bool ready = co_await m_setup->wait();
+    if (!self || operation->cancelled) {
+        co_return MediaResult::failure(VideoEditorError::userCanceled);
+    }
+    if (!ready) {
+        co_return MediaResult::failure(VideoEditorError::ffmpeg);
+    }
+    const auto output = newTempFile(extension);
+    if (!output) {
+        co_return MediaResult::failure(failure);
+    }
+    arguments << *output;
+    services::FFmpegRunner runner(m_setup->location().ffmpegPath(), arguments);
+    if (progress) {
+        // The runner reports the output time; the editor counts frames at its 30 per second.
+        runner.setStatisticsCallback([operation, progress](qint64 milliseconds) {
+            if (!operation->cancelled && milliseconds >= 0) {
+                progress(static_cast<int>(framesIn(milliseconds)));
+            }
+        });
+    }
+    operation->runner = &runner;
+    const auto result = co_await runner.run();
+    operation->runner = nullptr;
+    if (operation->cancelled || result.exitCode == kInterruptedExitCode) {
+        removeFiles({ *output });
+        co_return MediaResult::failure(VideoEditorError::userCanceled);
+    }
+    // A crash, a non-zero exit and an exit 0 that wrote nothing are all failures.
+    if (!result.succeeded() || !QFileInfo(*output).isFile()) {
+        qCWarning(lcEditorMedia) << "ffmpeg failed with" << arguments << "exit" << result.exitCode << "crashed"
+                                 << result.crashed;
+        removeFiles({ *output });
+        co_return MediaResult::failure(failure);
+    }
+    co_return MediaResult::success(*output);
+}
+
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runEdgeCut(
+    std::shared_ptr<Operation> operation, bool keepTail, Progress progress, QString input, double seconds)
+{
+    auto arguments = edgeCutArguments(keepTail, input, seconds);
+    co_return co_await runCommand(
+        operation, std::move(arguments), QStringLiteral(".mp4"), std::move(progress), VideoEditorError::cutVideo);
+}
+
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::edgeCut(
+    bool keepTail, Progress progress, QString input, double seconds)
+{
+    QPointer<FFmpegMediaProcessorWindows> self(this);
+    auto operation = begin();
+    auto result = co_await runEdgeCut(operation, keepTail, std::move(progress), std::move(input), seconds);
+    if (self) {
+        end(operation);
+    }
+    co_return result;
+}
+
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::middleCut(
+    Progress progress, QString input, double endSeconds, double startSeconds)
+{
+    QPointer<FFmpegMediaProcessorWindows> self(this);
+    auto operation = begin();
+    const auto finish = [&](MediaResult result) {
+        if (self) {
+            end(operation);
+        }
+        return result;
+    };
+
+    const auto head = co_await runEdgeCut(operation, false, progress, input, startSeconds);
+    if (!head.succeeded()) {
+        co_return finish(head);
+    }
+    const auto tail = co_await runEdgeCut(operation, true, progress, input, endSeconds);
+    if (!tail.succeeded()) {
+        removeFiles({ head.path });
+        co_return finish(tail);
+    }
+    if (!self || operation->cancelled) {
+        removeFiles({ head.path, tail.path });
+        co_return finish(MediaResult::failure(VideoEditorError::userCanceled));
+    }
+
+    const auto listFile = newTempFile(QStringLiteral(".txt"));
+    bool written = false;
+    if (listFile) {
+        QSaveFile file(*listFile);
+        written
+            = file.open(QIODevice::WriteOnly) && file.write(concatList({ head.path, tail.path })) >= 0 && file.commit();
+    }
+    if (!written) {
+        qCWarning(lcEditorMedia) << "cannot write the concat list";
+        removeFiles({ head.path, tail.path });
+        co_return finish(MediaResult::failure(VideoEditorError::mergeVideo));
+    }
+
+    auto arguments = joinArguments(*listFile);
+    auto joined = co_await runCommand(
+        operation, std::move(arguments), QStringLiteral(".mp4"), progress, VideoEditorError::mergeVideo);
+    removeFiles({ head.path, tail.path, *listFile });
+    co_return finish(std::move(joined));
+}
+
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::extractThumbnail(int maxWidth, QString input, double seconds)
+{
+    QPointer<FFmpegMediaProcessorWindows> self(this);
+    auto operation = begin();
+    auto arguments = thumbnailArguments(maxWidth, input, seconds);
+    auto result = co_await runCommand(
+        operation, std::move(arguments), QStringLiteral(".jpg"), {}, VideoEditorError::extractThumbnail);
+    if (self) {
+        end(operation);
+    }
+    co_return result;
+}
+
+} // namespace vandrel::timeline_editor

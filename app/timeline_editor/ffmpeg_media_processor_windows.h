@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/services/media/ffmpeg_location.h"
+#include "app/timeline_editor/media_processor.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace vandrel::services {
+class FFmpegRunner;
+class FFmpegSetup;
+} // namespace vandrel::services
+
+namespace vandrel::timeline_editor {
+
+// Runs the editor's FFmpeg commands as child processes, after its own FFmpeg set-up, which starts
+// when it is made. Cuts and joins copy the streams; outputs a failed or cancelled command leaves
+// behind are deleted at once.
+class FFmpegMediaProcessorWindows : public QObject, public MediaProcessor {
+    Q_OBJECT
+public:
+    explicit FFmpegMediaProcessorWindows(
+        services::FFmpegLocation location = services::FFmpegLocation::standard(), QObject* parent = nullptr);
+    ~FFmpegMediaProcessorWindows() override;
+
+    QCoro::Task<MediaResult> edgeCut(bool keepTail, Progress progress, QString input, double seconds) override;
+    QCoro::Task<MediaResult> middleCut(
+        Progress progress, QString input, double endSeconds, double startSeconds) override;
+    QCoro::Task<MediaResult> extractThumbnail(int maxWidth, QString input, double seconds) override;
+    void cancel() override;
+
+    // The arguments of each command, before the output path.
+    static QStringList edgeCutArguments(bool keepTail, const QString& input, double seconds);
+    static QStringList joinArguments(const QString& listFile);
+    static QStringList thumbnailArguments(int maxWidth, const QString& input, double seconds);
+    // A concat list naming the files in order, each quoted as the concat format reads it.
+    static QByteArray concatList(const QStringList& files);
+    // Seconds in their shortest form with at least one digit after the point: 5.0, 12.345.
+    static QString formatSeconds(double seconds);
+
+    // Number of operations running now (for tests).
+    int activeOperations() const { return int(m_active.size()); }
+
+private:
+    struct Operation;
+
+    QCoro::Task<MediaResult> runCommand(std::shared_ptr<Operation> operation, QStringList arguments, QString extension,
+        Progress progress, VideoEditorError failure);
+    QCoro::Task<MediaResult> runEdgeCut(
+        std::shared_ptr<Operation> operation, bool keepTail, Progress progress, QString input, double seconds);
+    std::shared_ptr<Operation> begin();
+    void end(const std::shared_ptr<Operation>& operation);
+
+    std::unique_ptr<services::FFmpegSetup> m_setup;
+    std::vector<std::shared_ptr<Operation>> m_active;
+};
+
+} // namespace vandrel::timeline_editor

@@ -1,0 +1,167 @@
+// The trim editor with a selected range and after an erase, in the scene's language. Its FFmpeg and
+// working folders lie below the scene's work folder, never in the user's own.
+
+#include "app/services/localization/app_locale.h"
+#include "app/services/media/ffmpeg_location.h"
+#include "app/services/media/ffmpeg_setup.h"
+#include "app/trim_editor/ffmpeg_media_processor_windows.h"
+#include "app/trim_editor/thumbnail_slider_controller.h"
+#include "app/trim_editor/video_editor.h"
+#include "app/trim_editor/video_editor_notifier.h"
+#include "app/trim_editor/video_editor_page_desktop.h"
+#include "app/trim_editor/video_player.h"
+#include "app/trim_editor/video_thumbnail_desktop.h"
+#include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
+#include "tests/screenshots/page_screenshot.h"
+#include "tests/screenshots/ui_scenes.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+namespace vandrel::test_support {
+
+namespace {
+
+using namespace trim_editor;
+
+// HOME (and so the documents folder) pointed at the work folder while a scene renders.
+class SceneHome {
+public:
+    explicit SceneHome(const QString& home)
+        : m_home(qgetenv("HOME"))
+        , m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    ~SceneHome()
+    {
+        qputenv("HOME", m_home);
+        if (m_config.isEmpty()) {
+            qunsetenv("XDG_CONFIG_HOME");
+        } else {
+            qputenv("XDG_CONFIG_HOME", m_config);
+        }
+    }
+
+private:
+    QByteArray m_home;
+    QByteArray m_config;
+};
+
+QString makeTrimClip(const QString& workDir)
+{
+    const QString path = QDir(workDir).filePath(QStringLiteral("trim_clip.mp4"));
+    if (!QFileInfo::exists(path)) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-f", "lavfi", "-i",
+                "sine=frequency=440:sample_rate=44100", "-t", "10", "-c:v", "libx264", "-g", "30", "-pix_fmt",
+                "yuv420p", "-c:a", "aac", "-shortest", path });
+        ffmpeg.waitForFinished(60000);
+    }
+    return path;
+}
+
+// The editor's FFmpeg unpacked below the work folder, once per run.
+void useWorkFolderFFmpeg(const QString& workDir)
+{
+    services::FFmpegLocation location = services::FFmpegLocation::standard();
+    location.stagingPath = QDir(workDir).filePath(QStringLiteral("ffmpeg/ffmpeg.zip"));
+    location.installFolder = QDir(workDir).filePath(QStringLiteral("cache/ffmpeg"));
+    if (!location.isInstalled()) {
+        services::FFmpegSetup::installFromArchive(location, nullptr);
+    }
+    MediaProcessor::setInstance(std::make_shared<FFmpegMediaProcessorWindows>(location));
+    VideoThumbnail::setInstance(std::make_shared<VideoThumbnailDesktop>(
+        std::make_shared<platform::FFmpegFrameExtractor>(location.ffmpegPath(), location.ffprobePath())));
+}
+
+// Moves a handle of the slider from one strip position to another, as a drag would.
+void dragHandle(ThumbnailSliderController& slider, double from, double to)
+{
+    slider.dragStart(from + ThumbnailSliderController::kSideSpace);
+    slider.dragUpdate(to - from);
+    slider.dragEnd();
+}
+
+// Waits for the editor to be ready, then shows a frame of the video at the range's start.
+bool settle(VideoEditor* editor)
+{
+    auto& controller = editor->page()->controller();
+    if (!QTest::qWaitFor(
+            [&] { return controller.hasSlider() && controller.editor().state().thumbnailsFinished; }, 30000)) {
+        return false;
+    }
+    if (auto* player = controller.player()) {
+        player->play();
+        QTest::qWait(300);
+        player->pause();
+    }
+    QTest::qWait(400);
+    return true;
+}
+
+QImage renderEditor(const QString& workDir, const std::function<void(VideoEditor*)>& arrange)
+{
+    SceneHome home(workDir);
+    useWorkFolderFFmpeg(workDir);
+    auto* editor = new VideoEditor(makeTrimClip(workDir), std::make_shared<services::ValueNotifier<bool>>(false));
+    const QImage image = PageScreenshot::render(
+        editor,
+        [&](engine::Navigator&) {
+            if (settle(editor)) {
+                arrange(editor);
+            }
+        },
+        300);
+    MediaProcessor::setInstance(nullptr);
+    VideoThumbnail::setInstance(nullptr);
+    return image;
+}
+
+const SceneProviderRegistration registration([](const QString& localeTag, const QString& workDir) {
+    const auto locale
+        = services::AppLocale::fromLanguageTag(localeTag).value_or(services::AppLocale { QStringLiteral("en"), {} });
+    return QList<UiScene> {
+        { QStringLiteral("trim_editor_selected_range"),
+            [workDir, locale] {
+                VideoEditor::setLocale(locale);
+                return renderEditor(workDir, [](VideoEditor* editor) {
+                    auto& controller = editor->page()->controller();
+                    constexpr double w = VideoEditorPageController::kContentWidth;
+                    dragHandle(controller.sliderController(), 0, w * 0.2);
+                    dragHandle(controller.sliderController(), w, w * 0.7);
+                    controller.sliderController().tap(w * 0.35 + ThumbnailSliderController::kSideSpace);
+                    QTest::qWait(400);
+                });
+            } },
+        { QStringLiteral("trim_editor_after_erase"),
+            [workDir, locale] {
+                VideoEditor::setLocale(locale);
+                return renderEditor(workDir, [](VideoEditor* editor) {
+                    auto& controller = editor->page()->controller();
+                    constexpr double w = VideoEditorPageController::kContentWidth;
+                    controller.switchMode(EditorMode::erase);
+                    controller.resetSelection();
+                    QTest::qWait(400);
+                    dragHandle(controller.sliderController(), w / 2 - 1, w * 0.3);
+                    dragHandle(controller.sliderController(), w / 2 + 1, w * 0.6);
+                    controller.confirm();
+                    (void)QTest::qWaitFor(
+                        [&] {
+                            const auto& state = controller.editor().state();
+                            return state.tempFilePaths.size() == 1 && state.thumbnailsFinished && !state.isLoading;
+                        },
+                        30000);
+                    QTest::qWait(800);
+                });
+            } },
+    };
+});
+
+} // namespace
+
+} // namespace vandrel::test_support
