@@ -37,6 +37,7 @@
 #include "app/services/storage/secure_local_storage.h"
 #include "app/services/upload/manual_task_executor.h"
 #include "app/services/upload/permanent_task_repository.h"
+#include "app/services/video/video_entity_factory.h"
 #include "app/services/video/video_thumbnail_desktop.h"
 #include "platform/plugins/connectivity/qt_connectivity.h"
 #include "platform/plugins/file_dialog/qt_file_open_dialog.h"
@@ -142,10 +143,16 @@ void VandrelApp::registerServices(ServiceLocator& locator, std::shared_ptr<AppCo
             locator.get<AuthHandler>(), locator.get<LogApi>(), locator.get<AppConfig>(), kCloudLogMessageLimit));
     }
 
-    locator.registerSingleton<VideoPicker>(std::make_shared<VideoPickerImplWindows>(
-        std::make_shared<platform::QtFileOpenDialog>(&mainWindow), std::make_shared<screens::ProgressDialogOverlay>()));
     locator.registerSingleton<VideoThumbnail>(
         std::make_shared<VideoThumbnailDesktop>(std::make_shared<platform::FFmpegFrameExtractor>(installedFFmpeg())));
+    locator.registerSingleton<VideoEntityFactory>(std::make_shared<VideoEntityFactory>(VideoEntity::Services {
+        locator.get<MediaProcessor>(),
+        locator.isRegistered<CloudLogger>() ? locator.get<CloudLogger>() : nullptr,
+        locator.get<VideoThumbnail>(),
+    }));
+    locator.registerSingleton<VideoPicker>(
+        std::make_shared<VideoPickerImplWindows>(std::make_shared<platform::QtFileOpenDialog>(&mainWindow),
+            std::make_shared<screens::ProgressDialogOverlay>(), locator.get<VideoEntityFactory>()));
 
     if (haveSession) {
         locator.registerSingleton<ProfileRepository>(std::make_shared<TemporaryProfileRepository>(

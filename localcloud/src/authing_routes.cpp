@@ -188,12 +188,25 @@ void relayPage(
         }
     }
     std::string json = message.dump();
-    for (std::size_t at = json.find("</"); at != std::string::npos; at = json.find("</", at)) {
-        json.replace(at, 2, "<\\/");
+    // Some relay pages carry the message inside a script string, escaped once.
+    const bool escaped = context.state.seed()["authing"].value("relayEscaped", false);
+    std::string script = "window.opener && window.opener.postMessage(" + json + ", \"*\");";
+    if (escaped) {
+        std::string quoted;
+        for (char c : script) {
+            if (c == '\\' || c == '"') {
+                quoted.push_back('\\');
+            }
+            quoted.push_back(c);
+        }
+        script = "var relay = \"" + quoted + "\";\nFunction(relay)();";
+    }
+    for (std::size_t at = script.find("</"); at != std::string::npos; at = script.find("</", at)) {
+        script.replace(at, 2, "<\\/");
     }
     response.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Authing</title></head><body>\n"
-                         "<p>Signing in…</p>\n<script>\nwindow.opener && window.opener.postMessage("
-            + json + ", \"*\");\n</script>\n</body></html>\n",
+                         "<p>Signing in…</p>\n<script>\n"
+            + script + "\n</script>\n</body></html>\n",
         "text/html; charset=utf-8");
 }
 

@@ -2,6 +2,7 @@
 // password, custom-token and identity-provider sign-in, and the refresh of an ID token.
 
 #include "cloud_context.h"
+#include "external_id_tokens.h"
 
 namespace localcloud {
 
@@ -144,7 +145,10 @@ void signInWithIdp(CloudContext& context, const httplib::Request& request, httpl
         fail("INVALID_PROVIDER_ID : Provider Id is not supported.");
     }
     const std::string idToken = input::formValue(form, "id_token");
-    const auto claims = context.tokens.verify(TokenKind::OidcId, idToken);
+    auto claims = context.tokens.verify(TokenKind::OidcId, idToken);
+    if (!claims) {
+        claims = verifyExternalIdToken(context.state.seed(), idToken);
+    }
     if (!claims) {
         fail("INVALID_IDP_RESPONSE : the ID token is not valid");
     }

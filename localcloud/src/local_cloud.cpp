@@ -1,5 +1,8 @@
 #include "local_cloud.h"
 
+#include <cstdlib>
+#include <sys/socket.h>
+
 namespace localcloud {
 
 namespace {
@@ -18,8 +21,34 @@ LocalCloud::LocalCloud(const std::filesystem::path& dataDir, Json seed)
     , m_router(m_server, m_control, m_stateMutex)
 {
     // Large enough for the test videos, small enough that a runaway client cannot fill the disk.
-    m_server.set_payload_max_length(512ull * 1024 * 1024);
-    m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    m_server.set_payload_max_length(input::kMaxUploadBody);
+    // A connection holds a worker while it is open: idle and slow ones must let go soon, or a few
+    // hundred of them keep every other client waiting.
+    m_server.new_task_queue = [] { return new httplib::ThreadPool(128); };
+    m_server.set_keep_alive_timeout(1);
+    m_server.set_socket_options([this](socket_t socket) {
+        httplib::default_socket_options(socket);
+        if (m_listenSocket < 0) {
+            m_listenSocket = socket;
+        }
+    });
+    m_server.set_read_timeout(2, 0);
+    // An announced oversize body is refused before a byte of it is read.
+    m_server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        const std::string declared = request.get_header_value("Content-Length");
+        if (declared.empty()) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        char* end = nullptr;
+        const unsigned long long length = std::strtoull(declared.c_str(), &end, 10);
+        if (end != nullptr && *end == '\0' && length <= input::unreadBodyLimit(request.path)) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        replyJson(response, input::restError("request body too large"), 413);
+        // The unread body must not be taken for the next request.
+        response.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     m_server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         response.status = 500;
         response.set_content(R"({"success":false,"message":"internal error"})", "application/json");
@@ -32,6 +61,11 @@ int LocalCloud::bind(int port)
         = port == 0 ? m_server.bind_to_any_port("127.0.0.1") : (m_server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
         return -1;
+    }
+    // The library listens with a backlog of five: a burst of connections overflows it, and every
+    // dropped handshake costs its client a second before it retries.
+    if (m_listenSocket >= 0) {
+        ::listen(m_listenSocket, SOMAXCONN);
     }
     const std::string baseUrl = "http://127.0.0.1:" + std::to_string(bound);
     m_state.setBaseUrl(baseUrl);
@@ -65,7 +99,7 @@ void LocalCloud::registerControlRoutes()
 {
     // The control path is for tests only: it is neither logged nor subject to scripted faults.
     m_server.Post("/__control/faults", [this](const httplib::Request& request, httplib::Response& response) {
-        const Json body = Json::parse(request.body, nullptr, false);
+        const Json body = input::parse(request.body);
         if (!body.is_object()) {
             return replyJson(response, controlError("body is not a JSON object"), 400);
         }
@@ -99,7 +133,7 @@ void LocalCloud::registerControlRoutes()
         replyJson(response, m_state.seed());
     });
     m_server.Patch("/__control/seed", [this](const httplib::Request& request, httplib::Response& response) {
-        const Json patch = Json::parse(request.body, nullptr, false);
+        const Json patch = input::parse(request.body);
         if (!patch.is_object()) {
             return replyJson(response, controlError("body is not a JSON merge patch object"), 400);
         }
@@ -108,7 +142,7 @@ void LocalCloud::registerControlRoutes()
         replyJson(response, Json { { "ok", true } });
     });
     m_server.Post("/__control/token", [this](const httplib::Request& request, httplib::Response& response) {
-        const Json body = Json::parse(request.body, nullptr, false);
+        const Json body = input::parse(request.body);
         if (!body.is_object() || !body.contains("email") || !body["email"].is_string()) {
             return replyJson(response, controlError("give email, and optionally kind and lifetimeSeconds"), 400);
         }

@@ -36,6 +36,8 @@ private:
     crypto::RsaKey m_rsa;
     CloudContext m_context;
     HttpRouter m_router;
+    // The listening socket, caught as the server creates it.
+    int m_listenSocket = -1;
 };
 
 } // namespace localcloud

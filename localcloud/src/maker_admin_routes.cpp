@@ -2,6 +2,7 @@
 // reports, the IP-access check, organisation settings and temporary object-storage credentials.
 
 #include "cloud_context.h"
+#include "external_id_tokens.h"
 
 namespace localcloud {
 
@@ -85,15 +86,23 @@ void validateOAuth(CloudContext& context, const httplib::Request& request, httpl
     const std::string idToken = input::text(body, "idToken", restError);
     const auto accessToken = input::optionalText(body, "accessToken", restError);
     const Json* user = nullptr;
+    std::optional<Json> external;
     if (const auto claims = context.tokens.verify(TokenKind::OidcId, idToken)) {
         user = context.state.userByEmail(claims->value("email", std::string()));
     } else if (const auto authing = context.tokens.verify(TokenKind::AuthingUser, idToken)) {
         user = context.state.userById(TokenService::subject(*authing));
+    } else if ((external = verifyExternalIdToken(context.state.seed(), idToken))) {
+        user = context.state.userByEmail(external->value("email", std::string()));
     }
     if (!user) {
         throw HttpError(401, restError("the identity provider's token is not valid").dump());
     }
-    if (accessToken) {
+    if (accessToken && external) {
+        if (!externalAccessTokenMatches(
+                external->value("iss", std::string()), *accessToken, external->value("sub", std::string()))) {
+            throw HttpError(401, restError("the access token does not belong to the ID token").dump());
+        }
+    } else if (accessToken) {
         const auto access = context.tokens.verify(TokenKind::OidcAccess, *accessToken);
         const auto id = context.tokens.verify(TokenKind::OidcId, idToken);
         if (!access || !id || TokenService::subject(*access) != TokenService::subject(*id)) {

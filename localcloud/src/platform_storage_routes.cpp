@@ -3,6 +3,8 @@
 
 #include "cloud_context.h"
 
+#include "request_input.h"
+
 #include <memory>
 
 namespace localcloud {
@@ -137,7 +139,7 @@ void multipartUpload(CloudContext& context, const httplib::Request& request, htt
     std::string metaHeaders, metaText, dataHeaders, data;
     split(parts[0], metaHeaders, metaText);
     split(parts[1], dataHeaders, data);
-    const Json metadata = Json::parse(metaText, nullptr, false);
+    const Json metadata = input::parse(metaText);
     if (!metadata.is_object()) {
         fail(400, "the metadata part is not a JSON object");
     }

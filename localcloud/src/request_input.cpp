@@ -32,12 +32,47 @@ Json restError(const std::string& message)
     return Json { { "success", false }, { "message", message } };
 }
 
+std::size_t unreadBodyLimit(const std::string& path)
+{
+    if (path.rfind("/v0/b/", 0) == 0 || path.rfind("/oss/", 0) == 0) {
+        return kMaxUploadBody;
+    }
+    return 16 * kMaxJsonBody;
+}
+
+Json parse(const std::string& text)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonNesting) {
+                return Json(Json::value_t::discarded);
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return Json::parse(text, nullptr, false);
+}
+
 Json jsonObject(const httplib::Request& request, Json (*errorBody)(const std::string&))
 {
     if (request.body.size() > kMaxJsonBody) {
         throw HttpError(413, errorBody("request body too large").dump());
     }
-    Json body = Json::parse(request.body, nullptr, false);
+    Json body = parse(request.body);
     if (body.is_discarded() || !body.is_object()) {
         throw HttpError(400, errorBody("body is not a JSON object").dump());
     }

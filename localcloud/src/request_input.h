@@ -20,8 +20,22 @@ void replyJson(httplib::Response& response, const Json& body, int status = 200);
 namespace input {
 
 constexpr std::size_t kMaxJsonBody = 1024 * 1024;
+// Uploaded objects (the storage protocols) may be as large as a test video.
+constexpr std::size_t kMaxUploadBody = 512ull * 1024 * 1024;
+// Arrays and objects nested deeper than this are refused: copying and printing a parsed value
+// recurses once per level.
+constexpr int kMaxJsonNesting = 128;
 
-// The body as a JSON object; 413 when it is larger than kMaxJsonBody, 400 when it is not an object.
+// A body announced larger than this is refused before any of it is read. A body somewhat over a
+// route's own limit is still read, so that a client that sends it whole gets the refusal rather
+// than a reset connection.
+std::size_t unreadBodyLimit(const std::string& path);
+
+// A JSON text from outside: discarded when it is not JSON or nests deeper than kMaxJsonNesting.
+Json parse(const std::string& text);
+
+// The body as a JSON object; 413 when it is larger than kMaxJsonBody, 400 when it is not an object
+// or nests too deeply.
 // errorBody builds the service's own error document from a message.
 Json jsonObject(const httplib::Request& request, Json (*errorBody)(const std::string&));
 

@@ -2,6 +2,8 @@
 
 #include "crypto.h"
 
+#include "request_input.h"
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -154,8 +156,8 @@ std::optional<Json> TokenService::verify(TokenKind kind, const std::string& toke
         || !crypto::base64UrlDecode(token.substr(first + 1, second - first - 1), payloadText)) {
         return std::nullopt;
     }
-    const Json header = Json::parse(headerText, nullptr, false);
-    Json claims = Json::parse(payloadText, nullptr, false);
+    const Json header = input::parse(headerText);
+    Json claims = input::parse(payloadText);
     if (!header.is_object() || header.value("alg", std::string()) != "HS256" || !claims.is_object()) {
         return std::nullopt;
     }

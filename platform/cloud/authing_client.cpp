@@ -1,4 +1,5 @@
 #include "platform/cloud/authing_client.h"
+#include "platform/cloud/reply_json.h"
 
 #include "platform/cloud/http_exchange.h"
 #include "platform/cloud/rsa_public_key.h"
@@ -48,7 +49,7 @@ QCoro::Task<AuthingResult> AuthingClient::request(QByteArray verb, QString path,
         result.message = QStringLiteral("HTTP status %1").arg(response.status);
         co_return result;
     }
-    const json answer = json::parse(response.body.constData(), nullptr, false);
+    const json answer = parseReply<json>(response.body);
     if (!answer.is_object()) {
         throw AuthingException(QStringLiteral("Authing answered with no JSON object"), false);
     }
@@ -76,7 +77,7 @@ QCoro::Task<void> AuthingClient::init(QString userPoolId, QString appId)
     if (!response.answered()) {
         throw AuthingException(response.transportError, true);
     }
-    const json answer = json::parse(response.body.constData(), nullptr, false);
+    const json answer = parseReply<json>(response.body);
     const auto data = answer.is_object() ? answer.find("data") : answer.end();
     if (response.status != 200 || !answer.is_object() || data == answer.end() || !data->is_object()) {
         throw AuthingException(

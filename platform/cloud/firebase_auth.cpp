@@ -1,4 +1,5 @@
 #include "platform/cloud/firebase_auth.h"
+#include "platform/cloud/reply_json.h"
 
 #include "platform/cloud/firebase_app.h"
 #include "platform/cloud/http_exchange.h"
@@ -57,7 +58,7 @@ FirebaseAuthException failureOf(const HttpResponse& response)
     if (!response.answered()) {
         return FirebaseAuthException(QStringLiteral("network-request-failed"), response.transportError);
     }
-    const json answer = json::parse(response.body.constData(), nullptr, false);
+    const json answer = parseReply<json>(response.body);
     const QString reason = reasonOf(answer);
     if (reason.isEmpty()) {
         return FirebaseAuthException(QStringLiteral("unknown"), QStringLiteral("HTTP status %1").arg(response.status));
@@ -134,7 +135,7 @@ QCoro::Task<json> FirebaseAuth::call(QString method, json body)
     if (response.status != 200) {
         throw failureOf(response);
     }
-    json answer = json::parse(response.body.constData(), nullptr, false);
+    json answer = parseReply<json>(response.body);
     if (!answer.is_object()) {
         throw FirebaseAuthException(QStringLiteral("internal-error"), QStringLiteral("malformed answer"));
     }
@@ -238,7 +239,7 @@ QCoro::Task<std::optional<IdTokenResult>> FirebaseAuth::getIdTokenResult(bool fo
     if (response.status != 200) {
         throw failureOf(response);
     }
-    const json answer = json::parse(response.body.constData(), nullptr, false);
+    const json answer = parseReply<json>(response.body);
     const QString idToken = answer.is_object() ? textMember(answer, "id_token") : QString();
     const QString refreshToken = answer.is_object() ? textMember(answer, "refresh_token") : QString();
     QDateTime expiry;

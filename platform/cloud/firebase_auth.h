@@ -46,6 +46,9 @@ public:
 
     // Restores the user kept there; the auth-state listeners hear when that has settled.
     void setPersistence(std::shared_ptr<AuthPersistence> persistence);
+    // True until the session stored in the persistence has been read back; its auth-state event
+    // follows at once.
+    bool isRestoring() const { return m_restoring; }
 
     std::optional<FirebaseUser> currentUser() const;
 

@@ -1,4 +1,5 @@
 #include "platform/cloud/firebase_storage.h"
+#include "platform/cloud/reply_json.h"
 
 #include "platform/cloud/firebase_app.h"
 #include "platform/cloud/firebase_auth.h"
@@ -111,7 +112,7 @@ QCoro::Task<QString> FirebaseStorage::getDownloadURL(StorageReference reference)
     if (response.status != 200) {
         throw failureOf(response);
     }
-    const json metadata = json::parse(response.body.constData(), nullptr, false);
+    const json metadata = parseReply<json>(response.body);
     const auto tokens = metadata.is_object() ? metadata.find("downloadTokens") : metadata.end();
     if (!metadata.is_object() || tokens == metadata.end() || !tokens->is_string()
         || tokens->get<std::string>().empty()) {

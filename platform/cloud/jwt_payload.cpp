@@ -1,4 +1,5 @@
 #include "platform/cloud/jwt_payload.h"
+#include "platform/cloud/reply_json.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -17,7 +18,7 @@ JwtPayload JwtPayload::decode(const QString& token)
         throw JwtFormatError("the token's payload is not base64url");
     }
     JwtPayload payload;
-    payload.m_claims = nlohmann::ordered_json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
+    payload.m_claims = parseReply<nlohmann::ordered_json>(decoded.decoded);
     if (!payload.m_claims.is_object()) {
         throw JwtFormatError("the token's payload is not a JSON object");
     }

@@ -126,7 +126,16 @@ void StandardMessageCodec::WriteValue(std::vector<std::uint8_t>& out, const Enco
 
 EncodableValue StandardMessageCodec::ReadValue(const std::uint8_t* data, std::size_t size, std::size_t& position)
 {
+    return ReadValue(data, size, position, 0);
+}
+
+EncodableValue StandardMessageCodec::ReadValue(
+    const std::uint8_t* data, std::size_t size, std::size_t& position, int depth)
+{
     const auto type = readNumber<std::uint8_t>(data, size, position);
+    if ((type == kList || type == kMap) && depth >= kMaxNesting) {
+        throw CodecError("lists and maps nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    }
     switch (type) {
     case kNull:
         return EncodableValue();
@@ -162,7 +171,7 @@ EncodableValue StandardMessageCodec::ReadValue(const std::uint8_t* data, std::si
         EncodableList list;
         list.reserve(length);
         for (std::size_t i = 0; i < length; ++i) {
-            list.push_back(ReadValue(data, size, position));
+            list.push_back(ReadValue(data, size, position, depth + 1));
         }
         return EncodableValue(std::move(list));
     }
@@ -171,8 +180,8 @@ EncodableValue StandardMessageCodec::ReadValue(const std::uint8_t* data, std::si
         need(size, position, length);
         EncodableMap map;
         for (std::size_t i = 0; i < length; ++i) {
-            auto key = ReadValue(data, size, position);
-            auto item = ReadValue(data, size, position);
+            auto key = ReadValue(data, size, position, depth + 1);
+            auto item = ReadValue(data, size, position, depth + 1);
             map.insert_or_assign(std::move(key), std::move(item));
         }
         return EncodableValue(std::move(map));

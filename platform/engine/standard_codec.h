@@ -32,12 +32,20 @@ struct MethodError {
 // little-endian numbers, 8-byte alignment for doubles (relative to the message's start).
 class StandardMessageCodec {
 public:
+    // Lists and maps deeper than this are refused: reading, copying and freeing a value recurse
+    // once per level, and a message from outside must not be able to exhaust the stack.
+    static constexpr int kMaxNesting = 512;
+
     static std::vector<std::uint8_t> EncodeMessage(const EncodableValue& value);
-    // Throws CodecError on a malformed message or one with bytes left over.
+    // Throws CodecError on a malformed message, one nested deeper than kMaxNesting, or one with
+    // bytes left over.
     static EncodableValue DecodeMessage(const std::uint8_t* data, std::size_t size);
 
     static void WriteValue(std::vector<std::uint8_t>& out, const EncodableValue& value);
     static EncodableValue ReadValue(const std::uint8_t* data, std::size_t size, std::size_t& position);
+
+private:
+    static EncodableValue ReadValue(const std::uint8_t* data, std::size_t size, std::size_t& position, int depth);
 };
 
 // The standard method codec: a call is the method name followed by the arguments; a reply is an

@@ -99,7 +99,7 @@ public:
         }
         QList<std::shared_ptr<services::VideoEntity>> videos;
         for (const auto& file : *files) {
-            videos.append(std::make_shared<services::VideoEntity>(false, file));
+            videos.append(std::make_shared<services::VideoEntity>(false, file, services::VideoEntity::Services {}));
         }
         co_return videos;
     }

@@ -219,12 +219,11 @@ TEST_F(EditorPageJourney, SplitDeleteAndSaveHandsTheCutBackToTheCreatePage)
     EXPECT_EQ(runs[1].last, 359);
 
     // As the create page does: a new entry with the edited file and its own thumbnails.
-    auto& locator = services::ServiceLocator::instance();
-    locator.registerSingleton<services::MediaProcessor>(
-        std::make_shared<services::FFmpegMediaProcessorWindows>(editorFFmpegLocation(s_root->path())));
-    locator.registerSingleton<services::VideoThumbnail>(std::make_shared<services::VideoThumbnailDesktop>(
-        std::make_shared<platform::FFmpegFrameExtractor>(QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"))));
-    auto entry = std::make_shared<services::VideoEntity>(true, *saved->file);
+    auto entry = std::make_shared<services::VideoEntity>(true, *saved->file,
+        services::VideoEntity::Services {
+            std::make_shared<services::FFmpegMediaProcessorWindows>(editorFFmpegLocation(s_root->path())), nullptr,
+            std::make_shared<services::VideoThumbnailDesktop>(std::make_shared<platform::FFmpegFrameExtractor>(
+                QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"))) });
     awaitTask(entry->createThumbnails(), "createThumbnails");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -234,7 +233,6 @@ TEST_F(EditorPageJourney, SplitDeleteAndSaveHandsTheCutBackToTheCreatePage)
         30000));
     EXPECT_NEAR(*entry->info().value().duration(), runs[0].count() / 30.0 + runs[1].count() / 30.0, 0.2);
     EXPECT_TRUE(QFile::exists(s_clip));
-    locator.reset();
 }
 
 TEST_F(EditorPageJourney, CancellingTheProcessingDialogLeavesThePageAsItWas)

@@ -16,6 +16,7 @@
 #include "app/services/repository/workspace_group_repository.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/task_repository.h"
+#include "app/services/video/video_entity_factory.h"
 
 namespace vandrel::screens {
 
@@ -33,6 +34,7 @@ CreateSettingState::Services CreateSettingState::Services::fromLocator()
     services.logger = locate<CloudLogger>();
     services.ipRestrictionApi = locate<IpRestrictionApi>();
     services.picker = locate<VideoPicker>();
+    services.entities = locate<VideoEntityFactory>();
     auto highLoad = std::make_shared<HighLoadMixin>();
     services.enterHighLoad = [highLoad](bool pauseIpRestriction) { highLoad->enterHighLoad(pauseIpRestriction); };
     services.leaveHighLoad = [highLoad](bool resumeIpRestriction) { highLoad->leaveHighLoad(resumeIpRestriction); };

@@ -14,6 +14,7 @@
 #include "app/services/upload/task_repository.h"
 #include "app/services/upload/upload_task.h"
 #include "app/services/video/video_entity.h"
+#include "app/services/video/video_entity_factory.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -260,7 +261,7 @@ QCoro::Task<> CreateSettingState::editPress()
         // thumbnails stay exactly as they are.
         if (*result->file != m_videoEntities[position]->file()) {
             const QString name = m_videoEntities[position]->workflowName();
-            auto edited = std::make_shared<VideoEntity>(true, *result->file)->copyWith(name);
+            auto edited = services.entities->create(true, *result->file)->copyWith(name);
             edited->createThumbnails();
             replaceEntry(position, std::move(edited));
         }

@@ -23,6 +23,7 @@ class ProfileRepository;
 class TaskExecutor;
 class TaskRepository;
 class VideoEntity;
+class VideoEntityFactory;
 class VideoPicker;
 class WorkspaceGroupRepository;
 } // namespace vandrel::services
@@ -49,6 +50,8 @@ public:
         std::shared_ptr<services::CloudLogger> logger;
         std::shared_ptr<services::IpRestrictionApi> ipRestrictionApi;
         std::shared_ptr<services::VideoPicker> picker;
+        // Makes the entry of an edited video.
+        std::shared_ptr<services::VideoEntityFactory> entities;
         std::function<void(bool pauseIpRestriction)> enterHighLoad;
         std::function<void(bool resumeIpRestriction)> leaveHighLoad;
         std::function<services::AppLocale()> uiLocale;

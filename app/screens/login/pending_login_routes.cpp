@@ -1,23 +1,25 @@
 #include "app/screens/login/pending_login_routes.h"
 
 #include "app/screens/guard/auto_logout_dialog.h"
+#include "app/screens/login/login_domain_page.h"
+#include "app/screens/login/login_sso_page.h"
+#include "app/screens/troubleshooting/troubleshooting_dialog.h"
 
 namespace vandrel::screens {
 
-// Temporary until the single-sign-on, company-domain and troubleshooting screens land.
-QWidget* createLoginSsoPage(const QString&, const services::CheckIdpResult&)
+QWidget* createLoginSsoPage(const QString& email, const services::CheckIdpResult& idp)
 {
-    return nullptr;
+    return new LoginSsoPage(email, idp);
 }
 
 QWidget* createLoginDomainPage()
 {
-    return nullptr;
+    return new LoginDomainPage();
 }
 
-QCoro::Task<> showTroubleshootingDialog(QWidget*)
+QCoro::Task<> showTroubleshootingDialog(QWidget* context)
 {
-    co_return;
+    co_await TroubleshootingDialog::show(context);
 }
 
 QCoro::Task<> showSessionExpiredNotice(QWidget* context)

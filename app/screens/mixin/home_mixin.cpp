@@ -6,6 +6,7 @@
 #include "app/services/picker/video_picker.h"
 #include "app/services/repository/profile_repository.h"
 #include "app/services/video/video_entity.h"
+#include "app/services/video/video_entity_factory.h"
 
 namespace vandrel::screens {
 
@@ -31,7 +32,7 @@ QCoro::Task<void> HomeMixin::goCamera()
     m_highLoad.leaveHighLoad(true);
     if (result.file) {
         // A recording is the application's own file: it goes with its entity or upload task.
-        QList<std::shared_ptr<VideoEntity>> videos { std::make_shared<VideoEntity>(true, *result.file) };
+        QList<std::shared_ptr<VideoEntity>> videos { m_videoEntities->create(true, *result.file) };
         m_pushToNextPage(true, std::move(videos));
     } else if (result.eventLog) {
         services::addErrorLogInBackground(

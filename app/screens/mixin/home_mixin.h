@@ -15,6 +15,7 @@ class CloudLogger;
 class ProfileRepository;
 class VideoEntity;
 class VideoPicker;
+class VideoEntityFactory;
 } // namespace vandrel::services
 
 namespace vandrel::screens {
@@ -40,6 +41,7 @@ private:
     LazyService<services::CloudLogger> m_cloudLogger;
     LazyService<services::ProfileRepository> m_profileRepository;
     LazyService<services::VideoPicker> m_videoPicker;
+    LazyService<services::VideoEntityFactory> m_videoEntities;
 };
 
 } // namespace vandrel::screens

@@ -19,6 +19,8 @@ namespace {
 constexpr int kMinimumWidth = 280;
 constexpr int kMaximumWidth = 560;
 constexpr int kMaximumMessageHeight = 300;
+// The box's left and right content margins together.
+constexpr int kHorizontalMargins = 48;
 
 } // namespace
 
@@ -83,12 +85,31 @@ QLabel* AlertBox::setMessage(const QString& text, const QString& semanticsLabel)
     message->setPalette(palette);
     setSemanticsLabel(message, semanticsLabel);
     m_scroll->setWidget(message);
-    // As tall as the text, up to a limit beyond which it scrolls.
-    const int width = kMaximumWidth - 48;
-    const int height = std::min(message->heightForWidth(width), kMaximumMessageHeight);
-    m_scroll->setMinimumHeight(std::max(height, message->fontMetrics().height()));
+    m_message = message;
+    fitMessageHeight(kMaximumWidth - kHorizontalMargins);
     m_scroll->show();
     return message;
+}
+
+void AlertBox::fitMessageHeight(int width)
+{
+    if (m_message == nullptr || width <= 0) {
+        return;
+    }
+    const int height = std::min(m_message->heightForWidth(width), kMaximumMessageHeight);
+    m_scroll->setFixedHeight(std::max(height, m_message->fontMetrics().height()));
+}
+
+QSize AlertBox::sizeHint() const
+{
+    return { kMaximumWidth, QWidget::sizeHint().height() };
+}
+
+void AlertBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A window too narrow for the full width gets a narrower box: measure the message again there.
+    fitMessageHeight(width() - kHorizontalMargins);
 }
 
 void AlertBox::addPlaceholder()
@@ -123,7 +144,7 @@ void AlertBox::finishActions()
     for (auto* widget : m_actionWidgets) {
         needed += widget->sizeHint().width() + 8;
     }
-    const bool fitsOnRow = needed <= kMaximumWidth - 48;
+    const bool fitsOnRow = needed <= kMaximumWidth - kHorizontalMargins;
     QBoxLayout* layout = fitsOnRow ? static_cast<QBoxLayout*>(new QHBoxLayout(m_actions))
                                    : static_cast<QBoxLayout*>(new QVBoxLayout(m_actions));
     layout->setContentsMargins(0, 0, 0, 0);

@@ -27,11 +27,20 @@ public:
 
     QScrollArea* scrollArea() const { return m_scroll; }
 
+    // As wide as the box may be: the message is measured for that width, so the box must not
+    // lay it out narrower when the window has the room.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The message's height at the width it is laid out at, up to the limit beyond which it scrolls.
+    void fitMessageHeight(int width);
+
     QWidget* m_titleHolder = nullptr;
+    QLabel* m_message = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_actions = nullptr;
     QList<QWidget*> m_actionWidgets;

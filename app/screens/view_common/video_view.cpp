@@ -15,8 +15,10 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <algorithm>
 
 namespace vandrel::screens {
 
@@ -61,12 +63,13 @@ VideoView::VideoView(const QString& path, QWidget* parent)
     m_position = new QSlider(Qt::Horizontal, controls);
     setSemanticsLabel(m_position, QStringLiteral("video_view__position_slider"));
     row->addWidget(m_position, 1);
-    auto* stack = new QVBoxLayout(m_playerView);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addWidget(m_frames, 1);
-    stack->addWidget(controls);
-    controls->setFixedHeight(kControlsHeight);
+    m_frames->setObjectName(QStringLiteral("video_view__frames"));
+    m_controls = controls;
+    // Letterbox: what the video leaves of the area is black.
+    m_playerView->setAutoFillBackground(true);
+    QPalette playerPalette = m_playerView->palette();
+    playerPalette.setColor(QPalette::Window, Qt::black);
+    m_playerView->setPalette(playerPalette);
     m_playerView->hide();
 
     connect(m_playButton, &QToolButton::clicked, this, [this] {
@@ -209,10 +212,15 @@ void VideoView::layoutPlayer()
 {
     const QRect area = areaRect();
     m_loadingView->setGeometry(area);
+    // The control bar takes the bottom of the area; the video is fitted into what is above it, so
+    // that the bar never squeezes the picture out of its shape.
+    m_playerView->setGeometry(area);
+    const int barTop = std::max(0, area.height() - kControlsHeight);
+    m_controls->setGeometry(0, barTop, area.width(), area.height() - barTop);
     const double aspect = m_videoSize.isEmpty() ? 16.0 / 9.0 : double(m_videoSize.width()) / m_videoSize.height();
-    const QSizeF video = fittedSize(QSizeF(area.size()), aspect);
-    m_playerView->setGeometry(area.x() + int((area.width() - video.width()) / 2),
-        area.y() + int((area.height() - video.height()) / 2), int(video.width()), int(video.height()));
+    const QSizeF video = fittedSize(QSizeF(area.width(), barTop), aspect);
+    m_frames->setGeometry(qRound((area.width() - video.width()) / 2), qRound((barTop - video.height()) / 2),
+        qRound(video.width()), qRound(video.height()));
 }
 
 void VideoView::resizeEvent(QResizeEvent* event)

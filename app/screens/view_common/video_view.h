@@ -18,7 +18,8 @@ class VideoFrameView;
 class VisibilityDetector;
 
 // A preview player of one local video in a 16:9 area. It shows a shimmer until the video is
-// loaded, then the video fitted inside the area with play/pause and position controls. Whenever
+// loaded, then play/pause and position controls along the bottom of the area and the video fitted,
+// in its own shape, into the rest. Whenever
 // it is not entirely visible it pauses; nothing but the user starts it again.
 class VideoView : public QWidget {
     Q_OBJECT
@@ -61,6 +62,7 @@ private:
     Shimmer* m_loadingView = nullptr;
     QWidget* m_playerView = nullptr;
     VideoFrameView* m_frames = nullptr;
+    QWidget* m_controls = nullptr;
     QToolButton* m_playButton = nullptr;
     QSlider* m_position = nullptr;
     QSize m_videoSize;

@@ -1,10 +1,11 @@
 #include "app/services/api/rest_response.h"
+#include "platform/cloud/reply_json.h"
 
 namespace vandrel::services {
 
 std::optional<Json> RestResponse::jsonObject() const
 {
-    auto json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    auto json = platform::cloud::parseReply<Json>(body);
     if (json.is_discarded() || !json.is_object()) {
         return std::nullopt;
     }

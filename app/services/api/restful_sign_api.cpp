@@ -1,4 +1,5 @@
 #include "app/services/api/restful_sign_api.h"
+#include "platform/cloud/reply_json.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -50,8 +51,7 @@ QCoro::Task<std::optional<QString>> RestfulSignApi::getSignUrl(QString token, QS
     // The reply is the address itself; a JSON string is unwrapped, any other JSON value is no
     // address.
     QString text = QString::fromUtf8(response.body);
-    const auto json
-        = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    const auto json = platform::cloud::parseReply<Json>(response.body);
     if (!json.is_discarded()) {
         if (!json.is_string()) {
             co_return std::nullopt;

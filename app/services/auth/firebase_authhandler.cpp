@@ -35,9 +35,12 @@ FirebaseAuthhandler::FirebaseAuthhandler(std::shared_ptr<LocalStorage> store, st
 
 QCoro::Task<void> FirebaseAuthhandler::settle()
 {
-    // The platform's auth-state stream repeats the current state first; the change after it (the
-    // platform's own restore) is what is waited for, at most 500 ms.
-    co_await qCoro(m_auth, &FirebaseAuth::authStateChanged, std::chrono::milliseconds(500));
+    // The platform's own restore ends with an auth-state event, waited for at most 500 ms. A store
+    // that answers at once has let it pass already (often before anyone could listen): then there
+    // is nothing to wait for.
+    if (m_auth->isRestoring()) {
+        co_await qCoro(m_auth, &FirebaseAuth::authStateChanged, std::chrono::milliseconds(500));
+    }
 }
 
 QCoro::Task<bool> FirebaseAuthhandler::refreshAuth()

@@ -35,9 +35,16 @@ FFmpegLocation FFmpegLocation::standard()
 {
     FFmpegLocation location;
     location.archivePath = QDir(QCoreApplication::applicationDirPath()).filePath(archiveName());
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+#ifdef Q_OS_WIN
+    // The system's temporary folder is the user's own here.
     location.stagingPath = QDir(QDir::tempPath()).filePath(QStringLiteral("ffmpeg/ffmpeg.zip"));
-    location.installFolder
-        = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ffmpeg"));
+#else
+    // The shared temporary folder would let the first account to stage there (or anyone who
+    // creates the folder first) lock every other account out; the user's cache folder is theirs.
+    location.stagingPath = cache.filePath(QStringLiteral("ffmpeg-staging/ffmpeg.zip"));
+#endif
+    location.installFolder = cache.filePath(QStringLiteral("ffmpeg"));
     return location;
 }
 

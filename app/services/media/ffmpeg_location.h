@@ -5,7 +5,7 @@
 namespace vandrel::services {
 
 // Where the FFmpeg programs come from and where they are installed: the archive delivered beside
-// the executable, its staging copy in the system's temporary folder, and the folder of the
+// the executable, its staging copy in a folder of the current user's own, and the folder of the
 // application's cache into which it is unpacked.
 struct FFmpegLocation {
     QString archivePath;

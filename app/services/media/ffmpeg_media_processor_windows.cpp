@@ -7,6 +7,7 @@
 #include "platform/core/cancel_token.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -131,12 +132,15 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
         // However the run ends, a later cancel must not reach the runner once it is gone.
         const auto detach = qScopeGuard([&operation] { operation->detach(); });
         const auto result = co_await runner.run();
+        // A copy that was stopped or failed is no task's: nobody else would ever delete it.
         if (operation->isCancelled()) {
+            QFile::remove(output);
             co_return;
         }
         if (result.succeeded() && QFileInfo::exists(output)) {
             onSuccess(output);
         } else {
+            QFile::remove(output);
             onFailure(std::nullopt);
         }
     } catch (const std::exception& error) {

@@ -24,7 +24,7 @@ public:
 
     CancelAction probeDuration(
         QString videoPath, std::function<void(double seconds)> onSuccess, FailureCallback onFailure) override;
-    // Cancelling kills a running ffmpeg; a partly written output file is left for the queue's clean-up.
+    // Cancelling kills a running ffmpeg; the output of a cancelled or failed transcode is removed.
     CancelAction transcodeVideo(QString videoPath, double durationSeconds,
         std::function<void(double fraction)> onProgress, std::function<void(QString outputPath)> onSuccess,
         FailureCallback onFailure) override;

@@ -26,7 +26,8 @@ struct FFmpegRunResult {
 // Runs one FFmpeg program (ffmpeg or ffprobe) with an argument list, never through a shell. It owns
 // its process: standard output is collected, standard error is split into lines at carriage
 // returns and line feeds, and the output time of each statistics line ("frame=... time=...")
-// goes to the statistics callback. Destroying the runner kills a process that still runs.
+// goes to the statistics callback. Destroying the runner kills a process that still runs, and the
+// process ends with the program when the program is killed.
 class FFmpegRunner : public QObject {
     Q_OBJECT
 public:

@@ -28,8 +28,8 @@ std::mutex& installMutex()
     return mutex;
 }
 
-// The staging folder lies in the shared temporary folder: it must be ours alone, or another
-// account could swap the archive between the copy and the unpack.
+// The staging folder must be ours alone, or another account could swap the archive between the
+// copy and the unpack.
 bool preparePrivateFolder(const QString& folder, QString* error)
 {
     if (!QDir().mkpath(folder)) {

@@ -1,10 +1,12 @@
 #include "app/services/media/zip_extractor.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <zip.h>
 
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace vandrel::services {
@@ -58,6 +60,20 @@ bool isSymbolicLink(zip_t* archive, zip_uint64_t index)
     return S_ISLNK(attributes >> 16);
 }
 
+// A link placed in the target beforehand would carry the unpacked files wherever it points.
+std::optional<QString> linkOnTheWay(const QString& target, const QString& destination)
+{
+    const auto parts = destination.mid(target.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = target;
+    for (const auto& part : parts) {
+        path += QLatin1Char('/') + part;
+        if (QFileInfo(path).isSymLink()) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool ZipExtractor::extractAll(const QString& archivePath, const QString& targetFolder, QString* error)
@@ -90,6 +106,9 @@ bool ZipExtractor::extractAll(const QString& archivePath, const QString& targetF
         }
         if (isSymbolicLink(archive.get(), static_cast<zip_uint64_t>(i))) {
             return fail(error, QStringLiteral("the archive entry \"%1\" is a symbolic link").arg(name));
+        }
+        if (const auto link = linkOnTheWay(target, destination)) {
+            return fail(error, QStringLiteral("%1 in the target folder is a symbolic link").arg(*link));
         }
         destinations.append(name.endsWith(QLatin1Char('/')) ? destination + QLatin1Char('/') : destination);
     }

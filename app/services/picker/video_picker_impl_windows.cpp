@@ -11,10 +11,11 @@ const QStringList VideoPickerImplWindows::kVideoExtensions { QStringLiteral("avi
     QStringLiteral("mkv"), QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("mpeg"), QStringLiteral("webm"),
     QStringLiteral("wmv") };
 
-VideoPickerImplWindows::VideoPickerImplWindows(
-    std::shared_ptr<platform::FileOpenDialog> dialog, std::shared_ptr<ProgressOverlay> overlay)
+VideoPickerImplWindows::VideoPickerImplWindows(std::shared_ptr<platform::FileOpenDialog> dialog,
+    std::shared_ptr<ProgressOverlay> overlay, std::shared_ptr<VideoEntityFactory> entities)
     : m_dialog(std::move(dialog))
     , m_overlay(std::move(overlay))
+    , m_entities(std::move(entities))
 {
 }
 
@@ -41,7 +42,7 @@ QCoro::Task<std::optional<QList<std::shared_ptr<VideoEntity>>>> VideoPickerImplW
         entities.emplace();
         for (const auto& path : *paths) {
             if (!path.isEmpty()) {
-                entities->append(std::make_shared<VideoEntity>(false, path));
+                entities->append(m_entities->create(false, path));
             }
         }
     }

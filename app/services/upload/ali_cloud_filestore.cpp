@@ -1,4 +1,5 @@
 #include "app/services/upload/ali_cloud_filestore.h"
+#include "platform/cloud/reply_json.h"
 
 #include "app/services/api/admin_client_token.h"
 #include "app/services/api/vandrel_api.h"
@@ -114,7 +115,7 @@ QCoro::Task<std::optional<StsSetting>> AliCloudFilestore::fetchSts(std::shared_p
     if (response.status < 200 || response.status > 299) {
         co_return std::nullopt;
     }
-    co_return stsSettingOf(Json::parse(response.body.constData(), nullptr, false));
+    co_return stsSettingOf(platform::cloud::parseReply<Json>(response.body));
 }
 
 QCoro::Task<void> AliCloudFilestore::run(std::shared_ptr<UploadRun> upload, QString key, QString filePath)

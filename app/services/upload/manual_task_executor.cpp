@@ -369,8 +369,17 @@ QCoro::Task<void> ManualTaskExecutor::createWorkflow(quint64 run)
     const auto alive = m_alive;
     const auto task = m_task;
     const QString id = task->id;
+    if (m_workflowRequests.contains(id)) {
+        awaitWorkflowRequest(run, id);
+        co_return;
+    }
     const auto cancelled = co_await beginServiceStep(run, kCreateWorkflowCode, kCreateWorkflowMessage);
     if (!cancelled) {
+        co_return;
+    }
+    // A stop and start during the refresh may have sent the request meanwhile.
+    if (m_workflowRequests.contains(id)) {
+        awaitWorkflowRequest(run, id);
         co_return;
     }
     const auto user = m_profileRepository->user();
@@ -395,6 +404,9 @@ QCoro::Task<void> ManualTaskExecutor::createWorkflow(quint64 run)
     params.version = device.appVersion;
 
     std::optional<QString> workflowId;
+    // From here until its answer is stored, the service may already hold the workflow: another run
+    // must not ask for it again.
+    m_workflowRequests[id];
     try {
         workflowId = co_await m_workflowApi->initializeWorkflow(params);
     } catch (const std::exception& e) {
@@ -414,8 +426,37 @@ QCoro::Task<void> ManualTaskExecutor::createWorkflow(quint64 run)
     } catch (const std::exception& e) {
         qWarning() << "Storing the workflow result failed:" << e.what();
     }
+    if (!*alive) {
+        co_return;
+    }
+    settleWorkflowRequest(id);
     if (*alive && !cancelled->isCancelled()) {
         stepOver(run);
+    }
+}
+
+void ManualTaskExecutor::awaitWorkflowRequest(quint64 run, const QString& id)
+{
+    auto cancelled = std::make_shared<platform::CancelToken>();
+    setCancel(run, platform::CancelToken::actionFor(cancelled));
+    m_workflowRequests[id].push_back([this, run, cancelled] {
+        if (!cancelled->isCancelled()) {
+            stepOver(run);
+        }
+    });
+}
+
+void ManualTaskExecutor::settleWorkflowRequest(const QString& id)
+{
+    const auto it = m_workflowRequests.find(id);
+    if (it == m_workflowRequests.end()) {
+        return;
+    }
+    const auto waiting = std::move(it->second);
+    m_workflowRequests.erase(it);
+    // The answer is stored: the task is finished, and a waiting run moves on to the next one.
+    for (const auto& resume : waiting) {
+        resume();
     }
 }
 

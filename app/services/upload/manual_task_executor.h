@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 
+#include <map>
 #include <memory>
 
 namespace vandrel::services {
@@ -87,6 +88,9 @@ private:
     QCoro::Task<platform::CancelTokenPtr> beginServiceStep(quint64 run, int code, QString message);
     QCoro::Task<void> uploadVideo(quint64 run);
     QCoro::Task<void> createWorkflow(quint64 run);
+    // A run that comes to a task whose workflow request is still out waits for that answer.
+    void awaitWorkflowRequest(quint64 run, const QString& id);
+    void settleWorkflowRequest(const QString& id);
     QCoro::Task<void> storeFailure(quint64 run, QString id, int code, QString message,
         std::optional<CloudLoggerErrorType> reportType = std::nullopt, std::optional<QString> report = std::nullopt);
 
@@ -107,6 +111,8 @@ private:
     // Bumped by every step start and by stop.
     quint64 m_run = 0;
     platform::ListenerList<> m_listeners;
+    // Tasks whose workflow request is out, with the steps waiting for its answer to be stored.
+    std::map<QString, std::vector<std::function<void()>>> m_workflowRequests;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -38,11 +38,14 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
     }
     const auto alive = m_alive;
     std::optional<QStringList> stored;
+    // Files of tasks that could not be read are left alone.
+    bool readWhole = true;
     try {
         stored = co_await m_storage->getStringList(QLatin1String(kStorageKey));
     } catch (const std::exception& error) {
         // The next save replaces what could not be read; signing the user out would not bring it back.
         qCWarning(lcTaskRepository) << "the stored upload queue cannot be read:" << error.what();
+        readWhole = false;
     }
     if (!*alive) {
         co_return false;
@@ -65,8 +68,12 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
             // One damaged element must not cost the user the rest of the queue.
             qCWarning(lcTaskRepository) << "upload queue element" << index
                                         << "is damaged and was skipped:" << error.what();
+            readWhole = false;
         }
         ++index;
+    }
+    if (readWhole) {
+        removeUnreferencedTempFiles(loaded);
     }
     for (auto i = loaded.size() - 1; i >= 0; --i) {
         const auto& task = *loaded.at(i);
@@ -312,6 +319,29 @@ void PermanentTaskRepository::deleteTempFolder()
         TempFileHolds::removeFolderExceptHeld(PathUtils::getTempDirectory());
     } catch (const std::exception& error) {
         qCWarning(lcTaskRepository) << "the temporary folder could not be removed:" << error.what();
+    }
+}
+
+void PermanentTaskRepository::removeUnreferencedTempFiles(const QList<std::shared_ptr<UploadTask>>& stored)
+{
+    std::vector<TempFileHold> referenced;
+    const auto keep = [&referenced](const QString& path) {
+        if (!path.isEmpty()) {
+            referenced.push_back(TempFileHolds::hold(path));
+        }
+    };
+    for (const auto& task : stored) {
+        keep(task->video);
+        keep(task->image);
+        // A succeeded task's copy was due for deletion at its success; a kill may have come first.
+        if (task->videoTranscoded && !task->succeed) {
+            keep(*task->videoTranscoded);
+        }
+    }
+    try {
+        TempFileHolds::removeFolderExceptHeld(PathUtils::getTempDirectory());
+    } catch (const std::exception& error) {
+        qCWarning(lcTaskRepository) << "the temporary folder could not be cleaned:" << error.what();
     }
 }
 

@@ -57,6 +57,9 @@ private:
     void notify();
     static void deleteInBackground(QStringList paths);
     static void deleteTempFolder();
+    // What a killed or crashed run left in the temporary folder: every file there that no stored
+    // task refers to and no owner holds.
+    static void removeUnreferencedTempFiles(const QList<std::shared_ptr<UploadTask>>& stored);
 
     std::shared_ptr<LocalStorage> m_storage;
     bool m_initialized = false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/services/logger/cloud_logger_error_type.h"
-#include "app/services/utility/temp_file_holds.h"
 #include "app/services/utility/value_notifier.h"
 #include "app/services/video/video_entity_info.h"
 #include "app/services/video/video_thumbnail.h"
@@ -9,9 +8,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 namespace vandrel::services {
 
@@ -19,13 +16,20 @@ class CloudLogger;
 class MediaProcessor;
 
 // A picked, recorded or edited video before upload, with its duration and thumbnails in an
-// observable holder. Held by shared pointer: its extraction keeps it alive while it runs.
-class VideoEntity : public std::enable_shared_from_this<VideoEntity> {
+// observable holder. Copies made by copyWith share that holder and its one extraction run: the
+// run outlives whichever entity object started it, and a delete through any copy ends it.
+class VideoEntity {
 public:
     using InfoHolder = ValueNotifier<VideoEntityInfo>;
     static constexpr int numberOfThumbnails = 6;
 
-    VideoEntity(bool deleteVideo, QString file);
+    struct Services {
+        std::shared_ptr<MediaProcessor> mediaProcessor;
+        std::shared_ptr<CloudLogger> cloudLogger;
+        std::shared_ptr<VideoThumbnail> videoThumbnail;
+    };
+
+    VideoEntity(bool deleteVideo, QString file, Services services);
     ~VideoEntity();
     VideoEntity(const VideoEntity&) = delete;
     VideoEntity& operator=(const VideoEntity&) = delete;
@@ -34,12 +38,12 @@ public:
     // The video file belongs to the application and goes with the entity (recordings, edits).
     bool deleteVideo() const { return m_deleteVideo; }
     const QString& workflowName() const { return m_workflowName; }
-    InfoHolder& info() const { return *m_info; }
+    InfoHolder& info() const;
 
     // Same video and the same info holder (shared), another workflow name.
     std::shared_ptr<VideoEntity> copyWith(QString workflowName) const;
 
-    // Probes the duration, then extracts the thumbnails; once per entity.
+    // Probes the duration, then extracts the thumbnails; once per shared holder.
     QCoro::Task<void> createThumbnails();
     // Stops a running extraction and deletes the entity's files (thumbnails, and the video when
     // it belongs to the application).
@@ -51,27 +55,13 @@ public:
     QString toString() const;
 
 private:
-    std::shared_ptr<MediaProcessor> mediaProcessor();
-    std::shared_ptr<CloudLogger> cloudLogger();
-    std::shared_ptr<VideoThumbnail> videoThumbnail();
-    void appendThumbnail(const QString& path);
+    struct Shared;
 
     QString m_file;
     bool m_deleteVideo = false;
     QString m_workflowName;
-    std::shared_ptr<InfoHolder> m_info;
-    // Claims on the video and the thumbnails, so that the queue's clean-up of the temporary folder
-    // leaves them alone while the entity (or a copy sharing its info) shows them.
-    std::shared_ptr<std::vector<TempFileHold>> m_holds;
-
-    bool m_started = false;
-    bool m_deleted = false;
-    std::function<void()> m_cancelProbe;
-    VideoThumbnail::Cancel m_cancelThumbnails;
-
-    std::shared_ptr<MediaProcessor> m_mediaProcessor;
-    std::shared_ptr<CloudLogger> m_cloudLogger;
-    std::shared_ptr<VideoThumbnail> m_videoThumbnail;
+    Services m_services;
+    std::shared_ptr<Shared> m_shared;
 };
 
 } // namespace vandrel::services

@@ -3,7 +3,6 @@
 #include "platform/engine/navigation/layer_host.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -265,13 +264,6 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) {
-        return false;
-    }
-    if (event->type() == QEvent::Close && widget == window() && !QCoreApplication::closingDown()) {
-        if (handleBackAction()) {
-            event->ignore();
-            return true;
-        }
         return false;
     }
     if (!isKeyEvent(event->type()) || widget->window() != window()) {

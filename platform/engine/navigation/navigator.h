@@ -23,9 +23,10 @@ class LayerHost;
 //
 // A pushed page's result is awaited as a typed value: the route completes with the value it was
 // popped with, or with none when it was popped without one, replaced or cleared. The navigator
-// owns the pages it shows and deletes them when their routes end. The window's close button and
-// Escape are the back action: they pop the top route unless it refuses, and a refusing route runs
-// its own handler instead; with a single route that does not refuse, the window closes as usual.
+// owns the pages it shows and deletes them when their routes end. Escape is the back action: it
+// pops the top route unless it refuses, and a refusing route runs its own handler instead. The
+// window's close button is not: it ends the program whatever the window shows (the upload queue
+// is kept in the store, so nothing is lost).
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -84,8 +85,7 @@ public:
     // From now on the page refuses the back action and the handler runs instead; an empty
     // handler lets the back action pop the page again.
     void setBackHandler(QWidget* page, std::function<void()> handler);
-    // What Escape and the close button do. False when nothing took it (a single route that does
-    // not refuse): the window may close.
+    // What Escape does. False when nothing took it (a single route that does not refuse).
     bool handleBackAction();
 
     int routeCount() const { return int(m_routes.size()); }

@@ -103,6 +103,31 @@ TEST(StandardCodec, MalformedMessagesAreRefused)
     }
 }
 
+TEST(StandardCodec, NestingIsBoundedNotAStackOverflow)
+{
+    // n lists, each holding the next; the innermost holds nothing.
+    const auto nested = [](int levels, std::uint8_t kind) {
+        Bytes bytes;
+        for (int i = 0; i < levels; ++i) {
+            bytes.push_back(kind);
+            bytes.push_back(i + 1 < levels ? 1 : 0);
+            if (kind == 13 && i + 1 < levels) {
+                bytes.push_back(0); // the key: null
+            }
+        }
+        return bytes;
+    };
+    for (const std::uint8_t kind : { std::uint8_t(12), std::uint8_t(13) }) {
+        SCOPED_TRACE(kind == 12 ? "lists" : "maps");
+        const auto deepest = nested(StandardMessageCodec::kMaxNesting, kind);
+        EXPECT_NO_THROW(StandardMessageCodec::DecodeMessage(deepest.data(), deepest.size()));
+        const auto deeper = nested(StandardMessageCodec::kMaxNesting + 1, kind);
+        EXPECT_THROW(StandardMessageCodec::DecodeMessage(deeper.data(), deeper.size()), CodecError);
+        const auto hostile = nested(100000, kind);
+        EXPECT_THROW(StandardMessageCodec::DecodeMessage(hostile.data(), hostile.size()), CodecError);
+    }
+}
+
 TEST(StandardMethodCodec, CallsAndEnvelopes)
 {
     const auto call = StandardMethodCodec::EncodeMethodCall(MethodCall { "listen", EncodableValue() });

@@ -6,7 +6,7 @@
 #include "app/services/repository/config_repository.h"
 #include "app/services/repository/workspace_group_repository.h"
 #include "app/services/upload/task_repository.h"
-#include "app/services/video/video_entity.h"
+#include "app/services/video/video_entity_factory.h"
 #include "tests/support/fakes/fake_auth_handler.h"
 #include "tests/support/fakes/guard_fakes.h"
 #include "tests/support/fakes/upload_fakes.h"
@@ -216,6 +216,7 @@ struct CreateFakes {
     std::shared_ptr<FakeCloudLogger> logger = std::make_shared<FakeCloudLogger>();
     std::shared_ptr<FakeIpRestrictionApi> ipApi = std::make_shared<FakeIpRestrictionApi>();
     std::shared_ptr<FakeVideoPicker> picker = std::make_shared<FakeVideoPicker>();
+    std::shared_ptr<FakeMediaProcessor> media = std::make_shared<FakeMediaProcessor>();
     // "enter:<pause>" and "leave:<resume>" in call order.
     QStringList highLoad;
 
@@ -231,6 +232,8 @@ struct CreateFakes {
         result.logger = logger;
         result.ipRestrictionApi = ipApi;
         result.picker = picker;
+        result.entities = std::make_shared<services::VideoEntityFactory>(
+            services::VideoEntity::Services { media, logger, nullptr });
         result.enterHighLoad = [this](bool pause) { highLoad.append(QStringLiteral("enter:%1").arg(pause)); };
         result.leaveHighLoad = [this](bool resume) { highLoad.append(QStringLiteral("leave:%1").arg(resume)); };
         result.uiLocale = [] { return services::AppLocale { QStringLiteral("en"), {} }; };
@@ -264,7 +267,8 @@ inline std::shared_ptr<services::VideoEntity> entityWithThumbnails(
     video.open(QIODevice::WriteOnly);
     video.write("video");
     video.close();
-    auto entity = std::make_shared<services::VideoEntity>(deleteVideo, path);
+    // Its thumbnails are there already: it needs no services.
+    auto entity = std::make_shared<services::VideoEntity>(deleteVideo, path, services::VideoEntity::Services {});
     QStringList images;
     for (int i = 0; i < thumbnails; ++i) {
         const QString image = dir.filePath(QStringLiteral("%1_0%2.jpg").arg(name).arg(i + 1));

@@ -19,6 +19,7 @@
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/task_repository.h"
 #include "app/services/video/video_entity.h"
+#include "app/services/video/video_entity_factory.h"
 #include "app/vandrel_app.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/app/services/upload/clip_fixture.h"
@@ -189,7 +190,7 @@ TEST_P(CreateUpload, PickedClipsBecomeWorkflowsWithTheChosenSettings)
     const QStringList originals = { clip("first.mp4", false), clip("second 'ä'.mp4", false), clip("third.mp4", false) };
     QList<std::shared_ptr<VideoEntity>> picked;
     for (const auto& path : originals) {
-        picked.append(std::make_shared<VideoEntity>(false, path));
+        picked.append(locate<VideoEntityFactory>()->create(false, path));
     }
     auto opened = CreateSettingPage::open(m_navigator, picked, false, CreateSettingState::Services::fromLocator());
     auto* page = find<CreateSettingPage>(QStringLiteral("create_setting_page"));
@@ -255,7 +256,7 @@ TEST_P(CreateUpload, PickedClipsBecomeWorkflowsWithTheChosenSettings)
 TEST_P(CreateUpload, ARecordingIsDeletedWithItsFinishedTask)
 {
     const QString recording = clip("recording.mp4");
-    auto entity = std::make_shared<VideoEntity>(true, recording);
+    auto entity = locate<VideoEntityFactory>()->create(true, recording);
     auto opened = CreateSettingPage::open(m_navigator, { entity }, true, CreateSettingState::Services::fromLocator());
     ASSERT_TRUE(QTest::qWaitFor([&] { return entity->info().value().thumbnails().has_value(); }, 60000));
     EXPECT_EQ(find(QStringLiteral("create_setting_page__gallery_button")), nullptr);

@@ -67,7 +67,7 @@ QList<std::shared_ptr<services::VideoEntity>> entries(const QString& workDir, in
     const QString thumbnail = makeThumbnail(workDir);
     QList<std::shared_ptr<services::VideoEntity>> list;
     for (int i = 0; i < count; ++i) {
-        auto entity = std::make_shared<services::VideoEntity>(false, clip);
+        auto entity = std::make_shared<services::VideoEntity>(false, clip, services::VideoEntity::Services {});
         entity->info().setValue(services::VideoEntityInfo(125.0 + 31 * i, QStringList { thumbnail }));
         list.append(entity);
     }

@@ -9,7 +9,6 @@
 #include "platform/engine/navigation/navigator.h"
 #include "tests/support/await_task.h"
 
-#include <QCloseEvent>
 #include <QCoroTask>
 #include <QKeySequence>
 #include <QLabel>
@@ -57,13 +56,6 @@ public:
         QTest::keyClick(target, Qt::Key_Escape);
         QTest::qWait(1);
     }
-    bool pressCloseButton()
-    {
-        QCloseEvent event;
-        QApplication::sendEvent(&navigator, &event);
-        QTest::qWait(1);
-        return event.isAccepted();
-    }
     // A click at the window's top-left corner, away from any dialog box.
     void clickOutside() { clickAt(QPoint(5, 5)); }
 
@@ -107,6 +99,11 @@ TEST_F(DialogTest, ErrorDialogShowsTheCodeAndRunsItsCallbackAfterClosing)
         { "without a callback", false, QStringLiteral("The password could not be reset.") },
         { "with a callback", true, QStringLiteral("Your session has expired. Please sign in again.") },
         { "with a long message", true, QStringLiteral("A line of a long message.\n").repeated(80) },
+        // Room for it in a 960 x 540 window: laid out at the width it was measured for, it does not
+        // scroll its last sentence out of sight.
+        { "with a paragraph of 400 characters", false,
+            QStringLiteral("The upload could not be finished because the service did not answer. ").repeated(5)
+                + QStringLiteral("Your video is kept in the queue. Please try again later.") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +127,6 @@ TEST_F(DialogTest, ErrorDialogShowsTheCodeAndRunsItsCallbackAfterClosing)
         // Only the button closes it.
         pressEscape();
         clickOutside();
-        EXPECT_FALSE(pressCloseButton());
         ASSERT_EQ(navigator.routeCount(), 2);
 
         click(find(QStringLiteral("error_dialog__ok_button")));
@@ -196,7 +192,6 @@ TEST_F(DialogTest, MessageDialogAnswersByItsButtonsOnly)
 
         pressEscape();
         clickOutside();
-        EXPECT_FALSE(pressCloseButton());
         ASSERT_EQ(navigator.routeCount(), 2);
         EXPECT_EQ(calls, 0);
 
@@ -247,7 +242,6 @@ TEST_F(DialogTest, PageDialogAnswersYesOnlyForItsYesButton)
         { "yes button", [](DialogTest& t, PageDialog& d) { t.click(d.yesButton()); }, true },
         { "no button", [](DialogTest& t, PageDialog& d) { t.click(d.noButton()); }, false },
         { "Escape", [](DialogTest& t, PageDialog&) { t.pressEscape(); }, false },
-        { "window's close button", [](DialogTest& t, PageDialog&) { EXPECT_FALSE(t.pressCloseButton()); }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,8 +63,6 @@ protected:
 TEST_F(VideoViewTest, PausesWhenHalfCoveredAndDoesNotResumeByItself)
 {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
-    // 16:9 fills the 480 x 270 area.
-    EXPECT_EQ(view->playerView()->size(), QSize(480, 270));
     auto* player = view->player();
     player->play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 5000));
@@ -87,8 +85,34 @@ TEST_F(VideoViewTest, NewPathReleasesTheOldPlayerFirstAndLoadsUnderTheShimmer)
     EXPECT_TRUE(view->isLoading());
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("video_view__loading"))->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
-    // A square video keeps its shape inside the 16:9 area.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->playerView()->size() == QSize(270, 270); }, 5000));
+}
+
+// The controls take the bottom 32 px of the 480 x 270 area; the picture keeps its own shape in
+// the 480 x 238 above them instead of being stretched into it.
+TEST_F(VideoViewTest, TheVideoKeepsItsShapeAboveTheControls)
+{
+    const struct {
+        const char* name;
+        QString* clip;
+        QRect frames;
+    } cases[] = {
+        { "16:9", &wide, QRect(28, 0, 423, 238) },
+        { "square", &square, QRect(121, 0, 238, 238) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setPath(*c.clip);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+        auto* frames = view->findChild<QWidget*>(QStringLiteral("video_view__frames"));
+        auto* controls = view->findChild<QWidget*>(QStringLiteral("video_view__controls"));
+        ASSERT_NE(frames, nullptr);
+        ASSERT_NE(controls, nullptr);
+        EXPECT_EQ(view->playerView()->geometry(), QRect(0, 0, 480, 270));
+        EXPECT_EQ(controls->geometry(), QRect(0, 238, 480, 32));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames->geometry() == c.frames; }, 5000))
+            << frames->geometry().x() << "," << frames->geometry().y() << " " << frames->width() << "x"
+            << frames->height();
+    }
 }
 
 TEST_F(VideoViewTest, FileThatCannotBeLoadedStaysInTheLoadingForm)

@@ -6,6 +6,7 @@
 #include "tests/support/peers/auth_emulator.h"
 #include "tests/support/peers/node_peer.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,30 @@ TEST(SessionRestore, StoredEntriesDecideTheRestoredSession)
         // A second initialize restores nothing again.
         awaitTask(handler->initialize(), "initialize");
         EXPECT_EQ(heard.size(), c.signedIn ? 1u : 0u);
+    }
+}
+
+// The platform client has read its session back before initialize starts: initialize must not
+// wait for the event of a restore that is already over.
+TEST(SessionRestore, InitializeDoesNotWaitForARestoreThatIsAlreadyOver)
+{
+    const QString token = identity_tests::unsignedJwt({ { "user_id", "u-1" }, { "exp", qint64(4102444800) } });
+    for (const bool signedIn : { false, true }) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        auto store = std::make_shared<test_support::FakeLocalStorage>();
+        if (signedIn) {
+            store->m_values = { { SessionAuthHandler::kIsSignedInKey, true }, { SessionAuthHandler::kIdKey, "u-1" },
+                { SessionAuthHandler::kTokenKey, token } };
+        }
+        auto handler = handlerOver(store);
+        auto initialized = handler->initialize();
+        // Only what is already queued runs here; a wait on a timer would not end.
+        for (int i = 0; i < 20 && !initialized.isReady(); ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(initialized.isReady());
+        EXPECT_EQ(handler->isSignedIn(), signedIn);
     }
 }
 

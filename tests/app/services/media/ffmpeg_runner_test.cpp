@@ -1,9 +1,15 @@
 #include "app/services/media/ffmpeg_runner.h"
 #include "tests/support/await_task.h"
+#include "tests/support/media_fixtures.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -91,6 +97,26 @@ TEST(FFmpegRunner, CancelKillsTheProcess)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.succeeded());
+}
+
+// A program killed from outside (a crash, the task manager, a power loss of the session) must not
+// leave its FFmpeg writing into the temporary folder.
+TEST(FFmpegRunner, TheChildEndsWhenTheProgramIsKilled)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath("killed-parent.mp4");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QDir(qEnvironmentVariable("VANDREL_OUTPUT_DIR")).filePath("ffmpeg_runner_child"),
+        { QStandardPaths::findExecutable("ffmpeg"), output });
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(output).size() > 0 && !vandrel::test_support::processesMentioning(output).isEmpty(); },
+        30000));
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vandrel::test_support::processesMentioning(output).isEmpty(); }, 5000))
+        << vandrel::test_support::processesMentioning(output).join('\n').toStdString();
 }
 
 } // namespace

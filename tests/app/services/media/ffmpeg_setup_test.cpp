@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using vandrel::test_support::awaitTask;
 
@@ -144,6 +146,81 @@ TEST(ZipExtractor, RefusesEntriesThatLeaveTheTarget)
     EXPECT_TRUE(ZipExtractor::extractAll(good, target));
     EXPECT_TRUE(QFileInfo(target + "/top/bin/ffmpeg").isExecutable());
     EXPECT_EQ(contentOf(target + "/top/readme..txt"), QByteArray("dots are fine"));
+}
+
+TEST(ZipExtractor, DoesNotFollowALinkAlreadyInTheTarget)
+{
+    const struct {
+        const char* name;
+        // Below the target: the link's place, pointing at root/elsewhere.
+        const char* link;
+    } cases[] = {
+        { "folder of an entry", "top/bin" },
+        { "top folder", "top" },
+        { "the entry itself", "top/bin/ffmpeg" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const auto target = root.filePath("cache/ffmpeg");
+        const QString link = target + "/" + c.link;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(QDir().mkpath(root.filePath("elsewhere")));
+        ASSERT_TRUE(QFile::link(root.filePath("elsewhere"), link));
+        const auto archive = root.filePath("ffmpeg.zip");
+        writeZip(archive, { { "top/bin/ffmpeg", "#!/bin/sh\n" }, { "top/bin/ffprobe", "#!/bin/sh\n" } });
+        QString error;
+        EXPECT_FALSE(ZipExtractor::extractAll(archive, target, &error));
+        EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+        EXPECT_TRUE(QDir(root.filePath("elsewhere")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+}
+
+// Another account set FFmpeg up first (its staging folder is then its own): this account's set-up
+// still succeeds.
+TEST(FFmpegSetup, AnotherAccountsSetUpDoesNotLockThisOneOut)
+{
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("runuser").isEmpty()) {
+        GTEST_SKIP() << "needs root and runuser to run a set-up as another account";
+    }
+    constexpr uid_t kOther = 65534;
+    QTemporaryDir root;
+    QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFile::ReadOther | QFile::ExeOther);
+    // A temporary folder shared by everyone, as the system's is.
+    const auto shared = root.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const auto otherHome = root.filePath("other");
+    ASSERT_TRUE(QDir().mkpath(otherHome));
+    ASSERT_EQ(::chown(QFile::encodeName(otherHome).constData(), kOther, kOther), 0);
+
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start("runuser",
+        { "-u", "nobody", "--", "env", "-u", "XDG_CACHE_HOME", "HOME=" + otherHome, "TMPDIR=" + shared,
+            QDir(qEnvironmentVariable("VANDREL_OUTPUT_DIR")).filePath("ffmpeg_setup_child") });
+    ASSERT_TRUE(other.waitForFinished(120000));
+    ASSERT_EQ(other.exitCode(), 0) << "the other account's set-up failed";
+
+    const auto ownHome = root.filePath("own");
+    ASSERT_TRUE(QDir().mkpath(ownHome));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("HOME", QFile::encodeName(ownHome));
+    qputenv("TMPDIR", QFile::encodeName(shared));
+    qunsetenv("XDG_CACHE_HOME");
+    const auto location = FFmpegLocation::standard();
+    QString error;
+    const bool installed = FFmpegSetup::installFromArchive(location, &error);
+    qputenv("HOME", oldHome);
+    oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
+    if (!oldCache.isNull()) {
+        qputenv("XDG_CACHE_HOME", oldCache);
+    }
+    EXPECT_TRUE(installed) << error.toStdString();
+    EXPECT_TRUE(location.stagingPath.startsWith(ownHome)) << location.stagingPath.toStdString();
+    EXPECT_EQ(QFileInfo(QFileInfo(location.stagingPath).absolutePath()).ownerId(), ::geteuid());
 }
 
 TEST(ZipExtractor, DamagedArchiveFails)

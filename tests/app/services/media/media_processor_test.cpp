@@ -183,6 +183,7 @@ TEST_F(MediaProcessorTest, TranscodeOfWhatIsNoVideoFailsWithoutMessage)
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(outcome.message, std::nullopt);
+    EXPECT_TRUE(videosInTemp().isEmpty()) << videosInTemp().join(' ').toStdString();
 }
 
 TEST_F(MediaProcessorTest, WithoutFFmpegBothOperationsSayItIsMissing)
@@ -244,6 +245,8 @@ TEST_F(MediaProcessorTest, CancelDuringATranscodeKillsFFmpegAndCallsNothingMore)
     QTest::qWait(500);
     EXPECT_EQ(outcome.callbacks(), 0);
     EXPECT_EQ(outcome.progress.size(), 1u);
+    // The partly written copy goes with the cancelled transcode.
+    EXPECT_TRUE(videosInTemp().isEmpty()) << videosInTemp().join(' ').toStdString();
     cancel(); // a second call is harmless
     source.kill();
     source.waitForFinished();

@@ -244,6 +244,48 @@ TEST_F(PermanentTaskRepositoryTest, StartDropsTasksWhoseFilesAreGoneWithoutDelet
     EXPECT_EQ(storedIds(), QStringList({ "kept", "succeededKeptVideo" }));
 }
 
+// A killed program leaves transcodes nobody will delete: the next start removes what no stored task
+// refers to, and leaves what an owner holds.
+TEST_F(PermanentTaskRepositoryTest, StartRemovesTemporaryFilesThatNoStoredTaskRefersTo)
+{
+    {
+        auto repository = openRepository();
+        awaitTask(repository->addTasks({ task("running"), task("done"), task("videoGone") }), "addTasks");
+        awaitTask(repository->updateVideoTranscoded("running", tempPath("running-t.mp4")), "updateVideoTranscoded");
+        awaitTask(repository->updateVideoTranscoded("done", tempPath("done-t.mp4")), "updateVideoTranscoded");
+        awaitTask(repository->updateToSucceed("done", "wf-1"), "updateToSucceed");
+        settle();
+    }
+    QFile::remove(videoPath("videoGone"));
+    const struct {
+        QString path;
+        bool kept;
+    } files[] = {
+        { tempPath("running-t.mp4"), true },
+        { tempPath("running.jpg"), true },
+        // The pruned task is still stored until the next save.
+        { tempPath("videoGone.jpg"), true },
+        { tempPath("held/editing.mp4"), true },
+        // Deleted at success unless the program died first.
+        { tempPath("done-t.mp4"), false },
+        { tempPath("cancelled-transcode.mp4"), false },
+        { tempPath("orphan_01.jpg"), false },
+        { tempPath("leftover/part.mp4"), false },
+    };
+    for (const auto& file : files) {
+        touch(file.path);
+    }
+    QFile::resize(tempPath("cancelled-transcode.mp4"), 0);
+    const auto hold = TempFileHolds::hold(tempPath("held"));
+
+    auto reloaded = openRepository();
+    EXPECT_EQ(idsOf(*reloaded), QStringList({ "running", "done" }));
+    for (const auto& file : files) {
+        EXPECT_EQ(QFile::exists(file.path), file.kept) << file.path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(tempPath("leftover")));
+}
+
 TEST_F(PermanentTaskRepositoryTest, DamagedElementIsSkippedAndTheRestKept)
 {
     const auto good = [&](const QString& id) { return QString::fromStdString(task(id).toJson().dump()); };

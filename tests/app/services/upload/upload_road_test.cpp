@@ -279,6 +279,32 @@ TEST_P(UploadRoad, StoppedTaskIsCancelledTheNextRunsAndAResumeContinuesWithTheMi
     EXPECT_EQ(cloud().state()["workflows"].size(), 2u);
 }
 
+// High-load mode, a display off and on, and a resume all stop and start the executor; one that
+// comes while the workflow request is out must not ask the service for the workflow again.
+TEST_P(UploadRoad, AStopAndStartDuringTheWorkflowRequestCreatesTheWorkflowOnce)
+{
+    const auto only = task("Stopped while created", false);
+    const auto next = task("Next", false);
+    add({ only, next });
+    auto& executor = *m_stack->executor;
+    // The first answer comes late, after the stops and starts below.
+    cloud().scriptFault(Json { { "path", "/api/v1/workflows/initialize" }, { "stallMs", 2500 }, { "times", 1 } });
+    executor.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cloud().receivedRequests("/api/v1/workflows/initialize").size() == 1; }, kRunTimeoutMs));
+    for (int i = 0; i < 3; ++i) {
+        executor.stop();
+        executor.start();
+    }
+    // The first request's answer settles the task, and the run goes on to the next one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executor.status() == TaskExecutorStatus::idle; }, kRunTimeoutMs));
+    EXPECT_EQ(storedTask(only.id)["succeed"], true);
+    EXPECT_EQ(storedTask(next.id)["succeed"], true);
+    const auto requests = cloud().receivedRequests("/api/v1/workflows/initialize");
+    EXPECT_EQ(requests.size(), 2u) << requests.dump(2);
+    EXPECT_EQ(cloud().state()["workflows"].size(), 2u);
+}
+
 TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
 {
     auto probeFails = task("Probe fails", false, true);

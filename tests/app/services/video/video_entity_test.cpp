@@ -1,7 +1,7 @@
-#include "app/services/locator/service_locator.h"
 #include "app/services/picker/video_picker_impl_windows.h"
 #include "app/services/utility/path_utils.h"
-#include "app/services/video/video_entity.h"
+#include "app/services/utility/temp_file_holds.h"
+#include "app/services/video/video_entity_factory.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fakes/upload_fakes.h"
 #include "tests/support/temp_home.h"
@@ -47,16 +47,14 @@ class VideoEntityTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto& locator = ServiceLocator::instance();
-        locator.reset();
-        locator.registerSingleton<MediaProcessor>(media);
-        locator.registerSingleton<CloudLogger>(logger);
-        locator.registerSingleton<VideoThumbnail>(thumbnails);
         video = QDir(home.path()).filePath("recording.mp4");
         QFile file(video);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    void TearDown() override { ServiceLocator::instance().reset(); }
+    std::shared_ptr<VideoEntity> make(bool deleteVideo) const
+    {
+        return VideoEntityFactory({ media, logger, thumbnails }).create(deleteVideo, video);
+    }
 
     TempHome home;
     std::shared_ptr<FakeMediaProcessor> media = std::make_shared<FakeMediaProcessor>();
@@ -83,7 +81,7 @@ TEST(VideoEntityInfo, DurationStringAndCopies)
 
 TEST_F(VideoEntityTest, ProbesThenGrowsTheThumbnailListOneByOne)
 {
-    auto entity = std::make_shared<VideoEntity>(true, video);
+    auto entity = make(true);
     std::vector<qsizetype> seen;
     entity->info().addListener(
         [&] { seen.push_back(entity->info().value().thumbnails().value_or(QStringList()).size()); });
@@ -104,7 +102,7 @@ TEST_F(VideoEntityTest, ProbesThenGrowsTheThumbnailListOneByOne)
 
 TEST_F(VideoEntityTest, AFailedProbeIsReportedAndThumbnailsStillCome)
 {
-    auto entity = std::make_shared<VideoEntity>(false, video);
+    auto entity = make(false);
     entity->createThumbnails();
     media->probes[0].fail(QString("no duration"));
     ASSERT_EQ(thumbnails->requests.size(), 1u);
@@ -121,7 +119,7 @@ TEST_F(VideoEntityTest, AFailedProbeIsReportedAndThumbnailsStillCome)
 
 TEST_F(VideoEntityTest, OneRunPerEntityEvenWhenAskedAgainDuringTheProbe)
 {
-    auto entity = std::make_shared<VideoEntity>(false, video);
+    auto entity = make(false);
     entity->createThumbnails();
     entity->createThumbnails();
     EXPECT_EQ(media->probes.size(), 1u);
@@ -134,7 +132,7 @@ TEST_F(VideoEntityTest, OneRunPerEntityEvenWhenAskedAgainDuringTheProbe)
 
 TEST_F(VideoEntityTest, CopyWithSharesTheInfoAndChangesOnlyTheName)
 {
-    auto entity = std::make_shared<VideoEntity>(true, video);
+    auto entity = make(true);
     auto named = entity->copyWith("Onboarding");
     EXPECT_EQ(named->workflowName(), "Onboarding");
     EXPECT_EQ(entity->workflowName(), "");
@@ -147,9 +145,49 @@ TEST_F(VideoEntityTest, CopyWithSharesTheInfoAndChangesOnlyTheName)
     EXPECT_EQ(&named->info(), &entity->info());
 }
 
+// The create page swaps an entry for its copy at every keystroke of the name: the run goes on for
+// whichever copy is left, once for all of them.
+TEST_F(VideoEntityTest, RenamedWhileRunningTheCopiesGetEveryThumbnailFromOneRun)
+{
+    auto entity = make(false);
+    entity->createThumbnails();
+    auto renamed = entity->copyWith("O");
+    entity.reset();
+    renamed->createThumbnails();
+    media->probes.at(0).succeedProbe(3.0);
+    renamed = renamed->copyWith("On");
+    QStringList written;
+    for (int i = 1; i <= 6; ++i) {
+        written << thumbnails->emitThumbnail(i);
+        renamed = renamed->copyWith(renamed->workflowName() + "b");
+        renamed->createThumbnails();
+    }
+    EXPECT_EQ(media->probes.size(), 1u);
+    EXPECT_EQ(thumbnails->requests.size(), 1u);
+    EXPECT_EQ(renamed->info().value().duration(), 3.0);
+    EXPECT_EQ(renamed->info().value().thumbnails(), written);
+    TempFileHolds::removeFolderExceptHeld(PathUtils::getTempDirectory());
+    for (const auto& path : written) {
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+}
+
+TEST_F(VideoEntityTest, WhenTheLastCopyGoesTheRunStops)
+{
+    auto entity = make(false);
+    entity->createThumbnails();
+    auto renamed = entity->copyWith("named");
+    media->probes.at(0).succeedProbe(3.0);
+    thumbnails->emitThumbnail(1);
+    entity.reset();
+    EXPECT_FALSE(thumbnails->cancelled);
+    renamed.reset();
+    EXPECT_TRUE(thumbnails->cancelled);
+}
+
 TEST_F(VideoEntityTest, TheQueuesCleanUpLeavesTheThumbnailsOfALiveEntityAlone)
 {
-    auto entity = std::make_shared<VideoEntity>(false, video);
+    auto entity = make(false);
     entity->createThumbnails();
     media->probes[0].succeedProbe(3.0);
     const QString thumbnail = thumbnails->emitThumbnail(1);
@@ -167,14 +205,19 @@ struct DeleteCase {
     bool deleteVideo;
     // How far the run got before the delete: 0 probing, n thumbnails written.
     int thumbnailsBefore;
+    // The delete comes through a copy made after the run started; the entity that started it is gone.
+    bool throughCopy = false;
 };
 
 class VideoEntityDelete : public VideoEntityTest, public testing::WithParamInterface<DeleteCase> { };
 
 TEST_P(VideoEntityDelete, RemovesItsFilesAndStopsTheRun)
 {
-    auto entity = std::make_shared<VideoEntity>(GetParam().deleteVideo, video);
+    auto entity = make(GetParam().deleteVideo);
     entity->createThumbnails();
+    if (GetParam().throughCopy) {
+        entity = entity->copyWith("renamed");
+    }
     QStringList written;
     if (GetParam().thumbnailsBefore > 0) {
         media->probes[0].succeedProbe(3.0);
@@ -202,7 +245,8 @@ TEST_P(VideoEntityDelete, RemovesItsFilesAndStopsTheRun)
 INSTANTIATE_TEST_SUITE_P(Cases, VideoEntityDelete,
     testing::Values(DeleteCase { "picked_file_during_probe", false, 0 },
         DeleteCase { "recording_during_probe", true, 0 }, DeleteCase { "picked_file_with_thumbnails", false, 3 },
-        DeleteCase { "recording_with_thumbnails", true, 6 }),
+        DeleteCase { "recording_with_thumbnails", true, 6 }, DeleteCase { "renamed_during_probe", true, 0, true },
+        DeleteCase { "renamed_during_extraction", false, 2, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file dialog and the overlay, scripted.
@@ -254,7 +298,9 @@ TEST_P(VideoPickerPick, OpensTheDialogUnderTheOverlayAndMakesEntities)
     dialog->overlayShowing = &overlay->showing;
     dialog->answer = GetParam().answer;
     dialog->throws = GetParam().throws;
-    VideoPickerImplWindows picker(dialog, overlay);
+    VideoPickerImplWindows picker(dialog, overlay,
+        std::make_shared<VideoEntityFactory>(VideoEntity::Services { std::make_shared<FakeMediaProcessor>(),
+            std::make_shared<FakeCloudLogger>(), std::make_shared<ScriptedThumbnails>() }));
     const auto entities = awaitTask(picker.pickVideos(GetParam().maxVideos), "pickVideos");
     EXPECT_TRUE(dialog->overlayDuringDialog);
     EXPECT_FALSE(overlay->showing);

@@ -1,5 +1,5 @@
-// The navigator: typed results through push and pop, the back action (Escape, the window's close
-// button) with refusing pages, dialog routes and overlays addressed by tag.
+// The navigator: typed results through push and pop, the back action (Escape) with refusing pages,
+// the window's close button that is no back action, dialog routes and overlays addressed by tag.
 
 #include "platform/engine/navigation/navigator.h"
 #include "tests/support/await_task.h"
@@ -123,17 +123,13 @@ TEST_F(NavigatorTest, ClearAndShowLeavesThePageAloneAndEndsEveryOtherRoute)
 
 TEST_F(NavigatorTest, BackActionPopsOrRunsTheRefusingPagesHandler)
 {
-    enum class Action { escape, closeButton };
     struct Case {
         const char* name;
-        Action action;
         bool refuses;
     };
     const Case cases[] = {
-        { "Escape on an ordinary page", Action::escape, false },
-        { "close button on an ordinary page", Action::closeButton, false },
-        { "Escape on a refusing page", Action::escape, true },
-        { "close button on a refusing page", Action::closeButton, true },
+        { "ordinary page", false },
+        { "refusing page", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,14 +141,8 @@ TEST_F(NavigatorTest, BackActionPopsOrRunsTheRefusingPagesHandler)
         }
         auto* pushed = page("password");
         auto task = navigator.push<QString>(pushed, options);
-        bool windowWouldClose = false;
-        if (c.action == Action::escape) {
-            pressEscape();
-        } else {
-            windowWouldClose = pressCloseButton();
-        }
+        pressEscape();
         QTest::qWait(1);
-        EXPECT_FALSE(windowWouldClose);
         if (c.refuses) {
             EXPECT_EQ(navigator.currentPage(), pushed);
             EXPECT_EQ(handled, 1);
@@ -163,13 +153,44 @@ TEST_F(NavigatorTest, BackActionPopsOrRunsTheRefusingPagesHandler)
     }
 }
 
-TEST_F(NavigatorTest, CloseButtonOnASinglePageThatDoesNotRefuseClosesTheWindow)
+// Closing the window ends the program, whatever it shows; nothing is popped on the way.
+TEST_F(NavigatorTest, CloseButtonClosesTheWindowWhateverItShows)
 {
-    EXPECT_TRUE(pressCloseButton());
-    EXPECT_EQ(navigator.routeCount(), 1);
-
-    navigator.setBackHandler(navigator.currentPage(), [] {});
-    EXPECT_FALSE(pressCloseButton());
+    const struct {
+        const char* name;
+        std::function<void(Navigator&, int& refused)> show;
+        int routes;
+    } cases[] = {
+        { "a single page", [](Navigator&, int&) {}, 1 },
+        { "a second page", [](Navigator& n, int&) { n.pushRoute(page("settings")); }, 2 },
+        { "a page that refuses back",
+            [](Navigator& n, int& refused) {
+                RouteOptions options;
+                options.onBackRefused = [&refused] { ++refused; };
+                n.pushRoute(page("create"), options);
+            },
+            2 },
+        { "a dialog",
+            [](Navigator& n, int&) {
+                RouteOptions dialog;
+                dialog.kind = RouteKind::popup;
+                n.pushRoute(page("alert"), dialog);
+            },
+            2 },
+        { "the busy overlay", [](Navigator& n, int&) { n.showOverlay(QStringLiteral("busy"), new QLabel("working")); },
+            1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator.dismissOverlay(QStringLiteral("busy"));
+        navigator.clearAndShowRoute(page("home"));
+        int refused = 0;
+        c.show(navigator, refused);
+        EXPECT_TRUE(pressCloseButton());
+        QTest::qWait(1);
+        EXPECT_EQ(navigator.routeCount(), c.routes);
+        EXPECT_EQ(refused, 0);
+    }
 }
 
 TEST_F(NavigatorTest, PopupKeepsThePageBeneathInSightAndAnOpaqueRouteHidesIt)
@@ -226,7 +247,6 @@ TEST_F(NavigatorTest, OverlaySwallowsTheBackActionAndKeysMeantForThePage)
     navigator.showOverlay(QStringLiteral("busy"), new QLabel("working"));
     QTest::keyClicks(field, "cd");
     pressEscape();
-    EXPECT_FALSE(pressCloseButton());
     QTest::qWait(1);
     EXPECT_EQ(field->text(), QStringLiteral("ab"));
     EXPECT_EQ(navigator.currentPage(), field);

@@ -1,0 +1,138 @@
+// What an outsider can send localcloud without an account: bodies nested deeper than anything a
+// client sends, bodies announced far beyond the limit, and connections that are opened and left idle.
+
+#include "tests/localcloud/localcloud_client.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <vector>
+
+using vandrel::test_support::LocalcloudProcess;
+
+namespace {
+
+// A plain TCP connection to localcloud, for what an HTTP client would not send.
+class RawConnection {
+public:
+    explicit RawConnection(quint16 port)
+        : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+        }
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string& bytes) { return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) >= 0; }
+    // What arrives within the time-out, up to the end of the headers.
+    std::string receiveHead(int seconds)
+    {
+        timeval timeout { seconds, 0 };
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string received;
+        char buffer[4096];
+        while (received.find("\r\n\r\n") == std::string::npos) {
+            const auto count = ::recv(m_socket, buffer, sizeof buffer, 0);
+            if (count <= 0) {
+                break;
+            }
+            received.append(buffer, static_cast<std::size_t>(count));
+        }
+        return received;
+    }
+
+private:
+    int m_socket;
+    bool m_connected = false;
+};
+
+class HostileInputTest : public ::testing::Test {
+protected:
+    // localcloud still answers an ordinary request.
+    bool stillServes()
+    {
+        return m_client.send("GET", "/public/api/v1/app/update/latest").status != 0
+            || m_client.send("GET", "/").status != 0;
+    }
+
+    LocalcloudProcess m_cloud;
+    LocalcloudClient m_client { m_cloud };
+};
+
+TEST_F(HostileInputTest, DeepNestingIsABadRequestNotACrash)
+{
+    constexpr int kLevels = 100000;
+    const struct {
+        const char* name;
+        std::string path;
+        std::string body;
+    } cases[] = {
+        { "arrays, to the unauthenticated log", "/api/v1/logs", std::string(kLevels, '[') + std::string(kLevels, ']') },
+        { "objects, to the unauthenticated log", "/api/v1/logs",
+            [] {
+                std::string body;
+                for (int i = 0; i < kLevels; ++i) {
+                    body += "{\"a\":";
+                }
+                return body + "1" + std::string(kLevels, '}');
+            }() },
+        { "arrays, to the sign-in", "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword?key=k",
+            "{\"email\":" + std::string(kLevels, '[') + std::string(kLevels, ']') + "}" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = m_client.send("POST", c.path, c.body);
+        EXPECT_EQ(reply.status, 400) << reply.body;
+        ASSERT_TRUE(stillServes());
+    }
+    // Nesting a client really sends still passes the check.
+    std::string nested = "{\"index\":\"logs\",\"body\":{\"level\":\"error\",\"message\":\"m\",\"device\":\"d\","
+                         "\"location\":\"l\",\"type\":\"t\",\"extra\":[[[[[[[[1]]]]]]]]}}";
+    EXPECT_EQ(m_client.send("POST", "/api/v1/logs", nested).status, 200);
+}
+
+TEST_F(HostileInputTest, AnAnnouncedOversizeBodyIsRefusedBeforeItIsSent)
+{
+    RawConnection connection(m_cloud.port());
+    ASSERT_TRUE(connection.connected());
+    // 400 MiB announced, not a byte of it sent: the answer must not wait for it.
+    ASSERT_TRUE(connection.send("POST /api/v1/logs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                "Content-Length: 419430400\r\n\r\n"));
+    const auto head = connection.receiveHead(10);
+    EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 413") << head;
+    ASSERT_TRUE(stillServes());
+}
+
+TEST_F(HostileInputTest, IdleConnectionsDoNotKeepOthersWaiting)
+{
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 500; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(m_cloud.port()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    // The client gives up after 10 s, as the application's requests would long before 27.
+    const auto reply = m_client.postJson("/api/v1/logs",
+        { { "index", "logs" },
+            { "body",
+                { { "level", "error" }, { "message", "m" }, { "device", "d" }, { "location", "l" },
+                    { "type", "t" } } } });
+    EXPECT_EQ(reply.status, 200) << reply.body;
+}
+
+} // namespace
