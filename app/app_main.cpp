@@ -6,6 +6,7 @@
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"
 #include "app/services/localization/localization.h"
+#include "app/services/locator/service_locator.h"
 #include "app/vandrel_app.h"
 #include "platform/cloud/firebase_app.h"
 #include "platform/engine/app/app_lifecycle.h"
@@ -72,6 +73,12 @@ VandrelApp* runningApp()
     return g_app.get();
 }
 
+void shutDown()
+{
+    g_app.reset();
+    services::ServiceLocator::instance().reset();
+}
+
 QCoro::Task<MainOutcome> runMain(QStringList arguments, MainEnvironment environment)
 {
     // 1. The toolkit's bindings: the host created the application object.
@@ -135,6 +142,13 @@ QCoro::Task<MainOutcome> runMain(QStringList arguments, MainEnvironment environm
     g_app = std::make_unique<VandrelApp>(config);
     // Screens observe the lifecycle from their start; the platform feeds it from here on.
     engine::AppLifecycle::instance().followPlatform();
+    // Left to static destruction, the services would outlive the application object they use.
+    static const bool releasedAtExit = [] {
+        QObject::connect(
+            QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(), &shutDown);
+        return true;
+    }();
+    Q_UNUSED(releasedAtExit);
     auto* root = g_app->build();
     if (!platform::attachToRootView(root)) {
         // No host window (a test run): the root stays a window of its own, hidden.

@@ -42,7 +42,11 @@ QCoro::Task<MainOutcome> runMain(QStringList arguments, MainEnvironment environm
 // VANDREL_CONFIG_FILE (tests and the run command aim it at the local stand-in of the service).
 std::shared_ptr<const services::FlavorConfiguration> loadFlavorConfiguration();
 
-// The root view built by the last successful start-up (null before).
+// The root view built by the last successful start-up (null before and after shutDown).
 VandrelApp* runningApp();
+
+// Releases the root view, then the services, the last registered first, while the application
+// object still exists. Start-up connects it to the application's aboutToQuit.
+void shutDown();
 
 } // namespace vandrel::app

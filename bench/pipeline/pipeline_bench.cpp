@@ -1,7 +1,7 @@
 // Prints, for one clip in one run, the executor's time from start to workflow created against the
 // same work done bare: ffprobe and ffmpeg with the executor's arguments and one HTTP upload of the
 // same bytes with curl, all against a localcloud on loopback.
-#include "tests/pipeline/upload_road_stack.h"
+#include "tests/app/services/upload/upload_road_stack.h"
 #include "tests/support/localcloud_process.h"
 #include "tests/support/temp_home.h"
 

@@ -167,6 +167,7 @@ std::uint64_t ControlPlane::addFault(const Json& d)
         }
         fault.stallMs = d.value("stallMs", 0);
         fault.drop = d.value("drop", false);
+        fault.close = d.value("close", false);
         fault.remaining = d.value("times", -1);
     } catch (const Json::exception& e) {
         throw HttpError(400, controlError(std::string("bad fault: ") + e.what()).dump());
@@ -175,8 +176,8 @@ std::uint64_t ControlPlane::addFault(const Json& d)
         || fault.remaining == 0) {
         throw HttpError(400, controlError("bad fault: status, stallMs or times out of range").dump());
     }
-    if (fault.status == 0 && fault.stallMs == 0 && !fault.drop) {
-        throw HttpError(400, controlError("bad fault: give status, stallMs or drop").dump());
+    if (fault.status == 0 && fault.stallMs == 0 && !fault.drop && !fault.close) {
+        throw HttpError(400, controlError("bad fault: give status, stallMs, drop or close").dump());
     }
     std::lock_guard lock(m_mutex);
     fault.id = m_nextFaultId++;
@@ -201,7 +202,7 @@ Json ControlPlane::faults() const
     for (const auto& fault : m_faults) {
         list.push_back(Json { { "id", fault.id }, { "method", fault.method }, { "path", fault.path },
             { "match", fault.prefix ? "prefix" : "exact" }, { "status", fault.status }, { "stallMs", fault.stallMs },
-            { "drop", fault.drop }, { "times", fault.remaining } });
+            { "drop", fault.drop }, { "close", fault.close }, { "times", fault.remaining } });
     }
     return list;
 }

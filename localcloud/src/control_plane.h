@@ -26,6 +26,7 @@ struct ScriptedFault {
     std::vector<std::pair<std::string, std::string>> headers;
     int stallMs = 0; // wait this long before answering
     bool drop = false; // close the connection half way through the body
+    bool close = false; // close the connection before a byte of the answer
     int remaining = -1; // how many requests it still applies to; -1: until removed
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/cloud/cancel_token.h"
 #include "platform/cloud/storage_exception.h"
+#include "platform/core/cancel_token.h"
 
 #include <QCoroTask>
 #include <QString>

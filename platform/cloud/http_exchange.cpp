@@ -1,6 +1,9 @@
 #include "platform/cloud/http_exchange.h"
 
+#include "platform/cloud/one_shot_body.h"
+
 #include <QCoroNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -26,6 +29,7 @@ QString describeTransportError(QNetworkReply::NetworkError error, const QUrl& ur
     case QNetworkReply::ConnectionRefusedError:
         return QStringLiteral("Connection refused: %1").arg(host);
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
         return QStringLiteral("Connection closed by %1").arg(host);
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
@@ -38,6 +42,17 @@ QString describeTransportError(QNetworkReply::NetworkError error, const QUrl& ur
 }
 
 namespace {
+
+// Qt reports an HTTP error status as a reply error too; those replies are whole and their body is
+// readable. Connection, time-out, cancel and transfer errors are not.
+bool wholeAnswer(const QNetworkReply& reply)
+{
+    const int error = reply.error();
+    return error == QNetworkReply::NoError
+        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
 
 QCoro::Task<HttpResponse> awaitReply(QNetworkReply* replyPointer, HttpOptions options)
 {
@@ -69,13 +84,34 @@ QCoro::Task<HttpResponse> awaitReply(QNetworkReply* replyPointer, HttpOptions op
                 }
             });
     }
-    if (options.cancel) {
-        options.cancel->attach(reply.get());
+    if (options.downloadProgress) {
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+            [callback = options.downloadProgress](qint64 received, qint64 total) { callback(received, total); });
     }
-    co_await qCoro(reply.get()).waitForFinished();
+    bool receiveRefused = false;
+    QNetworkReply* source = reply.get();
+    if (options.receive) {
+        QObject::connect(source, &QNetworkReply::readyRead, source, [source, &options, &receiveRefused] {
+            const auto chunk = source->readAll();
+            if (!receiveRefused && !options.receive(chunk)) {
+                receiveRefused = true;
+                source->abort();
+            }
+        });
+    }
+    if (options.cancel) {
+        options.cancel->attach([reply = QPointer<QNetworkReply>(source)] {
+            if (reply) {
+                reply->abort();
+            }
+        });
+    }
+    co_await qCoro(source).waitForFinished();
     if (options.cancel) {
         options.cancel->detach();
     }
+    // Nothing may call back into this frame once it is gone.
+    QObject::disconnect(source, nullptr, source, nullptr);
 
     HttpResponse response;
     response.url = reply->url();
@@ -84,8 +120,14 @@ QCoro::Task<HttpResponse> awaitReply(QNetworkReply* replyPointer, HttpOptions op
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !connectTimedOut) {
         response.status = status.toInt();
-        response.body = reply->readAll();
+        const auto rest = reply->readAll();
+        if (!options.receive) {
+            response.body = rest;
+        } else if (!receiveRefused && !rest.isEmpty() && !options.receive(rest)) {
+            receiveRefused = true;
+        }
         response.headers = reply->rawHeaderPairs();
+        response.complete = wholeAnswer(*reply) && !receiveRefused;
     } else {
         if (connectTimedOut) {
             response.error = QNetworkReply::TimeoutError;
@@ -102,20 +144,47 @@ QNetworkRequest prepared(QNetworkRequest request, const HttpOptions& options)
     return request;
 }
 
+bool mayBeResent(const QByteArray& verb)
+{
+    return verb == "GET" || verb == "HEAD";
+}
+
+// Sends the body through a device that cannot be rewound, unbuffered and with its length
+// announced: that is what keeps the transport from sending the request a second time.
+QNetworkReply* sendOnce(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& verb,
+    std::unique_ptr<OneShotBody> body, const HttpOptions& options)
+{
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply* reply = network.sendCustomRequest(prepared(request, options), verb, body.get());
+    body.release()->setParent(reply);
+    return reply;
+}
+
+HttpResponse cancelledBeforeSending()
+{
+    HttpResponse response;
+    response.cancelled = true;
+    response.error = QNetworkReply::OperationCanceledError;
+    return response;
+}
+
 } // namespace
 
 QCoro::Task<HttpResponse> sendHttp(
     QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb, QByteArray body, HttpOptions options)
 {
     if (options.cancel && options.cancel->isCancelled()) {
-        HttpResponse response;
-        response.cancelled = true;
-        response.error = QNetworkReply::OperationCanceledError;
-        co_return response;
+        co_return cancelledBeforeSending();
     }
-    QNetworkReply* reply = verb == "GET" && body.isEmpty()
-        ? network.get(prepared(request, options))
-        : network.sendCustomRequest(prepared(request, options), verb, body);
+    QNetworkReply* reply = nullptr;
+    if (!mayBeResent(verb)) {
+        reply = sendOnce(network, request, verb, std::make_unique<OneShotBody>(std::move(body)), options);
+    } else if (verb == "GET" && body.isEmpty()) {
+        reply = network.get(prepared(request, options));
+    } else {
+        reply = network.sendCustomRequest(prepared(request, options), verb, body);
+    }
     co_return co_await awaitReply(reply, std::move(options));
 }
 
@@ -123,12 +192,9 @@ QCoro::Task<HttpResponse> sendHttpStream(
     QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb, QIODevice* body, HttpOptions options)
 {
     if (options.cancel && options.cancel->isCancelled()) {
-        HttpResponse response;
-        response.cancelled = true;
-        response.error = QNetworkReply::OperationCanceledError;
-        co_return response;
+        co_return cancelledBeforeSending();
     }
-    QNetworkReply* reply = network.sendCustomRequest(prepared(request, options), verb, body);
+    QNetworkReply* reply = sendOnce(network, request, verb, std::make_unique<OneShotBody>(body), options);
     co_return co_await awaitReply(reply, std::move(options));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/cloud/cancel_token.h"
+#include "platform/core/cancel_token.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>

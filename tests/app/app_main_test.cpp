@@ -2,12 +2,16 @@
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"
 #include "app/services/locator/service_locator.h"
-#include "tests/app/fake_window_manager.h"
+#include "app/services/network/network_monitor.h"
+#include "tests/support/await_task.h"
+#include "tests/support/fakes/fake_window_manager.h"
 #include "tests/support/temp_home.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 using services::AppConfig;
@@ -45,7 +49,7 @@ protected:
 
 TEST_F(AppMainTest, TitleBarRunSetsUpNothing)
 {
-    const auto outcome = QCoro::waitFor(app::runMain({ "web_view_title_bar", "7", "32" }, environment()));
+    const auto outcome = awaitTask(app::runMain({ "web_view_title_bar", "7", "32" }, environment()), "runMain");
     EXPECT_EQ(outcome, app::MainOutcome::titleBarRun);
     EXPECT_EQ(m_windowManager->initialized, 0);
     EXPECT_TRUE(m_windowManager->options.empty());
@@ -57,7 +61,7 @@ TEST_F(AppMainTest, TitleBarRunSetsUpNothing)
 TEST_F(AppMainTest, StartsWithFixedWindowAndRegistersConfigFirst)
 {
     // A title-bar marker without an integer id is an ordinary start.
-    const auto outcome = QCoro::waitFor(app::runMain({ "web_view_title_bar", "seven" }, environment()));
+    const auto outcome = awaitTask(app::runMain({ "web_view_title_bar", "seven" }, environment()), "runMain");
     EXPECT_EQ(outcome, app::MainOutcome::started);
 
     ASSERT_EQ(m_windowManager->options.size(), 1u);
@@ -82,6 +86,16 @@ TEST_F(AppMainTest, StartsWithFixedWindowAndRegistersConfigFirst)
     EXPECT_EQ(order.front(), std::type_index(typeid(AppConfig)));
     EXPECT_EQ(services::locate<AppConfig>(), AppConfig::shared());
     EXPECT_NE(app::runningApp(), nullptr);
+}
+
+TEST_F(AppMainTest, ShutDownReleasesTheRootViewAndEveryService)
+{
+    ASSERT_EQ(awaitTask(app::runMain({}, environment()), "runMain"), app::MainOutcome::started);
+    std::weak_ptr<services::NetworkMonitor> monitor = services::locate<services::NetworkMonitor>();
+    app::shutDown();
+    EXPECT_EQ(app::runningApp(), nullptr);
+    EXPECT_TRUE(ServiceLocator::instance().empty());
+    EXPECT_TRUE(monitor.expired());
 }
 
 } // namespace

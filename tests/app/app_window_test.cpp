@@ -6,7 +6,8 @@
 #include "app/services/locator/service_locator.h"
 #include "platform/plugins/window_manager/host_window.h"
 #include "platform/plugins/window_manager/qt_window_manager.h"
-#include "tests/app/fake_window_manager.h"
+#include "tests/support/await_task.h"
+#include "tests/support/fakes/fake_window_manager.h"
 #include "tests/support/temp_home.h"
 
 #include <QCoroTask>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
 
 using namespace vandrel;
 
@@ -41,7 +44,7 @@ TEST(AppWindow, HostWindowIsTitledFixedAndCentred)
     env.translationRoots = { qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations" };
     env.savedLocaleFile = QDir(home.path()).filePath("locale.json");
 
-    ASSERT_EQ(QCoro::waitFor(app::runMain({}, env)), app::MainOutcome::started);
+    ASSERT_EQ(awaitTask(app::runMain({}, env), "runMain"), app::MainOutcome::started);
     // Shown from the event loop once the window manager has applied the options.
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.isVisible(); }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 5000));

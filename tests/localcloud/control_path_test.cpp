@@ -88,6 +88,22 @@ TEST_F(ControlPathTest, DroppedConnectionEndsInTheMiddleOfTheBody)
     EXPECT_EQ(whole->body.substr(0, received.size()), received);
 }
 
+TEST_F(ControlPathTest, ClosedConnectionEndsBeforeAnyAnswer)
+{
+    m_cloud.scriptFault({ { "path", "/public/vn-settings.json" }, { "close", true }, { "times", 1 } });
+    auto c = client();
+    std::string received;
+    const auto result = c.Get("/public/vn-settings.json", [&](const char* data, size_t length) {
+        received.append(data, length);
+        return true;
+    });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(received.empty());
+    const auto next = client().Get("/public/vn-settings.json");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+}
+
 TEST_F(ControlPathTest, StallDelaysTheAnswerAndClearingFaultsReleasesIt)
 {
     m_cloud.scriptFault({ { "path", "/public/vn-settings.json" }, { "stallMs", 300 }, { "times", 1 } });

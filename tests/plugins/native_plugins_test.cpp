@@ -4,7 +4,7 @@
 #include "platform/engine/engine.h"
 #include "power_monitor_plugin/power_monitor_plugin_c_api.h"
 #include "sso_bridge_plugin/sso_bridge_plugin_c_api.h"
-#include "tests/engine/invoke_helper.h"
+#include "tests/support/invoke_helper.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

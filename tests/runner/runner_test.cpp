@@ -6,7 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/win32/qt_bridge.h"
 #include "plugin_registrant.h"
-#include "tests/engine/invoke_helper.h"
+#include "tests/support/invoke_helper.h"
 #include "utils.h"
 
 #include <QApplication>

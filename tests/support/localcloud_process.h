@@ -67,6 +67,7 @@ public:
     //   "headers"   object of extra response headers
     //   "stallMs"   wait this long before answering (released early by clearFaults/reset)
     //   "drop"      true: announce the full length, send half of the body, close the connection
+    //   "close"     true: close the connection before a byte of the answer
     //   "times"     how many requests it applies to (default: until cleared)
     int scriptFault(const Json& fault);
     void clearFaults();

@@ -1,7 +1,5 @@
 #include "app/services/api/api_scanner.h"
 
-#include "app/services/api/cancel_token.h"
-
 namespace vandrel::services {
 
 ApiScanner::ApiScanner(std::shared_ptr<AppConfig> config, std::chrono::milliseconds timeout)
@@ -14,7 +12,7 @@ ApiScanner::~ApiScanner() = default;
 
 QCoro::Task<ApiStatus> ApiScanner::scan(VandrelApi api)
 {
-    auto token = std::make_shared<CancelToken>();
+    auto token = std::make_shared<platform::CancelToken>();
     m_cancelToken = token;
 
     RestRequest request;

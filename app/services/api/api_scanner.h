@@ -2,12 +2,11 @@
 
 #include "app/services/api/rest_client.h"
 #include "app/services/model/api_status.h"
+#include "platform/core/cancel_token.h"
 
 #include <memory>
 
 namespace vandrel::services {
-
-class CancelToken;
 
 // Probes whether a service kind answers, one kind at a time, for the troubleshooting dialog.
 class ApiScanner {
@@ -24,7 +23,7 @@ public:
 private:
     std::shared_ptr<AppConfig> m_config;
     RestClient m_client;
-    std::shared_ptr<CancelToken> m_cancelToken;
+    platform::CancelTokenPtr m_cancelToken;
 };
 
 } // namespace vandrel::services

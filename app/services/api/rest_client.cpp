@@ -1,33 +1,17 @@
 #include "app/services/api/rest_client.h"
 
-#include "app/services/api/cancel_token.h"
+#include "platform/cloud/http_exchange.h"
 
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
 
 namespace vandrel::services {
 
 namespace {
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const
-    {
-        if (reply != nullptr) {
-            // Nothing may call back into a coroutine frame that is going away.
-            QObject::disconnect(reply, nullptr, nullptr, nullptr);
-            reply->abort();
-            reply->deleteLater();
-        }
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 bool hasHeader(const std::vector<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& name)
 {
@@ -39,36 +23,9 @@ bool hasHeader(const std::vector<std::pair<QByteArray, QByteArray>>& headers, co
     return false;
 }
 
-int statusOf(const QNetworkReply& reply)
-{
-    const auto status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? status.toInt() : 0;
-}
-
-// Qt reports an HTTP error status as a reply error too; those replies are complete and their body
-// is readable. Connection, time-out, cancel and transfer errors are not.
-bool completedExchange(const QNetworkReply& reply)
-{
-    if (statusOf(reply) == 0) {
-        return false;
-    }
-    const int error = reply.error();
-    return error == QNetworkReply::NoError
-        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
 bool acceptedStatus(int status, const QList<int>& extra)
 {
     return (status >= 200 && status <= 299) || extra.contains(status);
-}
-
-void bindCancel(const std::shared_ptr<CancelToken>& token, QNetworkReply* reply)
-{
-    if (token) {
-        QObject::connect(token.get(), &CancelToken::cancelled, reply, &QNetworkReply::abort);
-    }
 }
 
 } // namespace
@@ -95,7 +52,6 @@ QCoro::Task<RestResponse> RestClient::send(RestRequest request)
     }
 
     QNetworkRequest networkRequest(QUrl(m_baseUrl + request.path));
-    networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
     for (const auto& [name, value] : request.headers) {
         networkRequest.setRawHeader(name, value);
     }
@@ -106,21 +62,20 @@ QCoro::Task<RestResponse> RestClient::send(RestRequest request)
             networkRequest.setRawHeader("Content-Type", "application/json");
         }
     }
+    platform::cloud::HttpOptions options;
+    options.transferTimeoutMs = static_cast<int>(m_timeout.count());
+    options.cancel = request.cancelToken;
+    const auto answer = co_await platform::cloud::sendHttp(
+        *m_manager, std::move(networkRequest), request.method, std::move(payload), std::move(options));
 
-    ReplyPtr reply(request.method == "GET" && !request.body
-            ? m_manager->get(networkRequest)
-            : m_manager->sendCustomRequest(networkRequest, request.method, payload));
-    bindCancel(request.cancelToken, reply.get());
-    co_await reply.get();
-
-    response.status = statusOf(*reply);
-    response.body = reply->readAll();
-    response.accepted = completedExchange(*reply) && acceptedStatus(response.status, request.extraAcceptedStatuses);
+    response.status = answer.status;
+    response.body = answer.body;
+    response.accepted = answer.complete && acceptedStatus(response.status, request.extraAcceptedStatuses);
     co_return response;
 }
 
 QCoro::Task<RestResponse> RestClient::download(
-    QString url, QString targetPath, ProgressCallback onProgress, std::shared_ptr<CancelToken> cancelToken)
+    QString url, QString targetPath, ProgressCallback onProgress, platform::CancelTokenPtr cancelToken)
 {
     RestResponse response;
     if (cancelToken && cancelToken->isCancelled()) {
@@ -135,44 +90,25 @@ QCoro::Task<RestResponse> RestClient::download(
         co_return response;
     }
 
-    QNetworkRequest networkRequest { QUrl(url) };
-    networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
-    ReplyPtr reply(m_manager->get(networkRequest));
-    bindCancel(cancelToken, reply.get());
-
     qint64 written = 0;
-    bool writeFailed = false;
-    QSaveFile* target = file.get();
-    QNetworkReply* source = reply.get();
-    QObject::connect(source, &QNetworkReply::readyRead, source, [source, target, &written, &writeFailed] {
-        const auto chunk = source->readAll();
-        if (writeFailed) {
-            return;
-        }
+    platform::cloud::HttpOptions options;
+    options.transferTimeoutMs = static_cast<int>(m_timeout.count());
+    options.cancel = std::move(cancelToken);
+    options.downloadProgress = std::move(onProgress);
+    options.receive = [target = file.get(), &written](const QByteArray& chunk) {
         if (target->write(chunk) != chunk.size()) {
-            writeFailed = true;
-            source->abort();
-            return;
+            return false;
         }
         written += chunk.size();
-    });
-    if (onProgress) {
-        QObject::connect(source, &QNetworkReply::downloadProgress, source,
-            [onProgress](qint64 received, qint64 total) { onProgress(received, total); });
-    }
-    co_await source;
-    // A last chunk may still be buffered when finished arrives.
-    const auto rest = source->readAll();
-    if (!writeFailed && !rest.isEmpty()) {
-        writeFailed = target->write(rest) != rest.size();
-        written += rest.size();
-    }
-    QObject::disconnect(source, nullptr, source, nullptr);
+        return true;
+    };
+    const auto answer
+        = co_await platform::cloud::sendHttp(*m_manager, QNetworkRequest(QUrl(url)), "GET", {}, std::move(options));
 
-    response.status = statusOf(*reply);
-    const auto announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool complete = reply->error() == QNetworkReply::NoError && !writeFailed
-        && (!announced.isValid() || announced.toLongLong() == written);
+    response.status = answer.status;
+    const auto announced = answer.header("Content-Length");
+    const bool complete = answer.complete && answer.error == QNetworkReply::NoError
+        && (announced.isEmpty() || announced.toLongLong() == written);
     // Only a whole body counts: a partial (206) or other 2xx answer is not the file asked for.
     if (complete && response.status == 200 && file->commit()) {
         response.accepted = true;

@@ -17,8 +17,8 @@ namespace vandrel::services {
 
 class AppConfig;
 
-// The one HTTP helper of the REST clients: the base URL of a service kind, JSON bodies, the
-// statuses each operation accepts, a transfer time-out on every request, and cancel.
+// The REST clients' side of the one HTTP exchange: the base URL of a service kind, JSON bodies and
+// the statuses each operation accepts; time-out, cancel and sending at most once are the exchange's.
 //
 // A request whose peer stops sending for longer than the time-out is aborted and ends as a
 // failure, so no caller waits forever on a stalled host.
@@ -46,7 +46,7 @@ public:
     // the server announced; otherwise nothing is left behind. The response carries the
     // status and no body.
     QCoro::Task<RestResponse> download(
-        QString url, QString targetPath, ProgressCallback onProgress, std::shared_ptr<CancelToken> cancelToken = {});
+        QString url, QString targetPath, ProgressCallback onProgress, platform::CancelTokenPtr cancelToken = {});
 
 private:
     QString m_baseUrl;

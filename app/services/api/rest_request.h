@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/model/json_fields.h"
+#include "platform/core/cancel_token.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,8 +14,6 @@
 
 namespace vandrel::services {
 
-class CancelToken;
-
 // One call to a service host: the method, the path below the host's base URL, the headers exactly
 // as the service expects them spelled, and an optional JSON body written in its key order.
 struct RestRequest {
@@ -25,7 +24,7 @@ struct RestRequest {
     // Statuses outside 200 to 299 whose reply the operation still reads (a 403 or 404 that
     // carries an answer).
     QList<int> extraAcceptedStatuses;
-    std::shared_ptr<CancelToken> cancelToken;
+    platform::CancelTokenPtr cancelToken;
 };
 
 } // namespace vandrel::services

@@ -69,25 +69,17 @@ QString SessionAuthHandler::getDebugInfo() const
 
 AuthHandler::ListenerId SessionAuthHandler::addListener(Listener listener)
 {
-    const ListenerId id = ++m_nextListener;
-    m_listeners.emplace(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void SessionAuthHandler::removeListener(ListenerId id)
 {
-    m_listeners.erase(id);
+    m_listeners.remove(id);
 }
 
 void SessionAuthHandler::notify()
 {
-    const auto listeners = m_listeners;
-    const bool signedIn = m_signedIn;
-    for (const auto& [id, listener] : listeners) {
-        if (m_listeners.count(id) != 0) {
-            listener(signedIn);
-        }
-    }
+    m_listeners.notify(m_signedIn);
 }
 
 QCoro::Task<void> SessionAuthHandler::initialize()

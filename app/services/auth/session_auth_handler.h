@@ -2,11 +2,11 @@
 
 #include "app/services/auth/auth_handler.h"
 #include "app/services/storage/local_storage.h"
+#include "platform/core/listener_list.h"
 
 #include <QTimer>
 
 #include <chrono>
-#include <map>
 #include <memory>
 
 namespace vandrel::services {
@@ -61,8 +61,7 @@ private:
     QString m_token;
     QDateTime m_expiry;
     quint64 m_generation = 0;
-    std::map<ListenerId, Listener> m_listeners;
-    ListenerId m_nextListener = 0;
+    platform::ListenerList<bool> m_listeners;
 };
 
 } // namespace vandrel::services

@@ -10,8 +10,12 @@ ServiceLocator& ServiceLocator::instance()
 
 void ServiceLocator::reset()
 {
+    // Each service was built on those registered before it, so the later ones go first.
+    while (!m_order.empty()) {
+        m_services.erase(m_order.back());
+        m_order.pop_back();
+    }
     m_services.clear();
-    m_order.clear();
 }
 
 } // namespace vandrel::services

@@ -17,7 +17,7 @@ public:
 };
 
 // Process-wide registry of singletons keyed by their interface type. Registration happens once at
-// start-up, in a fixed order; tests reset it and register fakes.
+// start-up, in a fixed order; at exit (and in tests) reset releases them in the reverse order.
 class ServiceLocator {
 public:
     static ServiceLocator& instance();

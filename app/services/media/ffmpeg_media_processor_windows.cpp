@@ -4,11 +4,13 @@
 #include "app/services/media/ffmpeg_setup.h"
 #include "app/services/model/json_fields.h"
 #include "app/services/utility/path_utils.h"
+#include "platform/core/cancel_token.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
 
@@ -19,11 +21,6 @@ namespace vandrel::services {
 namespace {
 
 Q_LOGGING_CATEGORY(lcMediaProcessor, "vandrel.media")
-
-struct Operation {
-    bool cancelled = false;
-    FFmpegRunner* runner = nullptr;
-};
 
 // A path that FFmpeg cannot mistake for an option ("-...") or a protocol ("concat:...").
 QString inputPath(const QString& path)
@@ -56,13 +53,13 @@ std::optional<double> durationOf(const QByteArray& output)
 // Waits for the set-up; false when the operation ends here, after reporting a missing FFmpeg
 // unless it was cancelled meanwhile.
 QCoro::Task<bool> proceedAfterSetup(
-    QPointer<FFmpegSetup> setup, const MediaProcessor::FailureCallback& onFailure, std::shared_ptr<Operation> operation)
+    QPointer<FFmpegSetup> setup, const MediaProcessor::FailureCallback& onFailure, platform::CancelTokenPtr operation)
 {
-    if (!setup || operation->cancelled) {
+    if (!setup || operation->isCancelled()) {
         co_return false;
     }
     const auto ready = co_await setup->wait();
-    if (operation->cancelled) {
+    if (operation->isCancelled()) {
         co_return false;
     }
     if (!ready) {
@@ -73,7 +70,7 @@ QCoro::Task<bool> proceedAfterSetup(
 }
 
 QCoro::Task<void> runProbe(QPointer<FFmpegSetup> setup, QString videoPath, std::function<void(double)> onSuccess,
-    MediaProcessor::FailureCallback onFailure, std::shared_ptr<Operation> operation)
+    MediaProcessor::FailureCallback onFailure, platform::CancelTokenPtr operation)
 {
     try {
         if (!co_await proceedAfterSetup(setup, onFailure, operation)) {
@@ -84,7 +81,7 @@ QCoro::Task<void> runProbe(QPointer<FFmpegSetup> setup, QString videoPath, std::
         FFmpegRunner runner(setup->location().ffprobePath(), arguments);
         // Cancelling a probe only drops its result: ffprobe is short and is left to finish.
         const auto result = co_await runner.run();
-        if (operation->cancelled) {
+        if (operation->isCancelled()) {
             co_return;
         }
         const auto seconds = result.succeeded() && !result.standardOutput.trimmed().isEmpty()
@@ -102,7 +99,7 @@ QCoro::Task<void> runProbe(QPointer<FFmpegSetup> setup, QString videoPath, std::
 
 QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, double duration,
     std::function<void(double)> onProgress, std::function<void(QString)> onSuccess,
-    MediaProcessor::FailureCallback onFailure, std::shared_ptr<Operation> operation)
+    MediaProcessor::FailureCallback onFailure, platform::CancelTokenPtr operation)
 {
     try {
         if (!co_await proceedAfterSetup(setup, onFailure, operation)) {
@@ -121,7 +118,7 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
             "ultrafast", "-crf", "23", output };
         FFmpegRunner runner(setup->location().ffmpegPath(), arguments);
         runner.setStatisticsCallback([operation, duration, onProgress](qint64 milliseconds) {
-            if (operation->cancelled) {
+            if (operation->isCancelled()) {
                 return;
             }
             const double fraction = std::min(static_cast<double>(milliseconds) / 1000.0 / duration, 1.0);
@@ -131,11 +128,12 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
             }
             onProgress(std::max(fraction, 0.0));
         });
-        operation->runner = &runner;
+        operation->attach([&runner] { runner.cancel(); });
+        // However the run ends, a later cancel must not reach the runner once it is gone.
+        const auto detach = qScopeGuard([&operation] { operation->detach(); });
         const auto result = co_await runner.run();
-        operation->runner = nullptr;
         // A copy that was stopped or failed is no task's: nobody else would ever delete it.
-        if (operation->cancelled) {
+        if (operation->isCancelled()) {
             QFile::remove(output);
             co_return;
         }
@@ -150,16 +148,6 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
     }
 }
 
-CancelAction cancelActionFor(std::shared_ptr<Operation> operation)
-{
-    return [operation] {
-        operation->cancelled = true;
-        if (operation->runner != nullptr) {
-            operation->runner->cancel();
-        }
-    };
-}
-
 } // namespace
 
 FFmpegMediaProcessorWindows::FFmpegMediaProcessorWindows(FFmpegLocation location)
@@ -172,21 +160,21 @@ FFmpegMediaProcessorWindows::~FFmpegMediaProcessorWindows() = default;
 CancelAction FFmpegMediaProcessorWindows::probeDuration(
     QString videoPath, std::function<void(double)> onSuccess, FailureCallback onFailure)
 {
-    auto operation = std::make_shared<Operation>();
+    auto operation = std::make_shared<platform::CancelToken>();
     QPointer<FFmpegSetup> setup = m_setup.get();
     // Started from the event loop, so that no callback can run inside this call.
     QTimer::singleShot(0, m_setup.get(), [=] { runProbe(setup, videoPath, onSuccess, onFailure, operation); });
-    return cancelActionFor(operation);
+    return platform::CancelToken::actionFor(operation);
 }
 
 CancelAction FFmpegMediaProcessorWindows::transcodeVideo(QString videoPath, double durationSeconds,
     std::function<void(double)> onProgress, std::function<void(QString)> onSuccess, FailureCallback onFailure)
 {
-    auto operation = std::make_shared<Operation>();
+    auto operation = std::make_shared<platform::CancelToken>();
     QPointer<FFmpegSetup> setup = m_setup.get();
     QTimer::singleShot(0, m_setup.get(),
         [=] { runTranscode(setup, videoPath, durationSeconds, onProgress, onSuccess, onFailure, operation); });
-    return cancelActionFor(operation);
+    return platform::CancelToken::actionFor(operation);
 }
 
 } // namespace vandrel::services

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/cancel_token.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,7 +11,7 @@ namespace vandrel::services {
 
 // Called to stop an operation; afterwards none of its callbacks is called. Calling it again, or
 // after the operation ended, does nothing.
-using CancelAction = std::function<void()>;
+using platform::CancelAction;
 
 // Measures and transcodes videos with FFmpeg for the upload pipeline. Both operations return at
 // once and report from the event loop, never from inside the call: any number of progress

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/api/vandrel_api.h"
+#include "app/services/model/vandrel_api.h"
 
 #include <QString>
 

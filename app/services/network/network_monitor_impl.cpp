@@ -39,22 +39,17 @@ QCoro::Task<void> NetworkMonitorImpl::initialize()
 void NetworkMonitorImpl::onChanged(const QList<platform::ConnectivityResult>& results)
 {
     m_isConnected = connectedIn(results);
-    const bool connected = m_isConnected;
-    const auto copy = m_listeners;
-    for (const auto& [id, listener] : copy) {
-        listener(connected);
-    }
+    m_listeners.notify(m_isConnected);
 }
 
 NetworkMonitor::ListenerId NetworkMonitorImpl::addListener(Listener listener)
 {
-    m_listeners.emplace(++m_nextId, std::move(listener));
-    return m_nextId;
+    return m_listeners.add(std::move(listener));
 }
 
 void NetworkMonitorImpl::removeListener(ListenerId id)
 {
-    m_listeners.erase(id);
+    m_listeners.remove(id);
 }
 
 } // namespace vandrel::services

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/services/network/network_monitor.h"
+#include "platform/core/listener_list.h"
 #include "platform/plugins/connectivity/connectivity.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -30,8 +30,7 @@ private:
     bool m_initialized = false;
     bool m_isConnected = false;
     std::optional<platform::Connectivity::ListenerId> m_subscription;
-    std::map<ListenerId, Listener> m_listeners;
-    ListenerId m_nextId = 0;
+    platform::ListenerList<bool> m_listeners;
 };
 
 } // namespace vandrel::services

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/cancel_token.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,7 +17,7 @@ public:
     using Failure = std::function<void(QString message)>;
     // Fraction of the bytes sent, 0 to 1.
     using Progress = std::function<void(double fraction)>;
-    using Cancel = std::function<void()>;
+    using Cancel = platform::CancelAction;
 
     virtual ~CloudFilestore() = default;
 

@@ -144,21 +144,17 @@ std::optional<RunningProcess> ManualTaskExecutor::getRunningProcess() const
 
 TaskExecutor::ListenerId ManualTaskExecutor::addListener(Listener listener)
 {
-    m_listeners.emplace(++m_nextId, std::move(listener));
-    return m_nextId;
+    return m_listeners.add(std::move(listener));
 }
 
 void ManualTaskExecutor::removeListener(ListenerId id)
 {
-    m_listeners.erase(id);
+    m_listeners.remove(id);
 }
 
 void ManualTaskExecutor::notify()
 {
-    const auto copy = m_listeners;
-    for (const auto& [id, listener] : copy) {
-        listener();
-    }
+    m_listeners.notify();
 }
 
 QString ManualTaskExecutor::redactedFieldMap(const UploadTask& task)
@@ -309,23 +305,33 @@ void ManualTaskExecutor::transcodeVideo(quint64 run)
     setCancel(run, std::move(cancel));
 }
 
-QCoro::Task<void> ManualTaskExecutor::uploadVideo(quint64 run)
+QCoro::Task<platform::CancelTokenPtr> ManualTaskExecutor::beginServiceStep(quint64 run, int code, QString message)
 {
     const auto alive = m_alive;
-    const auto task = m_task;
-    const QString id = task->id;
     if (!m_authHandler->isSignedIn()) {
-        co_await storeFailure(run, id, kUploadVideoCode, kUploadVideoMessage);
-        co_return;
+        co_await storeFailure(run, m_task->id, code, std::move(message));
+        co_return platform::CancelTokenPtr();
     }
-    auto cancelled = std::make_shared<bool>(false);
-    setCancel(run, [cancelled] { *cancelled = true; });
+    auto cancelled = std::make_shared<platform::CancelToken>();
+    setCancel(run, platform::CancelToken::actionFor(cancelled));
     try {
         co_await m_authHandler->refreshAuth();
     } catch (const std::exception& e) {
         qWarning() << "Token refresh failed:" << e.what();
     }
-    if (!*alive || *cancelled || run != m_run) {
+    if (!*alive || cancelled->isCancelled() || run != m_run) {
+        co_return platform::CancelTokenPtr();
+    }
+    co_return cancelled;
+}
+
+QCoro::Task<void> ManualTaskExecutor::uploadVideo(quint64 run)
+{
+    const auto alive = m_alive;
+    const auto task = m_task;
+    const QString id = task->id;
+    const auto cancelled = co_await beginServiceStep(run, kUploadVideoCode, kUploadVideoMessage);
+    if (!cancelled) {
         co_return;
     }
     const auto user = m_profileRepository->user();
@@ -337,27 +343,25 @@ QCoro::Task<void> ManualTaskExecutor::uploadVideo(quint64 run)
     auto cancel = m_cloudFilestore->uploadVideo(
         user->organization, *task->videoTranscoded,
         [this, alive, run, id, cancelled](QString address, std::optional<QString> storageUri) {
-            if (!*alive || *cancelled || run != m_run) {
+            if (!*alive || cancelled->isCancelled() || run != m_run) {
                 return;
             }
             storeResult(run, m_taskRepository->updateVideoUploaded(id, address, storageUri), "upload");
         },
         [this, alive, run, id, cancelled](QString message) {
-            if (!*alive || *cancelled || run != m_run) {
+            if (!*alive || cancelled->isCancelled() || run != m_run) {
                 return;
             }
             const QString report = message + QStringLiteral(" (") + m_authHandler->getDebugInfo() + QStringLiteral(")");
             storeFailure(run, id, kUploadVideoCode, kUploadVideoMessage, CloudLoggerErrorType::uploadVideo, report);
         },
         [this, alive, run, cancelled](double fraction) {
-            if (*alive && !*cancelled && isCurrent(run)) {
+            if (*alive && !cancelled->isCancelled() && isCurrent(run)) {
                 updateProgress(50 + 40 * fraction);
             }
         });
-    setCancel(run, [cancelled, cancel] {
-        *cancelled = true;
-        cancel();
-    });
+    cancelled->attach(cancel);
+    setCancel(run, platform::CancelToken::actionFor(cancelled));
 }
 
 QCoro::Task<void> ManualTaskExecutor::createWorkflow(quint64 run)
@@ -369,18 +373,8 @@ QCoro::Task<void> ManualTaskExecutor::createWorkflow(quint64 run)
         awaitWorkflowRequest(run, id);
         co_return;
     }
-    if (!m_authHandler->isSignedIn()) {
-        co_await storeFailure(run, id, kCreateWorkflowCode, kCreateWorkflowMessage);
-        co_return;
-    }
-    auto cancelled = std::make_shared<bool>(false);
-    setCancel(run, [cancelled] { *cancelled = true; });
-    try {
-        co_await m_authHandler->refreshAuth();
-    } catch (const std::exception& e) {
-        qWarning() << "Token refresh failed:" << e.what();
-    }
-    if (!*alive || *cancelled || run != m_run) {
+    const auto cancelled = co_await beginServiceStep(run, kCreateWorkflowCode, kCreateWorkflowMessage);
+    if (!cancelled) {
         co_return;
     }
     // A stop and start during the refresh may have sent the request meanwhile.
@@ -436,17 +430,17 @@ QCoro::Task<void> ManualTaskExecutor::createWorkflow(quint64 run)
         co_return;
     }
     settleWorkflowRequest(id);
-    if (*alive && !*cancelled) {
+    if (*alive && !cancelled->isCancelled()) {
         stepOver(run);
     }
 }
 
 void ManualTaskExecutor::awaitWorkflowRequest(quint64 run, const QString& id)
 {
-    auto cancelled = std::make_shared<bool>(false);
-    setCancel(run, [cancelled] { *cancelled = true; });
+    auto cancelled = std::make_shared<platform::CancelToken>();
+    setCancel(run, platform::CancelToken::actionFor(cancelled));
     m_workflowRequests[id].push_back([this, run, cancelled] {
-        if (!*cancelled) {
+        if (!cancelled->isCancelled()) {
             stepOver(run);
         }
     });

@@ -4,6 +4,7 @@
 #include "app/services/media/media_processor.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/upload_task.h"
+#include "platform/core/listener_list.h"
 
 #include <QCoroTask>
 
@@ -82,6 +83,9 @@ private:
 
     void probeDuration(quint64 run);
     void transcodeVideo(quint64 run);
+    // The start of a step that calls the service: signed in (else the failure is stored), a fresh
+    // token, and still the current run. The step's cancel token, or none when the step ends here.
+    QCoro::Task<platform::CancelTokenPtr> beginServiceStep(quint64 run, int code, QString message);
     QCoro::Task<void> uploadVideo(quint64 run);
     QCoro::Task<void> createWorkflow(quint64 run);
     // A run that comes to a task whose workflow request is still out waits for that answer.
@@ -106,8 +110,7 @@ private:
     CancelAction m_cancel;
     // Bumped by every step start and by stop.
     quint64 m_run = 0;
-    std::map<ListenerId, Listener> m_listeners;
-    ListenerId m_nextId = 0;
+    platform::ListenerList<> m_listeners;
     // Tasks whose workflow request is out, with the steps waiting for its answer to be stored.
     std::map<QString, std::vector<std::function<void()>>> m_workflowRequests;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -247,17 +247,12 @@ QCoro::Task<void> PermanentTaskRepository::dispose()
 
 TaskRepository::ListenerId PermanentTaskRepository::addListener(Listener listener)
 {
-    m_listeners.emplace_back(++m_nextListenerId, std::move(listener));
-    return m_nextListenerId;
+    return m_listeners.add(std::move(listener));
 }
 
 void PermanentTaskRepository::removeListener(ListenerId id)
 {
-    const auto it
-        = std::find_if(m_listeners.begin(), m_listeners.end(), [id](const auto& entry) { return entry.first == id; });
-    if (it != m_listeners.end()) {
-        m_listeners.erase(it);
-    }
+    m_listeners.remove(id);
 }
 
 std::shared_ptr<UploadTask> PermanentTaskRepository::find(const QString& id) const
@@ -306,11 +301,7 @@ QCoro::Task<void> PermanentTaskRepository::saveAndNotify()
 
 void PermanentTaskRepository::notify()
 {
-    // Over a copy, so a listener may remove itself.
-    const auto listeners = m_listeners;
-    for (const auto& [id, listener] : listeners) {
-        listener();
-    }
+    m_listeners.notify();
 }
 
 void PermanentTaskRepository::deleteInBackground(QStringList paths)

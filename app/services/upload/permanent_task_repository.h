@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/upload/task_repository.h"
+#include "platform/core/listener_list.h"
 
 #include <QHash>
 
@@ -63,8 +64,7 @@ private:
     std::shared_ptr<LocalStorage> m_storage;
     bool m_initialized = false;
     QList<std::shared_ptr<UploadTask>> m_tasks;
-    std::vector<std::pair<ListenerId, Listener>> m_listeners;
-    ListenerId m_nextListenerId = 0;
+    platform::ListenerList<> m_listeners;
     // By task object, as of the last save; compared by value, so a change made anywhere is seen.
     QHash<const UploadTask*, StoredText> m_storedTexts;
     quint64 m_saves = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/upload/cloud_filestore.h"
-#include "platform/cloud/cancel_token.h"
+#include "platform/core/cancel_token.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ public:
     {
     }
 
-    const platform::cloud::CancelTokenPtr& token() const { return m_token; }
+    const platform::CancelTokenPtr& token() const { return m_token; }
     bool cancelled() const { return m_token->isCancelled(); }
     void cancel() { m_token->cancel(); }
 
@@ -57,7 +57,7 @@ private:
     CloudFilestore::Success m_onSuccess;
     CloudFilestore::Failure m_onFailure;
     CloudFilestore::Progress m_onProgress;
-    platform::cloud::CancelTokenPtr m_token = std::make_shared<platform::cloud::CancelToken>();
+    platform::CancelTokenPtr m_token = std::make_shared<platform::CancelToken>();
     bool m_ended = false;
 };
 

@@ -1,38 +1,28 @@
 #pragma once
 
+#include "platform/core/listener_list.h"
+
 #include <functional>
-#include <map>
 
 namespace vandrel::services {
 
 // A value stream with any number of listeners, each called in subscription order with every value
-// added after it subscribed. Listeners are called over a copy, so one may cancel itself.
+// added after it subscribed; one may cancel itself or another while being called.
 template <typename T> class BroadcastStream {
 public:
     using Listener = std::function<void(const T&)>;
     using SubscriptionId = int;
 
-    SubscriptionId listen(Listener listener)
-    {
-        m_listeners.emplace(++m_nextId, std::move(listener));
-        return m_nextId;
-    }
+    SubscriptionId listen(Listener listener) { return m_listeners.add(std::move(listener)); }
 
-    void cancel(SubscriptionId id) { m_listeners.erase(id); }
+    void cancel(SubscriptionId id) { m_listeners.remove(id); }
 
-    void add(const T& value)
-    {
-        const auto copy = m_listeners;
-        for (const auto& [id, listener] : copy) {
-            listener(value);
-        }
-    }
+    void add(const T& value) { m_listeners.notify(value); }
 
     bool hasListener() const { return !m_listeners.empty(); }
 
 private:
-    std::map<SubscriptionId, Listener> m_listeners;
-    SubscriptionId m_nextId = 0;
+    platform::ListenerList<const T&> m_listeners;
 };
 
 } // namespace vandrel::services

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/core/listener_list.h"
+
 #include <functional>
-#include <map>
 #include <stdexcept>
 
 namespace vandrel::services {
 
-// An observable value: listeners are called, in registration order and over a copy of the list,
-// after each change. A disposed holder refuses further use, so a stale reference fails loudly
-// instead of feeding a view that is gone.
+// An observable value: listeners are called in registration order after each change. A disposed holder refuses further
+// use, so a stale reference fails loudly instead of feeding a view that is gone.
 template <typename T> class ValueNotifier {
 public:
     using Listener = std::function<void()>;
@@ -29,20 +29,16 @@ public:
     {
         checkAlive();
         m_value = std::move(value);
-        const auto copy = m_listeners;
-        for (const auto& [id, listener] : copy) {
-            listener();
-        }
+        m_listeners.notify();
     }
 
     ListenerId addListener(Listener listener)
     {
         checkAlive();
-        m_listeners.emplace(++m_nextId, std::move(listener));
-        return m_nextId;
+        return m_listeners.add(std::move(listener));
     }
 
-    void removeListener(ListenerId id) { m_listeners.erase(id); }
+    void removeListener(ListenerId id) { m_listeners.remove(id); }
 
     void dispose()
     {
@@ -60,8 +56,7 @@ private:
     }
 
     T m_value;
-    std::map<ListenerId, Listener> m_listeners;
-    ListenerId m_nextId = 0;
+    platform::ListenerList<> m_listeners;
     bool m_disposed = false;
 };
 

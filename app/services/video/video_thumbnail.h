@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/cancel_token.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,7 +19,7 @@ public:
         // The stream ended (all frames tried, or the video disappeared).
         std::function<void()> onDone;
     };
-    using Cancel = std::function<void()>;
+    using Cancel = platform::CancelAction;
 
     virtual ~VideoThumbnail() = default;
 

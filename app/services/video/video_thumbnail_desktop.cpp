@@ -15,7 +15,7 @@ struct VideoThumbnailDesktop::Run {
     int count = 0;
     QString videoPath;
     Handlers handlers;
-    bool cancelled = false;
+    platform::CancelToken token;
 };
 
 VideoThumbnailDesktop::VideoThumbnailDesktop(std::shared_ptr<platform::FrameExtractor> extractor)
@@ -30,7 +30,7 @@ VideoThumbnail::Cancel VideoThumbnailDesktop::createThumbnails(int count, QStrin
     run->videoPath = std::move(videoPath);
     run->handlers = std::move(handlers);
     extract(m_extractor, run);
-    return [run] { run->cancelled = true; };
+    return [run] { run->token.cancel(); };
 }
 
 QCoro::Task<void> VideoThumbnailDesktop::extract(
@@ -39,7 +39,7 @@ QCoro::Task<void> VideoThumbnailDesktop::extract(
     // Nothing is delivered inside createThumbnails itself.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    for (int i = 0; i < run->count && !run->cancelled; ++i) {
+    for (int i = 0; i < run->count && !run->token.isCancelled(); ++i) {
         if (!QFileInfo::exists(run->videoPath)) {
             break;
         }
@@ -47,7 +47,7 @@ QCoro::Task<void> VideoThumbnailDesktop::extract(
         try {
             const QString folder = PathUtils::getTempDirectory();
             const auto frame = co_await extractor->frameAtFraction(run->videoPath, double(i) / run->count);
-            if (run->cancelled) {
+            if (run->token.isCancelled()) {
                 co_return;
             }
             if (!frame || !frame->isValid()) {
@@ -69,11 +69,11 @@ QCoro::Task<void> VideoThumbnailDesktop::extract(
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
-        if (!error.isEmpty() && !run->cancelled && run->handlers.onError) {
+        if (!error.isEmpty() && !run->token.isCancelled() && run->handlers.onError) {
             run->handlers.onError(error);
         }
     }
-    if (!run->cancelled && run->handlers.onDone) {
+    if (!run->token.isCancelled() && run->handlers.onDone) {
         run->handlers.onDone();
     }
 }

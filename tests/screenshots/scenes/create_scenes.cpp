@@ -6,7 +6,7 @@
 #include "app/screens/view_desktop/filter_text_field.h"
 #include "app/services/video/video_entity.h"
 #include "platform/engine/navigation/navigator.h"
-#include "tests/screens/create/create_fakes.h"
+#include "tests/app/screens/create/create_fakes.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/screenshots/ui_scenes.h"
 

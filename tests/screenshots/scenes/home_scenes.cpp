@@ -1,14 +1,14 @@
 // Home, the upload task list, settings, the UI-language page, the auto-logout dialog, the
 // IP-restriction page and the alert page, on scripted services.
 
-#include "tests/home/home_fakes.h"
-#include "tests/pipeline/guard_fakes.h"
-#include "tests/pipeline/upload_fakes.h"
+#include "tests/app/screens/home/home_fakes.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/screenshots/ui_scenes.h"
-#include "tests/support/fake_auth_handler.h"
-#include "tests/support/fake_connectivity.h"
-#include "tests/support/fake_local_storage.h"
+#include "tests/support/fakes/fake_auth_handler.h"
+#include "tests/support/fakes/fake_connectivity.h"
+#include "tests/support/fakes/fake_local_storage.h"
+#include "tests/support/fakes/guard_fakes.h"
+#include "tests/support/fakes/upload_fakes.h"
 
 #include "app/screens/guard/alert_page_dialog.h"
 #include "app/screens/guard/auto_logout_dialog.h"

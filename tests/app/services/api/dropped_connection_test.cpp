@@ -1,0 +1,101 @@
+// A request whose connection closes before any answer must not be sent again by the transport: a
+// resent POST makes the service create a second workflow, activity record or report.
+
+#include "tests/app/services/api/localcloud_suite.h"
+
+#include "app/services/api/restful_workflow_api.h"
+#include "platform/cloud/http_exchange.h"
+#include "tests/support/await_task.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+
+#include <functional>
+
+using vandrel::test_support::awaitTask;
+
+namespace vandrel::rest_test {
+namespace {
+
+using namespace services;
+using platform::cloud::sendHttp;
+using platform::cloud::sendHttpStream;
+
+class DroppedConnectionTest : public LocalcloudSuite { };
+
+InitializeWorkflowParams workflowParams()
+{
+    InitializeWorkflowParams params;
+    params.group = QStringLiteral("ws-general");
+    params.organization = QStringLiteral("org-localcloud");
+    params.title = QStringLiteral("Changing a filter");
+    params.userToken = QStringLiteral("token");
+    params.video = QStringLiteral("https://storage.example.test/v.mp4");
+    return params;
+}
+
+// Sends one request to the path; true when an answer arrived.
+using Sender = std::function<QCoro::Task<bool>()>;
+
+struct Case {
+    const char* name;
+    QString path;
+    bool warmConnection;
+};
+
+TEST_F(DroppedConnectionTest, ARequestWithABodyIsSentOnceAndEndsInFailure)
+{
+    const std::vector<Case> cases = {
+        { "workflow creation", QStringLiteral("/api/v1/workflows/initialize"), false },
+        { "workflow creation on a kept-alive connection", QStringLiteral("/api/v1/workflows/initialize"), true },
+        { "cloud POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signUp"), false },
+        { "cloud POST on a kept-alive connection", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signUp"),
+            true },
+        { "streamed upload", QStringLiteral("/oss/bucket/a.mp4"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cloud().reset();
+        RestfulWorkflowApi workflows(config());
+        QNetworkAccessManager network;
+        QBuffer file;
+        file.setData(QByteArray(64 * 1024, 'v'));
+        const QUrl url(cloud().baseUrl() + c.path);
+        Sender send;
+        if (c.path.startsWith(QLatin1String("/api"))) {
+            send = [&]() -> QCoro::Task<bool> {
+                co_return (co_await workflows.initializeWorkflow(workflowParams())).has_value();
+            };
+        } else if (c.path.startsWith(QLatin1String("/oss"))) {
+            send = [&]() -> QCoro::Task<bool> {
+                file.open(QIODevice::ReadOnly);
+                const auto response = co_await sendHttpStream(network, QNetworkRequest(url), "PUT", &file);
+                file.close();
+                co_return response.answered();
+            };
+        } else {
+            send = [&]() -> QCoro::Task<bool> {
+                QNetworkRequest request(url);
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+                co_return (co_await sendHttp(network, request, "POST", R"({"returnSecureToken":true})")).answered();
+            };
+        }
+        const Json answer = Json { { "path", c.path.toStdString() }, { "status", 200 },
+            { "body", Json { { "success", true }, { "item", Json { { "id", "wf-1" } } } } } };
+        if (c.warmConnection) {
+            fault(answer);
+            ASSERT_TRUE(awaitTask(send(), "the warm-up request"));
+            cloud().clearFaults();
+            cloud().clearRequests();
+        }
+        Json dropped = { { "path", c.path.toStdString() }, { "close", true }, { "times", 1 } };
+        fault(dropped);
+        fault(answer);
+
+        EXPECT_FALSE(awaitTask(send(), "the dropped request"));
+        EXPECT_EQ(cloud().receivedRequests(c.path).size(), 1u);
+    }
+}
+
+} // namespace
+} // namespace vandrel::rest_test

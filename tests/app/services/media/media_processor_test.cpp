@@ -1,0 +1,278 @@
+#include "app/services/media/ffmpeg_media_processor_windows.h"
+#include "app/services/media/ffmpeg_setup.h"
+#include "app/services/utility/path_utils.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace vandrel::services;
+using namespace vandrel::test_support;
+
+namespace {
+
+// What one operation reported.
+struct Outcome {
+    int successes = 0;
+    int failures = 0;
+    double seconds = -1;
+    QString path;
+    std::optional<QString> message;
+    std::vector<double> progress;
+
+    int callbacks() const { return successes + failures; }
+};
+
+class MediaProcessorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_root = new QTemporaryDir;
+        ASSERT_TRUE(FFmpegSetup::installFromArchive(locationUnder(s_root->path()), nullptr));
+        makeClip(s_root->filePath("clip.mp4"), 3);
+        makeClip(s_root->filePath("long.mp4"), 40, "1280x720");
+        makeRawStream(s_root->filePath("raw.h264"), 2);
+        QFile text(s_root->filePath("notes.mp4"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("These are meeting notes, not a video.\n");
+        text.close();
+        QFile::copy(s_root->filePath("clip.mp4"), s_root->filePath(QString::fromUtf8("it's a \"clip\" – ünï.mp4")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_root;
+        s_root = nullptr;
+    }
+
+    static QString fixture(const QString& name) { return s_root->filePath(name); }
+    // FFmpeg already unpacked, no archive needed.
+    static FFmpegLocation installed() { return locationUnder(s_root->path(), "/nonexistent.zip"); }
+
+    CancelAction probe(MediaProcessor& processor, const QString& path, Outcome& outcome)
+    {
+        return processor.probeDuration(
+            path,
+            [&outcome](double seconds) {
+                ++outcome.successes;
+                outcome.seconds = seconds;
+            },
+            [&outcome](std::optional<QString> message) {
+                ++outcome.failures;
+                outcome.message = message;
+            });
+    }
+
+    CancelAction transcode(MediaProcessor& processor, const QString& path, double duration, Outcome& outcome,
+        std::function<void()> onFirstProgress = {})
+    {
+        return processor.transcodeVideo(
+            path, duration,
+            [&outcome, onFirstProgress](double fraction) {
+                outcome.progress.push_back(fraction);
+                if (outcome.progress.size() == 1 && onFirstProgress) {
+                    onFirstProgress();
+                }
+            },
+            [&outcome](QString output) {
+                ++outcome.successes;
+                outcome.path = output;
+            },
+            [&outcome](std::optional<QString> message) {
+                ++outcome.failures;
+                outcome.message = message;
+            });
+    }
+
+    static bool settle(const Outcome& outcome, int timeout = 60000)
+    {
+        return QTest::qWaitFor([&] { return outcome.callbacks() > 0; }, timeout);
+    }
+
+    QStringList videosInTemp() const { return QDir(PathUtils::getTempDirectory()).entryList({ "*.mp4" }, QDir::Files); }
+
+    static QTemporaryDir* s_root;
+    TempHome m_home;
+};
+
+QTemporaryDir* MediaProcessorTest::s_root = nullptr;
+
+TEST_F(MediaProcessorTest, ProbeReadsTheContainerDurationOnly)
+{
+    FFmpegMediaProcessorWindows processor(installed());
+    const struct {
+        const char* name;
+        QString path;
+        std::optional<double> seconds;
+    } cases[] = {
+        { "clip", fixture("clip.mp4"), 3.0 },
+        { "blanks, quotes and letters beyond ASCII", fixture(QString::fromUtf8("it's a \"clip\" – ünï.mp4")), 3.0 },
+        { "text file named .mp4", fixture("notes.mp4"), std::nullopt },
+        { "raw stream without container duration", fixture("raw.h264"), std::nullopt },
+        { "missing file", fixture("missing.mp4"), std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome;
+        probe(processor, c.path, outcome);
+        ASSERT_TRUE(settle(outcome));
+        QTest::qWait(50);
+        EXPECT_EQ(outcome.callbacks(), 1);
+        if (c.seconds) {
+            EXPECT_EQ(outcome.successes, 1);
+            EXPECT_NEAR(outcome.seconds, *c.seconds, 0.1);
+        } else {
+            EXPECT_EQ(outcome.failures, 1);
+            EXPECT_EQ(outcome.message, std::nullopt);
+        }
+    }
+}
+
+TEST_F(MediaProcessorTest, TranscodeMakesH264AndAacWithProgressUpToOne)
+{
+    FFmpegMediaProcessorWindows processor(installed());
+    const struct {
+        const char* name;
+        double duration;
+    } cases[] = {
+        { "probed duration", 3.0 },
+        // A duration shorter than the video: the fraction is capped, never above 1.
+        { "shorter duration", 1.5 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome;
+        transcode(processor, fixture("clip.mp4"), c.duration, outcome);
+        ASSERT_TRUE(settle(outcome));
+        ASSERT_EQ(outcome.successes, 1) << (outcome.message ? outcome.message->toStdString() : "no message");
+        EXPECT_EQ(QFileInfo(outcome.path).absolutePath(), PathUtils::getTempDirectory());
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.mp4$")
+                        .match(QFileInfo(outcome.path).fileName())
+                        .hasMatch());
+        EXPECT_EQ(streamsOf(outcome.path), QStringList({ "video:h264", "audio:aac" }));
+        ASSERT_FALSE(outcome.progress.empty());
+        for (const auto fraction : outcome.progress) {
+            EXPECT_GE(fraction, 0.0);
+            EXPECT_LE(fraction, 1.0);
+        }
+        EXPECT_TRUE(std::is_sorted(outcome.progress.begin(), outcome.progress.end()));
+        EXPECT_GE(outcome.progress.back(), 0.99);
+    }
+    EXPECT_EQ(videosInTemp().size(), 2) << "every transcode writes its own file";
+    Outcome shortest;
+    transcode(processor, fixture("clip.mp4"), 1.5, shortest);
+    ASSERT_TRUE(settle(shortest));
+    EXPECT_EQ(shortest.progress.back(), 1.0);
+}
+
+TEST_F(MediaProcessorTest, TranscodeOfWhatIsNoVideoFailsWithoutMessage)
+{
+    FFmpegMediaProcessorWindows processor(installed());
+    Outcome outcome;
+    transcode(processor, fixture("notes.mp4"), 3.0, outcome);
+    ASSERT_TRUE(settle(outcome));
+    QTest::qWait(50);
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.successes, 0);
+    EXPECT_EQ(outcome.message, std::nullopt);
+    EXPECT_TRUE(videosInTemp().isEmpty()) << videosInTemp().join(' ').toStdString();
+}
+
+TEST_F(MediaProcessorTest, WithoutFFmpegBothOperationsSayItIsMissing)
+{
+    QTemporaryDir nothing;
+    FFmpegMediaProcessorWindows processor(locationUnder(nothing.path(), nothing.filePath("none.zip")));
+    Outcome probed;
+    Outcome transcoded;
+    probe(processor, fixture("clip.mp4"), probed);
+    transcode(processor, fixture("clip.mp4"), 3.0, transcoded);
+    EXPECT_EQ(probed.callbacks() + transcoded.callbacks(), 0) << "never from inside the call";
+    ASSERT_TRUE(settle(probed));
+    ASSERT_TRUE(settle(transcoded));
+    EXPECT_EQ(probed.message, QString("Missing FFmpeg component"));
+    EXPECT_EQ(transcoded.message, QString("Missing FFmpeg component"));
+    EXPECT_EQ(probed.failures + transcoded.failures, 2);
+}
+
+TEST_F(MediaProcessorTest, CancelBeforeTheSetUpFinishedStartsNothing)
+{
+    QTemporaryDir fresh;
+    FFmpegMediaProcessorWindows processor(locationUnder(fresh.path()));
+    ASSERT_FALSE(processor.setup().result().has_value());
+    Outcome probed;
+    Outcome transcoded;
+    probe(processor, fixture("clip.mp4"), probed)();
+    transcode(processor, fixture("clip.mp4"), 3.0, transcoded)();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor.setup().result().has_value(); }, 60000));
+    EXPECT_EQ(processor.setup().result(), true);
+    QTest::qWait(500);
+    EXPECT_EQ(probed.callbacks(), 0);
+    EXPECT_EQ(transcoded.callbacks(), 0);
+    EXPECT_TRUE(transcoded.progress.empty());
+    EXPECT_TRUE(videosInTemp().isEmpty());
+    EXPECT_TRUE(processesMentioning(fixture("clip.mp4")).isEmpty());
+}
+
+TEST_F(MediaProcessorTest, CancelDuringATranscodeKillsFFmpegAndCallsNothingMore)
+{
+    // An input that never ends, fed through a pipe by a second FFmpeg under another name: only a
+    // kill ends this transcode, so the margin below can suit a busy machine without letting a
+    // transcode that merely ran to its end pass.
+    QTemporaryDir dir;
+    const auto endless = dir.filePath("endless.ts");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(endless).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(endless, dir.filePath("feed")));
+    QProcess source;
+    source.start("ffmpeg",
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-c:v", "libx264", "-preset",
+            "ultrafast", "-f", "mpegts", dir.filePath("feed") });
+    ASSERT_TRUE(source.waitForStarted());
+
+    FFmpegMediaProcessorWindows processor(installed());
+    Outcome outcome;
+    CancelAction cancel;
+    cancel = transcode(processor, endless, 40.0, outcome, [&] { cancel(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.progress.empty(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(endless).isEmpty(); }, 10000)) << "ffmpeg still runs";
+    QTest::qWait(500);
+    EXPECT_EQ(outcome.callbacks(), 0);
+    EXPECT_EQ(outcome.progress.size(), 1u);
+    // The partly written copy goes with the cancelled transcode.
+    EXPECT_TRUE(videosInTemp().isEmpty()) << videosInTemp().join(' ').toStdString();
+    cancel(); // a second call is harmless
+    source.kill();
+    source.waitForFinished();
+}
+
+TEST_F(MediaProcessorTest, CancelledProbeDropsItsResult)
+{
+    FFmpegMediaProcessorWindows processor(installed());
+    Outcome outcome;
+    const auto cancel = probe(processor, fixture("long.mp4"), outcome);
+    // Cancel from the event loop as soon as ffprobe is seen running.
+    bool probing = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!processesMentioning(fixture("long.mp4")).isEmpty()) {
+            probing = true;
+            watch.stop();
+            cancel();
+        }
+    });
+    watch.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probing; }, 5000));
+    // ffprobe is left to finish; its result goes nowhere.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(outcome.callbacks(), 0);
+}
+
+} // namespace

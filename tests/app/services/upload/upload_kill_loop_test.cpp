@@ -1,0 +1,187 @@
+// The program killed again and again at random moments of the upload road: every task still ends
+// as a workflow, no FFmpeg outlives a kill, and the next start leaves nothing unreferenced behind.
+#include "app/services/utility/path_utils.h"
+#include "tests/app/services/upload/clip_fixture.h"
+#include "tests/app/services/upload/upload_road_stack.h"
+#include "tests/support/await_task.h"
+#include "tests/support/localcloud_process.h"
+#include "tests/support/temp_home.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using vandrel::test_support::awaitTask;
+
+using namespace vandrel::services;
+using namespace vandrel::test_support;
+
+namespace {
+
+constexpr int kKills = 20;
+constexpr const char* kFlavor = "GlobalDev";
+
+// Command lines of live processes that mention the text (a zombie has none).
+QStringList processesMentioning(const QString& text)
+{
+    QStringList found;
+    for (const auto& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly)) {
+            const auto line = QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
+            if (line.contains(text)) {
+                found << line;
+            }
+        }
+    }
+    return found;
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files << it.next();
+    }
+    return files;
+}
+
+class UploadKillLoop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_configPath = m_cloud.flavorConfigPath(kFlavor);
+        auto stack = UploadRoadStack::build(kFlavor, m_configPath);
+        stack->signIn(m_cloud.editor().email, m_cloud.editor().password);
+    }
+
+    UploadTask task(int number)
+    {
+        const QString name = QStringLiteral("Task %1").arg(number);
+        const QString video = QDir(m_home.path()).filePath(name + ".mp4");
+        EXPECT_TRUE(makeClip(video, 2.0));
+        const QString image = QDir(m_home.path()).filePath(name + ".jpg");
+        QFile thumbnail(image);
+        EXPECT_TRUE(thumbnail.open(QIODevice::WriteOnly));
+        return UploadTask { .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+            .name = name,
+            .languageId = "en-us",
+            .workspaceId = "ws-general",
+            .workspaceIsPrivate = false,
+            .video = video,
+            .image = image,
+            .isCamera = false,
+            .deleteVideo = false,
+            .enableAIToolkit = false };
+    }
+
+    // A start of the program in this process: the queue as the next start finds it. Keeps a few
+    // tasks unfinished, so that the program is still on the road when the kill comes.
+    void startAndTopUp()
+    {
+        constexpr int kUnfinished = 3;
+        auto stack = UploadRoadStack::build(kFlavor, m_configPath);
+        stack->open();
+        const auto& queued = stack->queue->tasks();
+        QList<UploadTask> added;
+        for (auto unfinished
+             = std::count_if(queued.begin(), queued.end(), [](const auto& t) { return !t->isFinish(); });
+             unfinished < kUnfinished; ++unfinished) {
+            added << task(++m_added);
+            m_ids << added.last().id;
+        }
+        if (!added.isEmpty()) {
+            awaitTask(stack->queue->addTasks(added), "addTasks");
+        }
+    }
+
+    QProcess* startProgram()
+    {
+        auto* program = new QProcess();
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->start(qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/upload_road_child", { kFlavor, m_configPath });
+        return program;
+    }
+
+    TempHome m_home;
+    LocalcloudProcess m_cloud;
+    QString m_configPath;
+    QStringList m_ids;
+    int m_added = 0;
+};
+
+TEST_F(UploadKillLoop, EveryTaskSurvivesTwentyKillsAndNothingIsLeftBehind)
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("random seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+
+    // A run that finished its queue before the kill came counts as no kill.
+    QStringList early;
+    for (int kills = 0, runs = 0; kills < kKills; ++runs) {
+        ASSERT_LT(runs, 4 * kKills) << "runs that ended by themselves, with their exit codes: "
+                                    << early.join(' ').toStdString();
+        startAndTopUp();
+        std::unique_ptr<QProcess> program(startProgram());
+        ASSERT_TRUE(program->waitForStarted(10000));
+        // From the program's start (session restore, queue load) to well into a task's road.
+        QTest::qWait(int(random.bounded(50, 1500)));
+        if (program->state() == QProcess::NotRunning) {
+            early << QString::number(program->exitCode());
+            continue;
+        }
+        program->kill();
+        program->waitForFinished(10000);
+        ASSERT_EQ(program->state(), QProcess::NotRunning);
+        ++kills;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(m_home.path()).isEmpty(); }, 1000))
+            << "kill " << kills << " left " << processesMentioning(m_home.path()).join('\n').toStdString();
+    }
+
+    // The last start runs the queue to its end.
+    startAndTopUp();
+    std::unique_ptr<QProcess> last(startProgram());
+    ASSERT_TRUE(last->waitForFinished(120000));
+    EXPECT_EQ(last->exitCode(), 0);
+
+    // And the next start finds every task succeeded and nothing in the temporary folder that a task
+    // still refers to.
+    auto stack = UploadRoadStack::build(kFlavor, m_configPath);
+    stack->open();
+    QSet<QString> created;
+    const auto state = m_cloud.state();
+    for (const auto& workflow : state["workflows"]) {
+        created.insert(QString::fromStdString(workflow["id"].get<std::string>()));
+    }
+    QStringList stored;
+    QSet<QString> referenced;
+    for (const auto& queued : stack->queue->tasks()) {
+        stored << queued->id;
+        EXPECT_TRUE(queued->succeed) << queued->name.toStdString();
+        EXPECT_TRUE(queued->workflowId && created.contains(*queued->workflowId)) << queued->name.toStdString();
+        if (queued->videoTranscoded && !queued->succeed) {
+            referenced.insert(*queued->videoTranscoded);
+        }
+    }
+    EXPECT_EQ(stored, m_ids);
+    QStringList unreferenced;
+    for (const auto& file : filesBelow(PathUtils::getTempDirectory())) {
+        if (!referenced.contains(file)) {
+            unreferenced << file;
+        }
+    }
+    EXPECT_TRUE(unreferenced.isEmpty()) << unreferenced.join('\n').toStdString();
+    EXPECT_TRUE(processesMentioning(m_home.path()).isEmpty());
+}
+
+} // namespace

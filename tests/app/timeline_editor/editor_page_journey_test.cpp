@@ -1,0 +1,280 @@
+// The editor page on a real navigator, real player and real FFmpeg, driven as a user would, with
+// this test standing in for the create page that opens it and takes its result.
+
+#include "app/services/config/app_config.h"
+#include "app/services/localization/localization.h"
+#include "app/services/locator/service_locator.h"
+#include "app/services/media/ffmpeg_media_processor_windows.h"
+#include "app/services/video/video_entity.h"
+#include "app/services/video/video_thumbnail_desktop.h"
+#include "app/timeline_editor/ffmpeg_media_processor_windows.h"
+#include "app/timeline_editor/preference_local_storage.h"
+#include "app/timeline_editor/synchronized_video_timeline.h"
+#include "app/timeline_editor/vandrel_capture_video_editor.h"
+#include "app/timeline_editor/video_editor_page.h"
+#include "app/timeline_editor/video_editor_page_state.h"
+#include "app/timeline_editor/video_thumbnail_bar.h"
+#include "app/timeline_editor/video_timeline_bar.h"
+#include "platform/engine/navigation/navigator.h"
+#include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
+#include "tests/app/timeline_editor/editor_test_env.h"
+#include "tests/support/await_task.h"
+#include "tests/support/frame_numbered_clip.h"
+#include "tests/support/temp_home.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using vandrel::test_support::awaitTask;
+
+using namespace vandrel;
+using namespace vandrel::timeline_editor;
+using namespace vandrel::test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// Passes every command to the real processor and notes, at each progress report, the frame count
+// the processing dialog shows.
+class WatchedProcessor : public MediaProcessor {
+public:
+    WatchedProcessor(MediaProcessor& real, engine::Navigator& navigator)
+        : m_real(real)
+        , m_navigator(navigator)
+    {
+    }
+    QCoro::Task<MediaResult> edgeCut(bool keepTail, Progress progress, QString input, double seconds) override
+    {
+        co_return co_await m_real.edgeCut(keepTail, watch(progress), input, seconds);
+    }
+    QCoro::Task<MediaResult> middleCut(Progress progress, QString input, double end, double start) override
+    {
+        co_return co_await m_real.middleCut(watch(progress), input, end, start);
+    }
+    QCoro::Task<MediaResult> extractThumbnail(int width, QString input, double seconds) override
+    {
+        co_return co_await m_real.extractThumbnail(width, input, seconds);
+    }
+    void cancel() override { m_real.cancel(); }
+
+    QList<int> shownFrames;
+
+private:
+    Progress watch(Progress progress)
+    {
+        return [this, progress](int frame) {
+            progress(frame);
+            if (auto* label = m_navigator.findChild<QLabel*>("ffmpeg_loading_dialog__frames")) {
+                shownFrames << label->text().toInt();
+            }
+        };
+    }
+
+    MediaProcessor& m_real;
+    engine::Navigator& m_navigator;
+};
+
+} // namespace
+
+class EditorPageJourney : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_root = new QTemporaryDir;
+        s_processor = new FFmpegMediaProcessorWindows(editorFFmpegLocation(s_root->path()));
+        s_clip = s_root->filePath("numbered clip.mp4");
+        makeFrameNumberedClip(s_clip, 12.0);
+        const auto source = qEnvironmentVariable("VANDREL_SOURCE_DIR");
+        services::Localization::instance().initialize({ services::AppConfig::supportedLocales(),
+            { source + "/assets/translations", source + "/assets/timeline_editor/translations" },
+            services::AppLocale { "en", {} }, services::AppLocale { "en", {} }, QString() });
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_processor;
+        delete s_root;
+    }
+
+    EditorPageJourney()
+        : m_watched(*s_processor, m_navigator)
+        , m_storage(m_home.path() + "/prefs.json")
+    {
+        m_navigator.resize(960, 540);
+        m_navigator.push(new QWidget);
+        m_navigator.show();
+    }
+
+    // Opens the editor as the create page does and waits until its video is ready.
+    QCoro::Task<std::optional<VideoEditorResult>> openEditor()
+    {
+        VideoEditorPage::Options options;
+        options.processor = &m_watched;
+        options.freeBytes = [this]() -> QCoro::Task<qint64> { co_return m_freeBytes; };
+        options.storage = &m_storage;
+        m_page = new VideoEditorPage(s_clip, options);
+        auto task = VandrelCaptureVideoEditor::open(m_navigator, new VandrelCaptureVideoEditor(m_page));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_page->state().isPlayerReady(); }, 15000));
+        QTest::qWait(50);
+        return task;
+    }
+
+    template <typename T = QAbstractButton> T* control(const QString& name)
+    {
+        auto* widget = m_navigator.findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    void click(const QString& name)
+    {
+        auto* button = control(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        button->click();
+    }
+
+    // Drags the ruler so the playhead lands on the time (48 px a second at the start zoom).
+    void dragTo(Duration position)
+    {
+        auto* ruler = m_page->timelineView()->ruler();
+        const double from = m_page->state().timelineNotifier().value().millisecondsToScrollOffset(
+            wholeMilliseconds(m_page->state().positionNotifier().value()));
+        const double to
+            = m_page->state().timelineNotifier().value().millisecondsToScrollOffset(wholeMilliseconds(position));
+        const QPoint start(ruler->width() / 2, 10);
+        QTest::mousePress(ruler, Qt::LeftButton, {}, start);
+        QTest::mouseMove(ruler, start - QPoint(int((to - from) / 2), 0));
+        QTest::mouseMove(ruler, start - QPoint(int(to - from), 0));
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, start - QPoint(int(to - from), 0));
+        QTest::qWait(20);
+    }
+
+    // Taps the strip under the playhead, selecting the clip there, and waits for the menu.
+    void tapStripAtPlayhead()
+    {
+        auto* strip = m_page->timelineView()->strip();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2 + 2, VideoThumbnailBar::kTop + 30));
+        QTest::qWait(300);
+    }
+
+    TempHome m_home;
+    engine::Navigator m_navigator;
+    WatchedProcessor m_watched;
+    PreferenceLocalStorage m_storage;
+    qint64 m_freeBytes = 100'000 * kMiB;
+    VideoEditorPage* m_page = nullptr;
+
+    static QTemporaryDir* s_root;
+    static FFmpegMediaProcessorWindows* s_processor;
+    static QString s_clip;
+};
+
+QTemporaryDir* EditorPageJourney::s_root = nullptr;
+FFmpegMediaProcessorWindows* EditorPageJourney::s_processor = nullptr;
+QString EditorPageJourney::s_clip;
+
+TEST_F(EditorPageJourney, SplitDeleteAndSaveHandsTheCutBackToTheCreatePage)
+{
+    auto result = openEditor();
+    // The back action leaves the editor open.
+    m_navigator.handleBackAction();
+    EXPECT_EQ(m_navigator.routeCount(), 2);
+
+    tapStripAtPlayhead();
+    EXPECT_EQ(m_page->state().videoEntity().selectIndex(), 0);
+    dragTo(3s);
+    click("editor__video_editing_menu__split_button");
+    dragTo(6s);
+    tapStripAtPlayhead();
+    click("editor__video_editing_menu__split_button");
+    ASSERT_EQ(m_page->state().videoEntity().splitPoints(), (QList<Duration> { 3s, 6s }));
+    tapStripAtPlayhead();
+    dragTo(4500ms);
+    tapStripAtPlayhead();
+    ASSERT_EQ(m_page->state().videoEntity().selectIndex(), 1);
+
+    click("editor__video_editing_menu__delete_button");
+    EXPECT_TRUE(m_navigator.overlayExists("ffmpeg_loading_dialog"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->state().videoEntity().file() != s_clip; }, 30000));
+    EXPECT_FALSE(m_navigator.overlayExists("ffmpeg_loading_dialog"));
+    ASSERT_FALSE(m_watched.shownFrames.isEmpty());
+    EXPECT_GT(m_watched.shownFrames.last(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->state().isPlayerReady(); }, 15000));
+
+    click("editor__save_button");
+    const auto saved = awaitTask(std::move(result), "result");
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saved->file);
+    EXPECT_NE(*saved->file, s_clip);
+    const auto runs = runsOf(readFrameNumbers(*saved->file));
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].first, 0);
+    EXPECT_NEAR(runs[0].last, 89, 30);
+    EXPECT_NEAR(runs[1].first, 180, 30);
+    EXPECT_EQ(runs[1].last, 359);
+
+    // As the create page does: a new entry with the edited file and its own thumbnails.
+    auto entry = std::make_shared<services::VideoEntity>(true, *saved->file,
+        services::VideoEntity::Services {
+            std::make_shared<services::FFmpegMediaProcessorWindows>(editorFFmpegLocation(s_root->path())), nullptr,
+            std::make_shared<services::VideoThumbnailDesktop>(std::make_shared<platform::FFmpegFrameExtractor>(
+                QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"))) });
+    awaitTask(entry->createThumbnails(), "createThumbnails");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& thumbnails = entry->info().value().thumbnails();
+            return thumbnails && thumbnails->size() == services::VideoEntity::numberOfThumbnails;
+        },
+        30000));
+    EXPECT_NEAR(*entry->info().value().duration(), runs[0].count() / 30.0 + runs[1].count() / 30.0, 0.2);
+    EXPECT_TRUE(QFile::exists(s_clip));
+}
+
+TEST_F(EditorPageJourney, CancellingTheProcessingDialogLeavesThePageAsItWas)
+{
+    auto result = openEditor();
+    tapStripAtPlayhead();
+    dragTo(4s);
+    click("editor__video_editing_menu__split_button");
+    const auto before = m_page->state().videoEntity().splitPoints();
+    click("editor__video_editing_menu__delete_button");
+    ASSERT_TRUE(m_navigator.overlayExists("ffmpeg_loading_dialog"));
+    click("ffmpeg_loading_dialog__cancel_button");
+    EXPECT_FALSE(m_navigator.overlayExists("ffmpeg_loading_dialog"));
+    QTest::qWait(300);
+    EXPECT_EQ(m_page->state().videoEntity().file(), s_clip);
+    EXPECT_EQ(m_page->state().videoEntity().splitPoints(), before);
+    EXPECT_EQ(m_navigator.findChild<QWidget*>("message_dialog"), nullptr);
+    EXPECT_TRUE(filesInTempFolder(m_home.path()).filter(".mp4").isEmpty());
+
+    // Cancel after edits asks first; "No" keeps the editor, "Yes" leaves it with nothing.
+    click("editor__cancel_button");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, 2000));
+    click("message_dialog__cancel_button");
+    QTest::qWait(50);
+    EXPECT_EQ(m_navigator.routeCount(), 2);
+    click("editor__cancel_button");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, 2000));
+    click("message_dialog__ok_button");
+    EXPECT_EQ(awaitTask(std::move(result), "result"), std::nullopt);
+}
+
+TEST_F(EditorPageJourney, LowFreeSpaceShowsError700AndTheEditorStays)
+{
+    m_freeBytes = 100 * kMiB;
+    auto result = openEditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, 2000));
+    EXPECT_EQ(control<QLabel>("message_dialog__title")->text(), QStringLiteral("Error 700"));
+    EXPECT_EQ(control<QLabel>("message_dialog__message")->text(),
+        services::translate(QStringLiteral("error_700_not_enough_disk_space")));
+    click("message_dialog__ok_button");
+    QTest::qWait(50);
+    EXPECT_EQ(m_navigator.routeCount(), 2);
+    click("editor__cancel_button");
+    EXPECT_EQ(awaitTask(std::move(result), "result"), std::nullopt);
+}
