@@ -86,6 +86,7 @@ std::uint64_t ControlPlane::record(const httplib::Request& request)
     entry["bodySize"] = request.body.size();
     entry["bodyTruncated"] = truncated;
     entry["remoteAddr"] = request.remote_addr;
+    entry["remotePort"] = request.remote_port;
     entry["time"] = static_cast<std::int64_t>(std::time(nullptr));
 
     std::lock_guard lock(m_mutex);

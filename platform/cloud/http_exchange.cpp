@@ -3,6 +3,8 @@
 #include "platform/cloud/one_shot_body.h"
 
 #include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTimer>
 
@@ -161,6 +163,18 @@ QNetworkReply* sendOnce(QNetworkAccessManager& network, QNetworkRequest request,
     return reply;
 }
 
+// A request that may not be sent twice goes over a connection of its own: a kept-alive connection of
+// the shared pool may have been closed by the service while it sat idle, and the request would then
+// fail without ever having reached it.
+std::unique_ptr<QNetworkAccessManager> ownConnection(const QNetworkAccessManager& network)
+{
+    auto own = std::make_unique<QNetworkAccessManager>();
+    own->setProxy(network.proxy());
+    own->setRedirectPolicy(network.redirectPolicy());
+    own->setStrictTransportSecurityEnabled(network.isStrictTransportSecurityEnabled());
+    return own;
+}
+
 HttpResponse cancelledBeforeSending()
 {
     HttpResponse response;
@@ -178,8 +192,10 @@ QCoro::Task<HttpResponse> sendHttp(
         co_return cancelledBeforeSending();
     }
     QNetworkReply* reply = nullptr;
+    std::unique_ptr<QNetworkAccessManager> own;
     if (!mayBeResent(verb)) {
-        reply = sendOnce(network, request, verb, std::make_unique<OneShotBody>(std::move(body)), options);
+        own = ownConnection(network);
+        reply = sendOnce(*own, request, verb, std::make_unique<OneShotBody>(std::move(body)), options);
     } else if (verb == "GET" && body.isEmpty()) {
         reply = network.get(prepared(request, options));
     } else {
@@ -194,7 +210,8 @@ QCoro::Task<HttpResponse> sendHttpStream(
     if (options.cancel && options.cancel->isCancelled()) {
         co_return cancelledBeforeSending();
     }
-    QNetworkReply* reply = sendOnce(network, request, verb, std::make_unique<OneShotBody>(body), options);
+    const auto own = ownConnection(network);
+    QNetworkReply* reply = sendOnce(*own, request, verb, std::make_unique<OneShotBody>(body), options);
     co_return co_await awaitReply(reply, std::move(options));
 }
 

@@ -75,7 +75,8 @@ public:
     // Requests received (not counting the control path), oldest first, optionally only those whose
     // path starts with pathPrefix. Each entry: "seq", "method", "path", "query" (object), "headers"
     // (object, names as sent), "body" (text; "bodyBase64" instead when it is not UTF-8), "bodySize",
-    // "bodyTruncated" (bodies are kept up to 1 MiB), "remoteAddr", "time", "status".
+    // "bodyTruncated" (bodies are kept up to 1 MiB), "remoteAddr", "remotePort" (which connection),
+    // "time", "status".
     Json receivedRequests(const QString& pathPrefix = {}) const;
     void clearRequests();
 

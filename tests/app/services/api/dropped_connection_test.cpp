@@ -97,5 +97,27 @@ TEST_F(DroppedConnectionTest, ARequestWithABodyIsSentOnceAndEndsInFailure)
     }
 }
 
+// The other side of sending once: a request with a body never rides a kept-alive connection, which the
+// service may let go just as the request starts, and the request would then fail without having
+// reached it. It gets a connection of its own; a GET may reuse one.
+TEST_F(DroppedConnectionTest, ARequestWithABodyGoesOverAConnectionOfItsOwn)
+{
+    cloud().reset();
+    QNetworkAccessManager network;
+    const QUrl url(cloud().baseUrl() + QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signUp"));
+    fault(Json { { "path", url.path().toStdString() }, { "status", 200 }, { "body", Json::object() } });
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    for (const char* verb : { "GET", "GET", "POST", "POST" }) {
+        const QByteArray body = QByteArray(verb) == "POST" ? R"({"returnSecureToken":true})" : QByteArray();
+        ASSERT_TRUE(awaitTask(sendHttp(network, request, verb, body), verb).answered());
+    }
+    const Json requests = cloud().receivedRequests(url.path());
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[1]["remotePort"], requests[0]["remotePort"]);
+    EXPECT_NE(requests[2]["remotePort"], requests[1]["remotePort"]);
+    EXPECT_NE(requests[3]["remotePort"], requests[2]["remotePort"]);
+}
+
 } // namespace
 } // namespace vandrel::rest_test
