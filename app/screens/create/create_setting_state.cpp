@@ -181,15 +181,21 @@ void CreateSettingState::replaceEntry(int position, std::shared_ptr<VideoEntity>
     m_videoEntities[position] = std::move(entity);
 }
 
+QCoro::Task<bool> CreateSettingState::beginAwaitedAction()
+{
+    m_busy = true;
+    QPointer<CreateSettingState> self = this;
+    co_await m_view->dismissKeyboard();
+    co_return !self.isNull();
+}
+
 QCoro::Task<> CreateSettingState::galleryPress()
 {
     if (!canAddVideos()) {
         co_return;
     }
-    m_busy = true;
     QPointer<CreateSettingState> self = this;
-    co_await m_view->dismissKeyboard();
-    if (!self) {
+    if (!co_await beginAwaitedAction()) {
         co_return;
     }
     const Services services = m_services;
@@ -220,10 +226,8 @@ QCoro::Task<> CreateSettingState::editPress()
     if (!mayAct() || m_videoEntities.isEmpty()) {
         co_return;
     }
-    m_busy = true;
     QPointer<CreateSettingState> self = this;
-    co_await m_view->dismissKeyboard();
-    if (!self) {
+    if (!co_await beginAwaitedAction()) {
         co_return;
     }
     const Services services = m_services;
@@ -289,10 +293,8 @@ QCoro::Task<> CreateSettingState::onBackKey()
     if (!mayAct()) {
         co_return;
     }
-    m_busy = true;
     QPointer<CreateSettingState> self = this;
-    co_await m_view->dismissKeyboard();
-    if (!self) {
+    if (!co_await beginAwaitedAction()) {
         co_return;
     }
     const auto answer = co_await m_view->confirmCancel();
@@ -355,10 +357,8 @@ QCoro::Task<> CreateSettingState::workspaceGroupPress()
     if (!mayAct() || m_workspaceGroups.isEmpty()) {
         co_return;
     }
-    m_busy = true;
     QPointer<CreateSettingState> self = this;
-    co_await m_view->dismissKeyboard();
-    if (!self) {
+    if (!co_await beginAwaitedAction()) {
         co_return;
     }
     const auto groups = m_workspaceGroups;
@@ -388,10 +388,8 @@ QCoro::Task<> CreateSettingState::workspacePress()
     if (!mayAct() || m_workspaces.isEmpty()) {
         co_return;
     }
-    m_busy = true;
     QPointer<CreateSettingState> self = this;
-    co_await m_view->dismissKeyboard();
-    if (!self) {
+    if (!co_await beginAwaitedAction()) {
         co_return;
     }
     const auto workspaces = m_workspaces;
@@ -418,10 +416,8 @@ QCoro::Task<> CreateSettingState::languagePress()
     if (!mayAct() || m_workflowLanguages.isEmpty()) {
         co_return;
     }
-    m_busy = true;
     QPointer<CreateSettingState> self = this;
-    co_await m_view->dismissKeyboard();
-    if (!self) {
+    if (!co_await beginAwaitedAction()) {
         co_return;
     }
     const auto languages = m_workflowLanguages;

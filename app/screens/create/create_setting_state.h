@@ -126,6 +126,9 @@ signals:
     void nameTextReplaced(const QString& text);
 
 private:
+    // Marks the page busy for an awaited action and takes the keyboard focus away first; false when
+    // the page went meanwhile.
+    QCoro::Task<bool> beginAwaitedAction();
     void select(int position);
     void replaceEntry(int position, std::shared_ptr<services::VideoEntity> entity);
     void deleteEntry(const std::shared_ptr<services::VideoEntity>& entity);

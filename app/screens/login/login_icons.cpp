@@ -9,11 +9,6 @@
 
 namespace vandrel::screens::login_icons {
 
-QPixmap chevronLeft(int size, const QColor& color)
-{
-    return icons::chevronRight(size, color).transformed(QTransform().scale(-1, 1));
-}
-
 QPixmap eye(int size, const QColor& color, bool crossedOut)
 {
     const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;

@@ -5,7 +5,6 @@
 
 namespace vandrel::screens::login_icons {
 
-QPixmap chevronLeft(int size, const QColor& color);
 // The password toggle: an open eye while the password shows, crossed out while it is masked.
 QPixmap eye(int size, const QColor& color, bool crossedOut);
 

@@ -6,6 +6,7 @@
 #include "app/screens/view_common/app_colors.h"
 #include "app/screens/view_common/button_caption.h"
 #include "app/screens/view_common/error_dialog.h"
+#include "app/screens/view_common/icons.h"
 #include "app/screens/view_common/message_dialog.h"
 #include "app/screens/view_common/progress_dialog.h"
 #include "app/screens/view_common/semantics.h"
@@ -53,7 +54,7 @@ LoginPage::LoginPage(const QString& objectName, const QString& title, const QStr
         auto* barLayout = new QHBoxLayout(bar);
         barLayout->setContentsMargins(8, 0, 8, 0);
         auto* back = new QPushButton;
-        back->setIcon(login_icons::chevronLeft(24, colors::black()));
+        back->setIcon(icons::chevronLeft(24, colors::black()));
         back->setIconSize(QSize(24, 24));
         back->setFlat(true);
         back->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "app/screens/settings/setting_select_ui_language_state.h"
 #include "app/screens/view_common/app_bar.h"
 #include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/icons.h"
 #include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/screens/view_common/tap_area.h"
@@ -79,7 +80,7 @@ void SettingSelectUiLanguagePage::refresh()
         if (entry.isCurrent) {
             auto* check = new QLabel(row);
             setSemanticsLabel(check, QStringLiteral("setting_select_ui_language_page__check"));
-            check->setPixmap(page_icons::check(20, colors::blue()));
+            check->setPixmap(icons::check(20, colors::blue()));
             line->addWidget(check);
         }
         const auto locale = entry.locale;

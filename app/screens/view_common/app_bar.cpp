@@ -1,6 +1,7 @@
 #include "app/screens/view_common/app_bar.h"
 
 #include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/icons.h"
 #include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
 
@@ -19,7 +20,7 @@ AppBar::AppBar(const QString& backLabel, QWidget* parent)
     layout->setContentsMargins(8, 0, 8, 0);
     m_back = new QToolButton(this);
     setSemanticsLabel(m_back, backLabel);
-    m_back->setIcon(page_icons::chevronLeft(28, colors::black()));
+    m_back->setIcon(icons::chevronLeft(28, colors::black()));
     m_back->setIconSize(QSize(28, 28));
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);

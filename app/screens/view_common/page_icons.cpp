@@ -1,5 +1,7 @@
 #include "app/screens/view_common/page_icons.h"
 
+#include "app/screens/view_common/icons.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -137,14 +139,7 @@ QPixmap wifiOff(int size, const QColor& color)
 
 QPixmap done(int size, const QColor& color)
 {
-    return square(size, [&](QPainter& painter, qreal s) {
-        painter.setPen(linePen(color, s));
-        QPainterPath path;
-        path.moveTo(s * 0.2, s * 0.52);
-        path.lineTo(s * 0.42, s * 0.72);
-        path.lineTo(s * 0.8, s * 0.3);
-        painter.drawPath(path);
-    });
+    return icons::check(size, color);
 }
 
 QPixmap replay(int size, const QColor& color)
@@ -187,23 +182,6 @@ QPixmap logout(int size, const QColor& color)
         head.lineTo(s * 0.84, s * 0.5);
         head.lineTo(s * 0.68, s * 0.66);
         painter.drawPath(head);
-    });
-}
-
-QPixmap check(int size, const QColor& color)
-{
-    return done(size, color);
-}
-
-QPixmap chevronLeft(int size, const QColor& color)
-{
-    return square(size, [&](QPainter& painter, qreal s) {
-        painter.setPen(linePen(color, s));
-        QPainterPath path;
-        path.moveTo(s * 0.62, s * 0.22);
-        path.lineTo(s * 0.34, s * 0.5);
-        path.lineTo(s * 0.62, s * 0.78);
-        painter.drawPath(path);
     });
 }
 

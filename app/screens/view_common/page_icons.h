@@ -17,8 +17,6 @@ QPixmap done(int size, const QColor& color);
 QPixmap replay(int size, const QColor& color);
 QPixmap stop(int size, const QColor& color);
 QPixmap logout(int size, const QColor& color);
-QPixmap check(int size, const QColor& color);
-QPixmap chevronLeft(int size, const QColor& color);
 // The application's logo as a word mark, `width` wide.
 QPixmap dialogLogo(int width);
 
