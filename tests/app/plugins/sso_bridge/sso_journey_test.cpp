@@ -145,7 +145,8 @@ protected:
     // The user in the web-view window: each form the provider shows is answered once.
     bool answerWebViewUntilHome(const std::function<QString(const QUrl&)>& scriptFor)
     {
-        QSet<QString> answered;
+        // Shared with the page's answers, which may come after this wait has ended.
+        auto answered = std::make_shared<QSet<QString>>();
         return QTest::qWaitFor(
             [&] {
                 for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -155,11 +156,18 @@ protected:
                     }
                     const QUrl url = view->page()->url();
                     const QString script = scriptFor(url);
-                    if (!script.isEmpty() && !answered.contains(url.toString())) {
-                        answered.insert(url.toString());
-                        // The page is given time to finish loading before it is filled in.
-                        QTimer::singleShot(
-                            500, view->page(), [page = view->page(), script] { page->runJavaScript(script); });
+                    const QString key = url.toString();
+                    if (!script.isEmpty() && !answered->contains(key)) {
+                        answered->insert(key);
+                        // The page is given time to finish loading before it is filled in; one that has
+                        // no form yet (a loaded machine) is answered again on a later look.
+                        QTimer::singleShot(500, view->page(), [page = view->page(), script, answered, key] {
+                            page->runJavaScript(script, [answered, key](const QVariant& result) {
+                                if (result.toString() == QLatin1String("none")) {
+                                    answered->remove(key);
+                                }
+                            });
+                        });
                     }
                 }
                 for (auto* home : m_root->findChildren<QWidget*>(QStringLiteral("home_page"))) {
