@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -56,30 +57,34 @@ bool wholeAnswer(const QNetworkReply& reply)
         || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// A reply is a child of the manager that sent it. When the client owning that manager goes away, its
+// replies go with it and nothing resumes the callers, which would otherwise run on inside an owner
+// that no longer exists; so the frame deletes the reply only while it is still there.
 QCoro::Task<HttpResponse> awaitReply(QNetworkReply* replyPointer, HttpOptions options)
 {
-    std::unique_ptr<QNetworkReply> reply(replyPointer);
+    const QPointer<QNetworkReply> reply(replyPointer);
+    const auto deleteReply = qScopeGuard([&reply] { delete reply.data(); });
     bool connectTimedOut = false;
     std::unique_ptr<QTimer> connectTimer;
     if (options.connectTimeoutMs > 0) {
         connectTimer = std::make_unique<QTimer>();
         connectTimer->setSingleShot(true);
         QTimer* timer = connectTimer.get();
-        QObject::connect(timer, &QTimer::timeout, reply.get(), [&connectTimedOut, raw = reply.get()] {
+        QObject::connect(timer, &QTimer::timeout, reply.data(), [&connectTimedOut, raw = reply.data()] {
             connectTimedOut = true;
             raw->abort();
         });
         // Bytes leaving or an answer starting both prove that the connection stands.
-        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, timer, [timer](qint64 sent, qint64) {
+        QObject::connect(reply.data(), &QNetworkReply::uploadProgress, timer, [timer](qint64 sent, qint64) {
             if (sent > 0) {
                 timer->stop();
             }
         });
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
+        QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
         timer->start(options.connectTimeoutMs);
     }
     if (options.uploadProgress) {
-        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
+        QObject::connect(reply.data(), &QNetworkReply::uploadProgress, reply.data(),
             [callback = options.uploadProgress](qint64 sent, qint64 total) {
                 if (total > 0) {
                     callback(sent, total);
@@ -87,11 +92,11 @@ QCoro::Task<HttpResponse> awaitReply(QNetworkReply* replyPointer, HttpOptions op
             });
     }
     if (options.downloadProgress) {
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+        QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(),
             [callback = options.downloadProgress](qint64 received, qint64 total) { callback(received, total); });
     }
     bool receiveRefused = false;
-    QNetworkReply* source = reply.get();
+    QNetworkReply* source = reply.data();
     if (options.receive) {
         QObject::connect(source, &QNetworkReply::readyRead, source, [source, &options, &receiveRefused] {
             const auto chunk = source->readAll();
@@ -166,9 +171,10 @@ QNetworkReply* sendOnce(QNetworkAccessManager& network, QNetworkRequest request,
 // A request that may not be sent twice goes over a connection of its own: a kept-alive connection of
 // the shared pool may have been closed by the service while it sat idle, and the request would then
 // fail without ever having reached it.
-std::unique_ptr<QNetworkAccessManager> ownConnection(const QNetworkAccessManager& network)
+// It is a child of the shared manager, so that it goes, with its request, when the client does.
+QNetworkAccessManager* ownConnection(QNetworkAccessManager& network)
 {
-    auto own = std::make_unique<QNetworkAccessManager>();
+    auto* own = new QNetworkAccessManager(&network);
     own->setProxy(network.proxy());
     own->setRedirectPolicy(network.redirectPolicy());
     own->setStrictTransportSecurityEnabled(network.isStrictTransportSecurityEnabled());
@@ -192,7 +198,8 @@ QCoro::Task<HttpResponse> sendHttp(
         co_return cancelledBeforeSending();
     }
     QNetworkReply* reply = nullptr;
-    std::unique_ptr<QNetworkAccessManager> own;
+    QPointer<QNetworkAccessManager> own;
+    const auto deleteOwn = qScopeGuard([&own] { delete own.data(); });
     if (!mayBeResent(verb)) {
         own = ownConnection(network);
         reply = sendOnce(*own, request, verb, std::make_unique<OneShotBody>(std::move(body)), options);
@@ -210,7 +217,8 @@ QCoro::Task<HttpResponse> sendHttpStream(
     if (options.cancel && options.cancel->isCancelled()) {
         co_return cancelledBeforeSending();
     }
-    const auto own = ownConnection(network);
+    const QPointer<QNetworkAccessManager> own = ownConnection(network);
+    const auto deleteOwn = qScopeGuard([&own] { delete own.data(); });
     QNetworkReply* reply = sendOnce(*own, request, verb, std::make_unique<OneShotBody>(body), options);
     co_return co_await awaitReply(reply, std::move(options));
 }

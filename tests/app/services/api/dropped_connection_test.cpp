@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
+#include <QTest>
 
 #include <functional>
 
@@ -117,6 +118,41 @@ TEST_F(DroppedConnectionTest, ARequestWithABodyGoesOverAConnectionOfItsOwn)
     EXPECT_EQ(requests[1]["remotePort"], requests[0]["remotePort"]);
     EXPECT_NE(requests[2]["remotePort"], requests[1]["remotePort"]);
     EXPECT_NE(requests[3]["remotePort"], requests[2]["remotePort"]);
+}
+
+// A client that goes away takes its requests with it: whoever awaited one is never resumed, because
+// the caller is typically a member coroutine of that client's owner, which has gone too.
+TEST_F(DroppedConnectionTest, AClientThatGoesAwayTakesItsRequestsWithIt)
+{
+    const std::vector<const char*> verbs = { "GET", "POST", "PUT streamed" };
+    for (const QByteArray verb : verbs) {
+        SCOPED_TRACE(verb.toStdString());
+        cloud().reset();
+        const QString path = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:lookup");
+        fault(Json {
+            { "path", path.toStdString() }, { "status", 200 }, { "body", Json::object() }, { "stallMs", 5000 } });
+        auto network = std::make_unique<QNetworkAccessManager>();
+        QBuffer file;
+        file.setData(QByteArray(1024, 'v'));
+        file.open(QIODevice::ReadOnly);
+        bool resumed = false;
+        auto send = [](QNetworkAccessManager& manager, QByteArray verb, QUrl url, QBuffer* body,
+                        bool* resumed) -> QCoro::Task<void> {
+            if (verb.startsWith("PUT")) {
+                co_await sendHttpStream(manager, QNetworkRequest(url), "PUT", body);
+            } else {
+                co_await sendHttp(manager, QNetworkRequest(url), verb, verb == "POST" ? "{}" : QByteArray());
+            }
+            *resumed = true;
+        };
+        auto task = send(*network, verb, QUrl(cloud().baseUrl() + path), &file, &resumed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cloud().receivedRequests(path).size() == 1; }, 10000));
+
+        network.reset();
+        cloud().clearFaults();
+        QTest::qWait(500);
+        EXPECT_FALSE(resumed);
+    }
 }
 
 } // namespace
