@@ -1,5 +1,6 @@
 #include "app/screens/login/login_domain_state.h"
 
+#include "app/screens/login/service_error_question.h"
 #include "app/services/api/auth_api.h"
 #include "app/services/api/vandrel_api.h"
 #include "app/services/config/app_config.h"
@@ -94,12 +95,7 @@ QCoro::Task<> LoginDomainState::loginPress()
     m_actions.dismissBusy();
 
     if (lookupFailed) {
-        const TranslationArgs args { { QStringLiteral("name"), apiName(VandrelApi::admin) } };
-        const QString message = translate(QStringLiteral("api_error_dialog__message"), args);
-        const QString title = translate(QStringLiteral("api_error_dialog__title"));
-        const QString ignore = translate(QStringLiteral("api_error_dialog__ignore_button_caption"));
-        const QString troubleshooting = translate(QStringLiteral("api_error_dialog__troubleshooting_button_caption"));
-        const bool troubleshoot = co_await m_actions.showMessage(message, title, ignore, troubleshooting);
+        const bool troubleshoot = co_await askAboutServiceError(m_actions);
         if (!alive.expired() && troubleshoot) {
             co_await m_actions.showTroubleshooting();
         }
