@@ -4,6 +4,7 @@
 #include "app/screens/view_common/app_colors.h"
 #include "app/screens/view_common/button_caption.h"
 #include "app/screens/view_common/circle_image.h"
+#include "app/screens/view_common/page_background.h"
 #include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/services/localization/localization.h"
@@ -60,11 +61,7 @@ HomePage::HomePage(QWidget* parent)
     , m_state(new HomePageState(this))
 {
     setObjectName(QStringLiteral("home_page"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors::white());
-    palette.setColor(QPalette::WindowText, colors::black());
-    setPalette(palette);
+    paintPageBackground(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 12);

@@ -8,6 +8,7 @@
 #include "app/screens/view_common/error_dialog.h"
 #include "app/screens/view_common/icons.h"
 #include "app/screens/view_common/message_dialog.h"
+#include "app/screens/view_common/page_background.h"
 #include "app/screens/view_common/progress_dialog.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/screens/view_desktop/keyboard_auto_dismiss_desktop.h"
@@ -33,11 +34,7 @@ constexpr int kColumnWidth = 320;
 LoginPage::LoginPage(const QString& objectName, const QString& title, const QString& backLabel)
 {
     setObjectName(objectName);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors::white());
-    palette.setColor(QPalette::WindowText, colors::black());
-    setPalette(palette);
+    paintPageBackground(this);
 
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);

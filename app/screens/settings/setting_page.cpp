@@ -5,6 +5,7 @@
 #include "app/screens/view_common/app_colors.h"
 #include "app/screens/view_common/circle_image.h"
 #include "app/screens/view_common/icons.h"
+#include "app/screens/view_common/page_background.h"
 #include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/screens/view_common/tap_area.h"
@@ -71,11 +72,7 @@ SettingPage::SettingPage(QWidget* parent)
     , m_state(new SettingPageState(this))
 {
     setObjectName(QStringLiteral("setting_page"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors::white());
-    palette.setColor(QPalette::WindowText, colors::black());
-    setPalette(palette);
+    paintPageBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "app/screens/view_common/app_bar.h"
 #include "app/screens/view_common/app_colors.h"
 #include "app/screens/view_common/icons.h"
+#include "app/screens/view_common/page_background.h"
 #include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/screens/view_common/tap_area.h"
@@ -24,11 +25,7 @@ SettingSelectUiLanguagePage::SettingSelectUiLanguagePage(QWidget* parent)
     , m_state(new SettingSelectUiLanguageState(this))
 {
     setObjectName(QStringLiteral("setting_select_ui_language_page"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors::white());
-    palette.setColor(QPalette::WindowText, colors::black());
-    setPalette(palette);
+    paintPageBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_appBar = new AppBar(QStringLiteral("setting_select_ui_language_page__back_button"), this);

@@ -4,6 +4,7 @@
 #include "app/screens/task_list/task_row_view.h"
 #include "app/screens/view_common/app_bar.h"
 #include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/page_background.h"
 #include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/services/localization/localization.h"
@@ -22,11 +23,7 @@ TaskPage::TaskPage(QWidget* parent)
     , m_state(new TaskPageState(this))
 {
     setObjectName(QStringLiteral("task_page"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors::white());
-    palette.setColor(QPalette::WindowText, colors::black());
-    setPalette(palette);
+    paintPageBackground(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
