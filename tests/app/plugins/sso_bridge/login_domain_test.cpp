@@ -6,6 +6,7 @@
 #include "platform/engine/navigation/navigator.h"
 #include "tests/app/plugins/sso_bridge/sso_flow_fakes.h"
 #include "tests/support/await_task.h"
+#include "tests/support/navigator_page_test.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -110,37 +111,7 @@ TEST(LoginDomainState, LookupOutcomesKeepTheUserOnThePageUnlessSingleSignOnRuns)
     EXPECT_TRUE(actions.routes.front().email.isEmpty());
 }
 
-class LoginDomainPageTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_navigator.resize(960, 540);
-        engine::Navigator::setRoot(&m_navigator);
-        m_navigator.show();
-    }
-    void TearDown() override { engine::Navigator::setRoot(nullptr); }
-
-    template <typename T = QWidget> T* waitFor(const QString& name)
-    {
-        T* found = nullptr;
-        const bool ok = QTest::qWaitFor(
-            [&] {
-                found = nullptr;
-                for (auto* widget : m_navigator.findChildren<T*>(name)) {
-                    if (widget->isVisible()) {
-                        found = widget;
-                    }
-                }
-                return found != nullptr;
-            },
-            5000);
-        EXPECT_TRUE(ok) << name.toStdString();
-        return found;
-    }
-
-    SsoServices m_services;
-    engine::Navigator m_navigator;
-};
+using LoginDomainPageTest = test_support::NavigatorPageTest<SsoServices>;
 
 TEST_F(LoginDomainPageTest, UnknownDomainAlertLeavesOnlyAnEmptyEmailPage)
 {

@@ -3,6 +3,7 @@
 #include "app/screens/login/login_email_page.h"
 #include "app/screens/login/login_password_page.h"
 #include "platform/engine/navigation/navigator.h"
+#include "tests/support/navigator_page_test.h"
 #include "tests/support/signin_services.h"
 
 #include <QLabel>
@@ -16,37 +17,7 @@ using test_support::SigninServices;
 
 namespace {
 
-class LoginPages : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_navigator.resize(960, 540);
-        engine::Navigator::setRoot(&m_navigator);
-        m_navigator.show();
-    }
-    void TearDown() override { engine::Navigator::setRoot(nullptr); }
-
-    template <typename T = QWidget> T* waitFor(const QString& name)
-    {
-        T* found = nullptr;
-        const bool ok = QTest::qWaitFor(
-            [&] {
-                found = nullptr;
-                for (auto* widget : m_navigator.findChildren<T*>(name)) {
-                    if (widget->isVisible()) {
-                        found = widget;
-                    }
-                }
-                return found != nullptr;
-            },
-            5000);
-        EXPECT_TRUE(ok) << name.toStdString();
-        return found;
-    }
-
-    SigninServices m_services;
-    engine::Navigator m_navigator;
-};
+using LoginPages = test_support::NavigatorPageTest<SigninServices>;
 
 TEST_F(LoginPages, ExpiredSessionNoticeOverThePrefilledAddress)
 {
