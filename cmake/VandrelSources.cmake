@@ -89,3 +89,17 @@ function(vandrel_forbid_qt_modules target)
   endforeach()
   target_include_directories(${target} BEFORE PRIVATE ${guard})
 endfunction()
+
+# Fails the build of a program or shared library that needs, at load time, a library whose name
+# matches the pattern, so that a link added anywhere below it cannot bring that library back unseen.
+function(vandrel_forbid_load_time target pattern reason)
+  if(CMAKE_READELF)
+    set(readelf ${CMAKE_READELF})
+  else()
+    set(readelf readelf)
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${readelf} -DFILE=$<TARGET_FILE:${target}> -DPATTERN=${pattern}
+            -DREASON=${reason} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLoadTimeLibraries.cmake
+    VERBATIM)
+endfunction()

@@ -12,15 +12,23 @@ cd "$root"
 qt_root="$(pkg-config --variable=includedir Qt6Core 2>/dev/null || true)"
 widget_modules="QtGui QtWidgets QtMultimedia QtMultimediaWidgets QtOpenGL QtOpenGLWidgets QtPrintSupport QtQuick QtQuickWidgets QtQml QtWebEngineCore QtWebEngineWidgets"
 widget_names="$(mktemp)"
-trap 'rm -f "$widget_names"' EXIT
-for module in $widget_modules; do
-  if [ -n "$qt_root" ] && [ -d "$qt_root/$module" ]; then
-    ls "$qt_root/$module"
-  fi
-done >"$widget_names"
+# The web engine's modules, which only the web-view module may use.
+web_engine_modules="QtWebEngineCore QtWebEngineWidgets QtWebEngineQuick"
+web_engine_names="$(mktemp)"
+trap 'rm -f "$widget_names" "$web_engine_names"' EXIT
+list_headers() {
+  for module in "$@"; do
+    if [ -n "$qt_root" ] && [ -d "$qt_root/$module" ]; then
+      ls "$qt_root/$module"
+    fi
+  done
+}
+list_headers $widget_modules >"$widget_names"
+list_headers $web_engine_modules >"$web_engine_names"
 
-# One rule a line: the folder it applies to | what it may not include (prefixes; @widgets for the
-# widget and image modules of Qt; !prefix for what stays allowed inside them) | why.
+# One rule a line: the folders it applies to (prefixes; !prefix for files it spares) | what they may
+# not include (prefixes; @widgets for the widget and image modules of Qt, @webengine for the web
+# engine's; !prefix for what stays allowed inside them) | why.
 rules='app/services/|app/screens/ app/recorder/ app/timeline_editor/ app/trim_editor/ app/app_main.h app/vandrel_app.h @widgets|services may not use screens, editors or widgets
 app/services/model/|app/services/api/ app/services/auth/ app/services/config/ app/services/guard/ app/services/logger/ app/services/media/ app/services/network/ app/services/repository/ app/services/storage/ app/services/upload/ app/services/video/|the data model may not use the services built on it
 platform/core/|app/ platform/engine/ platform/win32/ platform/plugins/ platform/cloud/|the shared core uses nothing of ours
@@ -34,7 +42,8 @@ app/screens/view_common/|app/screens/ !app/screens/view_common/ !app/screens/vie
 app/screens/view_desktop/|app/screens/ !app/screens/view_common/ !app/screens/view_desktop/ app/recorder/ app/timeline_editor/ app/trim_editor/|the shared views may not use pages or editors
 app/recorder/|app/timeline_editor/ app/trim_editor/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the recorder may use the shared views but not the editors or the pages
 app/timeline_editor/|app/trim_editor/ app/recorder/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the timeline editor may use the shared views but not the trim editor, the recorder or the pages
-app/trim_editor/|app/timeline_editor/ app/recorder/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the trim editor may use the shared views but not the timeline editor, the recorder or the pages'
+app/trim_editor/|app/timeline_editor/ app/recorder/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the trim editor may use the shared views but not the timeline editor, the recorder or the pages
+app/ platform/ runner/ plugins/ !platform/plugins/web_view/qt_web_view_window. !platform/plugins/web_view/web_view_module.cpp|@webengine platform/plugins/web_view/qt_web_view_window.h|only the web-view module, loaded on first use, may use the web engine: open its windows through WebViewLoader'
 
 folders=()
 for folder in app platform runner localcloud plugins; do
@@ -43,7 +52,8 @@ done
 [ ${#folders[@]} -eq 0 ] && exit 0
 
 grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${folders[@]}" |
-  awk -v rules="$rules" -v widgetNames="$widget_names" -v widgetModules="$widget_modules" '
+  awk -v rules="$rules" -v widgetNames="$widget_names" -v widgetModules="$widget_modules" \
+    -v webEngineNames="$web_engine_names" -v webEngineModules="$web_engine_modules" '
     BEGIN {
       count = split(rules, lines, "\n")
       for (i = 1; i <= count; i++) {
@@ -53,6 +63,9 @@ grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[
       while ((getline name < widgetNames) > 0) { widget[name] = 1 }
       split(widgetModules, modules, " ")
       for (m in modules) { widgetModule[modules[m]] = 1 }
+      while ((getline name < webEngineNames) > 0) { webEngine[name] = 1 }
+      split(webEngineModules, modules, " ")
+      for (m in modules) { webEngineModule[modules[m]] = 1 }
       failed = 0
     }
     {
@@ -63,7 +76,16 @@ grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[
       name = text
       sub(/^[^<"]*[<"]/, "", name); sub(/[>"].*$/, "", name)
       for (i = 1; i <= count; i++) {
-        if (index(file, from[i]) != 1) continue
+        n = split(from[i], folders, " ")
+        applies = 0
+        for (j = 1; j <= n; j++) {
+          if (substr(folders[j], 1, 1) == "!") {
+            if (index(file, substr(folders[j], 2)) == 1) { applies = 0; break }
+          } else if (index(file, folders[j]) == 1) {
+            applies = 1
+          }
+        }
+        if (!applies) continue
         n = split(targets[i], list, " ")
         allowed = 0
         for (j = 1; j <= n; j++) {
@@ -77,6 +99,9 @@ grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[
           if (target == "@widgets") {
             module = name; sub(/\/.*/, "", module)
             hit = (name in widget) || (index(name, "/") > 0 && (module in widgetModule))
+          } else if (target == "@webengine") {
+            module = name; sub(/\/.*/, "", module)
+            hit = (name in webEngine) || (index(name, "/") > 0 && (module in webEngineModule))
           } else {
             hit = index(name, target) == 1
           }

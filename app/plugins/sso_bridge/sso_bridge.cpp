@@ -2,7 +2,7 @@
 
 #include "app/services/config/app_config.h"
 #include "platform/engine/navigation/navigator.h"
-#include "platform/plugins/web_view/qt_web_view_window.h"
+#include "platform/plugins/web_view/web_view_loader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,10 +47,12 @@ SsoBridge::SsoBridge(SsoBridgeRequest request, SsoBridgeSettings settings, SsoBr
     setLabel(this, QStringLiteral("sso_bridge_page"));
     if (!factory) {
         factory = [this]() -> std::unique_ptr<platform::WebViewWindow> {
-            if (!platform::QtWebViewWindow::isAvailable()) {
+            auto& loader = platform::WebViewLoader::shared();
+            if (!loader.isAvailable()) {
+                qWarning("Single sign-on has no web view: %s", qUtf8Printable(loader.errorString()));
                 return nullptr;
             }
-            return std::make_unique<platform::QtWebViewWindow>(QString::fromLatin1(kTitle), window());
+            return loader.create(QString::fromLatin1(kTitle), window());
         };
     }
     m_state = std::make_unique<SsoBridgeState>(std::move(request), std::move(settings), std::move(factory));

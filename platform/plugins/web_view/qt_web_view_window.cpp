@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -130,12 +129,6 @@ QtWebViewWindow::~QtWebViewWindow()
         // The page belongs to the profile, which goes with this object: the window goes first.
         delete m_window.data();
     }
-}
-
-bool QtWebViewWindow::isAvailable()
-{
-    return QGuiApplication::platformName() != QLatin1String("offscreen")
-        && QGuiApplication::platformName() != QLatin1String("minimal");
 }
 
 QWidget* QtWebViewWindow::window() const

@@ -28,9 +28,6 @@ public:
 
     QWidget* window() const;
 
-    // False where the machine cannot show web pages.
-    static bool isAvailable();
-
 private:
     void windowClosed();
 

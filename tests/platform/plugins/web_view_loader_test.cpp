@@ -1,0 +1,85 @@
+// The web view comes from a module of its own, loaded when the first window is asked for; a module
+// that is missing or cannot be loaded leaves the web view unavailable instead of ending the program.
+
+#include "platform/plugins/web_view/web_view_loader.h"
+#include "tests/support/await_task.h"
+
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using vandrel::platform::WebViewLoader;
+using vandrel::platform::WebViewWindow;
+using vandrel::test_support::awaitTask;
+
+namespace {
+
+bool webEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+// Runs first: the suite's program links no web engine, so only the loader can bring it in.
+TEST(WebViewLoaderTest, LoadsTheEngineOnlyForTheFirstWindowAndItsWindowWorks)
+{
+    ASSERT_FALSE(webEngineMapped());
+    auto& loader = WebViewLoader::shared();
+    ASSERT_TRUE(loader.isAvailable()) << qPrintable(loader.errorString());
+    EXPECT_TRUE(webEngineMapped());
+
+    // The window's signals and calls cross from the module's code to this program's.
+    auto window = loader.create(QStringLiteral("Log in with SSO"));
+    ASSERT_TRUE(window);
+    std::optional<bool> loaded;
+    QObject::connect(
+        window.get(), &WebViewWindow::navigationFinished, [&loaded](const QUrl&, bool ok) { loaded = ok; });
+    bool closed = false;
+    QObject::connect(window.get(), &WebViewWindow::closed, [&closed] { closed = true; });
+    window->launch(QUrl(QStringLiteral("data:text/html,<title>module</title><p>loaded</p>")));
+    ASSERT_TRUE(QTest::qWaitFor([&loaded] { return loaded.has_value(); }, 30000));
+    EXPECT_TRUE(*loaded);
+    EXPECT_EQ(awaitTask(window->evaluateJavaScript(QStringLiteral("document.title")), "evaluateJavaScript"),
+        QStringLiteral("module"));
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&closed] { return closed; }, 5000));
+}
+
+TEST(WebViewLoaderTest, AModuleThatCannotBeLoadedLeavesTheWebViewUnavailable)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString garbage = folder.filePath(QString::fromLatin1(WebViewLoader::kModuleName));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a shared library");
+    file.close();
+    // A real library that lacks the factory: Qt's own, already loaded.
+    const QString withoutFactory = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.")
+        + QString::number(QT_VERSION_MAJOR);
+    ASSERT_TRUE(QFile::exists(withoutFactory)) << qPrintable(withoutFactory);
+
+    const struct {
+        const char* what;
+        QStringList candidates;
+        QString named;
+    } cases[] = {
+        { "missing", { folder.filePath(QStringLiteral("absent/libvandrel_web_view.so")) }, QStringLiteral("absent") },
+        { "not a library", { garbage }, garbage },
+        { "no factory", { withoutFactory }, QString::fromLatin1(WebViewLoader::kFactoryName) },
+        { "nowhere to look", {}, QString::fromLatin1(WebViewLoader::kModuleName) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebViewLoader loader(c.candidates);
+        EXPECT_FALSE(loader.isAvailable());
+        EXPECT_TRUE(loader.errorString().contains(c.named)) << qPrintable(loader.errorString());
+        EXPECT_EQ(loader.create(QStringLiteral("Log in with SSO")), nullptr);
+        // Asked again, it answers the same without trying again.
+        EXPECT_FALSE(loader.isAvailable());
+    }
+}
+
+} // namespace
