@@ -4,8 +4,6 @@
 
 int main(int argc, char** argv)
 {
-    // Suites that open a web view need the shared graphics context before Qt starts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("VandrelTests"));
     QApplication::setApplicationName(QStringLiteral("VandrelCaptureTests"));

@@ -4,12 +4,40 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 
 #include <dlfcn.h>
+
+// Qt Gui's hook for the context that every later one shares with, which the web engine draws through.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace vandrel::platform {
 
 namespace {
+
+// The web engine draws through a context shared with Qt's global one. Qt makes that one at start
+// only when asked before the application object exists, and making it loads the graphics drivers
+// (some 50 MiB and 40 ms at every start, for a window most sessions never open); the web view is
+// its only user, so it is made here, before the engine loads and looks for it.
+void shareGraphicsContext()
+{
+    // Qt warns that the attribute comes after the application object; what it would have done then,
+    // making the shared context, is done just below.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (QOpenGLContext::globalShareContext() != nullptr) {
+        return;
+    }
+    // Kept for the life of the process, like the one Qt would have made; without it the engine draws
+    // in software.
+    auto* context = new QOpenGLContext;
+    if (context->create()) {
+        qt_gl_set_global_share_context(context);
+    } else {
+        delete context;
+    }
+}
 
 // The folder of the binary this code is linked into: the application library's data folder in the
 // program, the test's own folder in a test.
@@ -69,6 +97,7 @@ bool WebViewLoader::load()
             reasons.append(QStringLiteral("%1: no such file").arg(path));
             continue;
         }
+        shareGraphicsContext();
         m_library.setFileName(path);
         m_library.setLoadHints(QLibrary::PreventUnloadHint);
         if (!m_library.load()) {

@@ -4,8 +4,11 @@
 #include "platform/plugins/web_view/web_view_loader.h"
 #include "tests/support/await_task.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,9 +29,14 @@ bool webEngineMapped()
 TEST(WebViewLoaderTest, LoadsTheEngineOnlyForTheFirstWindowAndItsWindowWorks)
 {
     ASSERT_FALSE(webEngineMapped());
+    // Nor does it make the graphics context the engine draws through: that is the loader's to make.
+    ASSERT_EQ(QOpenGLContext::globalShareContext(), nullptr);
     auto& loader = WebViewLoader::shared();
     ASSERT_TRUE(loader.isAvailable()) << qPrintable(loader.errorString());
     EXPECT_TRUE(webEngineMapped());
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    ASSERT_NE(QOpenGLContext::globalShareContext(), nullptr);
+    EXPECT_TRUE(QOpenGLContext::globalShareContext()->isValid());
 
     // The window's signals and calls cross from the module's code to this program's.
     auto window = loader.create(QStringLiteral("Log in with SSO"));
@@ -38,11 +46,25 @@ TEST(WebViewLoaderTest, LoadsTheEngineOnlyForTheFirstWindowAndItsWindowWorks)
         window.get(), &WebViewWindow::navigationFinished, [&loaded](const QUrl&, bool ok) { loaded = ok; });
     bool closed = false;
     QObject::connect(window.get(), &WebViewWindow::closed, [&closed] { closed = true; });
-    window->launch(QUrl(QStringLiteral("data:text/html,<title>module</title><p>loaded</p>")));
+    window->launch(QUrl(QStringLiteral("data:text/html,<title>module</title><body style='background:%2300a000'>")));
     ASSERT_TRUE(QTest::qWaitFor([&loaded] { return loaded.has_value(); }, 30000));
     EXPECT_TRUE(*loaded);
     EXPECT_EQ(awaitTask(window->evaluateJavaScript(QStringLiteral("document.title")), "evaluateJavaScript"),
         QStringLiteral("module"));
+    // The page reaches the screen: the engine's drawing is composed into the window it shows.
+    QWidget* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowTitle() == QStringLiteral("Log in with SSO")) {
+            shown = top;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [shown] {
+            const QImage screen = shown->screen()->grabWindow(shown->winId()).toImage();
+            return !screen.isNull() && screen.pixelColor(screen.rect().center()) == QColor(0, 0xa0, 0);
+        },
+        10000));
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&closed] { return closed; }, 5000));
 }
