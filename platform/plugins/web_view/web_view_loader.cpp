@@ -29,8 +29,8 @@ void shareGraphicsContext()
     if (QOpenGLContext::globalShareContext() != nullptr) {
         return;
     }
-    // Kept for the life of the process, like the one Qt would have made; without it the engine draws
-    // in software.
+    // Kept for the life of the process, like the one Qt would have made. Where none can be made the
+    // engine is left to its own fallback, as it would have been at start.
     auto* context = new QOpenGLContext;
     if (context->create()) {
         qt_gl_set_global_share_context(context);

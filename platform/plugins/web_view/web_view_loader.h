@@ -12,10 +12,10 @@ class QWidget;
 
 namespace vandrel::platform {
 
-// Opens web-view windows from the module that holds QtWebEngine. Chromium costs the program a
-// tenth of a second and some 85 MiB when linked at load time, and only single sign-on shows a web
-// page, so the module is loaded on the first window asked for and stays loaded for the life of the
-// process (Chromium cannot be unloaded).
+// Opens web-view windows from the module that holds QtWebEngine. Chromium and the graphics context
+// it draws through cost the program some 90 ms and 80 MiB at start when they came with it, and
+// only single sign-on shows a web page, so the module is loaded on the first window asked for and
+// stays loaded for the life of the process (Chromium cannot be unloaded).
 class WebViewLoader {
 public:
     // The file name of the module; the build puts it beside the application library.
