@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -258,7 +259,8 @@ QWidget* CreateSettingPage::buildRightColumn()
     m_aiToolkit
         = new QCheckBox(translate(QStringLiteral("create_setting_page__ai_summary_switch_description")), m_aiRow);
     setSemanticsLabel(m_aiToolkit, QStringLiteral("create_setting_page__ai_summary_switch"));
-    connect(m_aiToolkit, &QCheckBox::clicked, this, [this](bool checked) { m_state->enableAIToolkitPress(checked); });
+    // Every change counts, not only a click: an assistive tool's toggle action changes the box without one.
+    connect(m_aiToolkit, &QCheckBox::toggled, this, [this](bool checked) { m_state->enableAIToolkitPress(checked); });
     aiLayout->addWidget(m_aiToolkit, 1);
     layout->addWidget(m_aiRow);
 
@@ -329,7 +331,10 @@ void CreateSettingPage::rebuild()
     rebuildSettings();
 
     m_aiRow->setVisible(m_state->isAIToolkitAvailable());
-    m_aiToolkit->setChecked(m_state->isAIToolkitEnabled());
+    {
+        const QSignalBlocker showingOnly(m_aiToolkit);
+        m_aiToolkit->setChecked(m_state->isAIToolkitEnabled());
+    }
     m_upload->setEnabled(editable);
     m_back->setEnabled(editable);
     m_edit->setEnabled(editable);

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -182,8 +183,9 @@ SettingPage::SettingPage(QWidget* parent)
 
     connect(m_appBar, &AppBar::backPressed, m_state, &SettingPageState::onBackKey);
     connect(language, &TapArea::clicked, m_state, [this] { m_state->languagePress(); });
-    connect(m_highLoad, &ToggleSwitch::clicked, m_state, [this](bool on) { m_state->highLoadUploadingPress(on); });
-    connect(m_newEditor, &ToggleSwitch::clicked, m_state, [this](bool on) { m_state->newVideoEditorPress(on); });
+    // Every change counts, not only a click: an assistive tool's toggle action turns a switch without one.
+    connect(m_highLoad, &ToggleSwitch::toggled, m_state, [this](bool on) { m_state->highLoadUploadingPress(on); });
+    connect(m_newEditor, &ToggleSwitch::toggled, m_state, [this](bool on) { m_state->newVideoEditorPress(on); });
     connect(m_privacyPolicy, &TapArea::clicked, m_state, &SettingPageState::privacyPolicyClick);
     connect(m_userAgreement, &TapArea::clicked, m_state, &SettingPageState::privacyAgreementClick);
     connect(troubleshooting, &TapArea::clicked, m_state, [this] { m_state->troubleshootingPress(); });
@@ -207,10 +209,12 @@ void SettingPage::refresh()
     m_versionCaption->setText(translate(QStringLiteral("setting_page__version_section_title")));
     m_versionText->setText(m_state->versionText());
     m_highLoadText->setText(translate(QStringLiteral("setting_page__highload_switch_description")));
+    const QSignalBlocker highLoadShowingOnly(m_highLoad);
     m_highLoad->setChecked(m_state->isHighLoadUploadEnable());
     m_saveGalleryText->setText(translate(QStringLiteral("setting_page__save_gallery_switch_description")));
     m_saveGallery->setChecked(m_state->isSaveGalleryEnable());
     m_newEditorText->setText(translate(QStringLiteral("setting_page__new_video_editor_switch_description")));
+    const QSignalBlocker newEditorShowingOnly(m_newEditor);
     m_newEditor->setChecked(m_state->isNewVideoEditorEnable());
     m_privacyPolicyText->setText(translate(QStringLiteral("setting_page__privacy_policy_button_caption")));
     m_userAgreementText->setText(translate(QStringLiteral("setting_page__user_agreement_button_caption")));

@@ -14,6 +14,8 @@
 #include "tests/app/screens/create/create_fakes.h"
 #include "tests/support/await_task.h"
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +228,37 @@ TEST_F(PagesTest, ThePageDrivesItsStateThroughItsLabelledControls)
     awaitTask(std::move(opened), "opened");
     EXPECT_EQ(navigator.routeCount(), 1);
     EXPECT_TRUE(QFile::exists(entries[0]->file()));
+}
+
+// An assistive tool changes the box through its toggle action, without a click; the upload must
+// still ask for what the box shows.
+TEST_F(PagesTest, TheAIToolkitBoxReachesTheStateHoweverItIsChanged)
+{
+    QTemporaryDir dir;
+    CreateFakes fakes;
+    fakes.seed();
+    fakes.config->preferred = QStringLiteral("zh"); // in the AI lists
+    QList<std::shared_ptr<vandrel::services::VideoEntity>> entries { entityWithThumbnails(dir, "v0.mp4", false) };
+    auto opened = CreateSettingPage::open(navigator, entries, false, fakes.services());
+    auto* page = find<CreateSettingPage>(QStringLiteral("create_setting_page"));
+    ASSERT_NE(page, nullptr);
+    auto* state = page->state();
+    auto* box = find<QCheckBox>(QStringLiteral("create_setting_page__ai_summary_switch"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->isAIToolkitAvailable() && box->isVisible(); }, 2000));
+    ASSERT_FALSE(box->isChecked());
+
+    auto* accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(state->isAIToolkitEnabled());
+    click(box);
+    EXPECT_FALSE(state->isAIToolkitEnabled());
+    EXPECT_FALSE(box->isChecked());
+
+    click(find<QPushButton>(QStringLiteral("create_setting_page__back_button")));
+    QTest::qWait(150);
+    click(find<QPushButton>(QStringLiteral("page_dialog__yes_button")));
+    awaitTask(std::move(opened), "opened");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/await_task.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -93,6 +94,24 @@ TEST_F(SettingPageTest, ShowsTheUserAndKeepsTheSwitchesInTheLocalStore)
     EXPECT_TRUE(highLoad->isChecked());
     EXPECT_FALSE(newEditor->isChecked());
     (void)page;
+}
+
+// An assistive tool turns a switch through its toggle action, which changes it without a click.
+TEST_F(SettingPageTest, SwitchesTurnedByAnAssistiveToolAreKeptToo)
+{
+    open<SettingPage>();
+    for (const char* name : { "setting_page__highload_switch", "setting_page__new_video_editor_switch" }) {
+        auto* accessible = QAccessible::queryAccessibleInterface(find<QAbstractButton>(name));
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return storedSwitch("ProfileRepository_IsNewVideoEditorEnable") == std::optional(false); }, 5000));
+    EXPECT_EQ(storedSwitch("ProfileRepository_IsHighLoadUploadEnable"), std::optional(true));
+    EXPECT_TRUE(locate<ProfileRepository>()->isHighLoadUploadEnable());
+    EXPECT_FALSE(locate<ProfileRepository>()->isNewVideoEditorEnable());
+    EXPECT_FALSE(find<QAbstractButton>("setting_page__new_video_editor_switch")->isChecked());
 }
 
 TEST_F(SettingPageTest, ChosenLanguageRetranslatesOpenPagesAndIsKeptForTheNextStart)
