@@ -26,6 +26,8 @@ VideoThumbnailBar::VideoThumbnailBar(
 {
     setFixedHeight(kHeight);
     setObjectName(QStringLiteral("video_thumbnail_bar"));
+    // Named like the ruler, so that an assistive tool finds the band whose taps select a clip.
+    setAccessibleName(objectName());
     connect(state, &ThumbnailStripState::changed, this, qOverload<>(&QWidget::update));
 }
 
