@@ -28,13 +28,6 @@ def duration_of(path):
 
 class CreateJourney(Journey):
 
-    def pick_first(self, selection, item):
-        """Opens a picker from its row on the create page and takes its first entry."""
-        self.screen.press(selection)
-        self.screen.wait_for(item)
-        self.screen.press(item, self.screen.find_all(item)[0])
-        self.screen.wait_for("create_setting_page__upload_button")
-
     def test_editor_imports_two_clips_and_publishes_both(self):
         clips = os.path.join(self.workdir, "clips")
         os.makedirs(clips)

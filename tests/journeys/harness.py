@@ -440,6 +440,13 @@ class Journey(unittest.TestCase):
         self.sign_in(email, password)
         return email
 
+    def pick_first(self, selection, item):
+        """Opens a picker from its row on the create page and takes its first entry."""
+        self.screen.press(selection)
+        self.screen.wait_for(item)
+        self.screen.press(item, self.screen.find_all(item)[0])
+        self.screen.wait_for("create_setting_page__upload_button")
+
     def stored_files(self):
         """The program's persisted files under the home folder: path -> bytes."""
         files = {}

@@ -1,0 +1,166 @@
+"""From the synthetic camera to a published workflow, with an edit in either video editor on the way."""
+
+import glob
+import json
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from create_journeys import UPLOAD_WAIT_S, duration_of  # noqa: E402
+from harness import Journey, wait_until  # noqa: E402
+
+# The timeline editor opens at one second per 48 px item.
+TIMELINE_PX_PER_S = 48
+# Stream copies and the upload's transcode end on whole frames and audio packets.
+DURATION_SLACK_S = 0.25
+
+
+class RecordJourney(Journey):
+
+    def record_with_one_pause(self, first_s, second_s):
+        """Records two stretches with a pause between them; the recorder pauses again before it can be done.
+
+        Returns the length of the saved recording, read while the create page shows it.
+        """
+        screen = self.screen
+        screen.press("home_page__camera_button")
+        screen.press("RecordButton")
+        screen.wait_for("RecordTimeIndicator")
+        time.sleep(first_s)
+        screen.press("RecordButton")
+        # Done shows only while the recorder is not recording.
+        screen.wait_for("DoneButton")
+        screen.press("RecordButton")
+        wait_until(lambda: screen.find("DoneButton") is None, what="the recording to go on")
+        time.sleep(second_s)
+        screen.press("RecordButton")
+        screen.press("DoneButton")
+        screen.wait_for("create_setting_page__upload_button", timeout=60)
+        results = glob.glob(os.path.join(self.home, "Documents", "VandrelCapture", "result", "*"))
+        self.assertEqual(len(results), 1, results)
+        return duration_of(results[0])
+
+    def extents(self, name):
+        node = self.screen.wait_for(name)
+        return node.queryComponent().getExtents(self.screen.atspi.DESKTOP_COORDS)
+
+    def drag(self, x, y, to_x):
+        """Presses at (x, y), moves across in small steps to to_x and lets go, as a hand on the mouse does."""
+        mouse = self.screen.atspi.Registry.generateMouseEvent
+        mouse(x, y, "abs")
+        mouse(x, y, "b1p")
+        steps = 8
+        for step in range(1, steps + 1):
+            time.sleep(0.05)
+            mouse(x + (to_x - x) * step // steps, y, "abs")
+        time.sleep(0.1)
+        mouse(to_x, y, "b1r")
+
+    def shown_text(self, pattern):
+        """The first text on screen that matches the pattern whole."""
+        return next((name for name in self.screen.names() if re.fullmatch(pattern, name)), None)
+
+    def publish(self):
+        """Chooses the settings, uploads, and returns the one workflow once the task list shows it uploaded,
+        with the length of its stored video."""
+        screen = self.screen
+        self.pick_first("create_setting_page__workspace_group_selection", "create_select_workspace_group_page__item")
+        self.pick_first("create_setting_page__workspace_selection", "create_select_workspace_page__item")
+        self.pick_first("create_setting_page__language_selection", "create_select_language_page__item")
+        screen.press("create_setting_page__upload_button")
+        screen.wait_for("task_page__item")
+        wait_until(lambda: screen.find_all("Uploaded"), UPLOAD_WAIT_S, "the task uploaded")
+        self.assertEqual(len(screen.find_all("task_page__item")), 1)
+
+        state = self.cloud.state()
+        self.assertEqual(len(state["workflows"]), 1)
+        workflow = state["workflows"][0]
+        self.assertEqual(workflow["request"]["workflow"]["uploadDevice"]["source"], "camera")
+        created = [r for r in self.cloud.requests() if r["path"].endswith("/v1/workflows/initialize")]
+        self.assertEqual(len(created), 1)
+        self.assertEqual(json.loads(created[0]["body"])["workflow"]["video"],
+                         workflow["request"]["workflow"]["video"])
+        stored = [o for o in state["objects"] if o["name"] == workflow["object"]["name"]]
+        self.assertEqual(len(stored), 1)
+        return workflow, duration_of(stored[0]["file"])
+
+    def assert_recording_gone(self):
+        """The recording and the editor's working files were the program's own: the upload leaves none."""
+        documents = os.path.join(self.home, "Documents", "VandrelCapture")
+        wait_until(lambda: not glob.glob(os.path.join(documents, "result", "*")), what="the recording removed")
+        wait_until(lambda: not glob.glob(os.path.join(documents, "temp", "*.mp4")), what="the edited video removed")
+
+    def test_editor_records_cuts_a_clip_in_the_timeline_editor_and_publishes(self):
+        self.sign_in_from_splash()
+        self.wait_for_home()
+        recorded = self.record_with_one_pause(2, 2)
+        screen = self.screen
+        screen.press("create_setting_page__edit_button")
+        screen.wait_for("editor__save_button")
+        # The player is ready once the time reads the video's length.
+        wait_until(lambda: self.shown_text(r"00:00/00:0[1-9]"), what="the editor's player")
+
+        # The playhead stands in the middle of the strip: dragging the strip left moves it on in the video.
+        strip = self.extents("video_thumbnail_bar")
+        playhead, cells = strip.x + strip.width // 2, strip.y + 64
+        cut_s = 1.5
+        self.drag(playhead, cells, playhead - int(cut_s * TIMELINE_PX_PER_S))
+        wait_until(lambda: self.shown_text(r"00:01/00:0[1-9]"), what="the playhead at the first second")
+        # A tap on the clip under the playhead selects it and opens the editing menu.
+        screen.atspi.Registry.generateMouseEvent(playhead - 10, cells, "b1c")
+        screen.press("editor__video_editing_menu__split_button")
+        # The split selects the clip before it, which the delete then takes out.
+        screen.press("editor__video_editing_menu__delete_button")
+        wait_until(lambda: screen.find("ffmpeg_loading_dialog__title") is None
+                   and self.shown_text(r"00:00/00:0[1-9]") is not None, 30, "the cut")
+        screen.press("editor__save_button")
+
+        screen.wait_for("create_setting_page__upload_button")
+        workflow, uploaded = self.publish()
+        self.assertAlmostEqual(uploaded, recorded - cut_s, delta=DURATION_SLACK_S)
+        self.assertTrue(workflow["request"]["workflow"]["title"].startswith("Untitled Workflow"))
+        self.assert_recording_gone()
+
+    def test_editor_records_with_the_timeline_editor_off_trims_and_publishes(self):
+        self.sign_in_from_splash()
+        self.wait_for_home()
+        screen = self.screen
+        screen.press("home_page__setting_page_button")
+        switch = screen.wait_for("setting_page__new_video_editor_switch")
+        self.assertTrue(switch.getState().contains(screen.atspi.STATE_CHECKED))
+        screen.press("setting_page__new_video_editor_switch")
+        wait_until(lambda: not switch.getState().contains(screen.atspi.STATE_CHECKED), what="the switch off")
+        screen.press("setting_page__back_button")
+        self.wait_for_home()
+
+        recorded = self.record_with_one_pause(3.5, 3.5)
+        screen.press("create_setting_page__edit_button")
+        slider = self.extents("ThumbnailSlider")
+        # The strip lies 32 px inside the slider on either side, a handle on each end of it; a handle
+        # is taken a little outside the strip.
+        strip_x, strip_width = slider.x + 32, slider.width - 64
+        handles = slider.y + 26
+
+        def x_of(second):
+            return strip_x + round(strip_width * second / recorded)
+
+        # The trim cuts at whole seconds; ends in the middle of a second leave no doubt which.
+        keep_from, keep_to = 1.5, 5.5
+        self.assertGreater(recorded, keep_to + 0.2)
+        self.drag(strip_x - 10, handles, x_of(keep_from) - 10)
+        self.drag(strip_x + strip_width + 10, handles, x_of(keep_to) + 10)
+        screen.press("ConfirmButton")
+        screen.press("SaveButton")
+
+        screen.wait_for("create_setting_page__upload_button")
+        workflow, uploaded = self.publish()
+        self.assertAlmostEqual(uploaded, int(keep_to) - int(keep_from), delta=DURATION_SLACK_S)
+        self.assert_recording_gone()
+
+
+if __name__ == "__main__":
+    unittest.main()
