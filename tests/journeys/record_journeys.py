@@ -40,6 +40,8 @@ class RecordJourney(Journey):
         screen.press("RecordButton")
         screen.press("DoneButton")
         screen.wait_for("create_setting_page__upload_button", timeout=60)
+        # A recording comes alone: the page offers no files from disk beside it.
+        self.assertIsNone(screen.find("create_setting_page__gallery_button"))
         results = glob.glob(os.path.join(self.home, "Documents", "VandrelCapture", "result", "*"))
         self.assertEqual(len(results), 1, results)
         return duration_of(results[0])
@@ -102,21 +104,22 @@ class RecordJourney(Journey):
         screen.press("create_setting_page__edit_button")
         screen.wait_for("editor__save_button")
         # The player is ready once the time reads the video's length.
-        wait_until(lambda: self.shown_text(r"00:00/00:0[1-9]"), what="the editor's player")
+        length = wait_until(lambda: self.shown_text(r"00:00/00:0[1-9]"), what="the editor's player").split("/")[1]
 
         # The playhead stands in the middle of the strip: dragging the strip left moves it on in the video.
         strip = self.extents("video_thumbnail_bar")
         playhead, cells = strip.x + strip.width // 2, strip.y + 64
         cut_s = 1.5
         self.drag(playhead, cells, playhead - int(cut_s * TIMELINE_PX_PER_S))
-        wait_until(lambda: self.shown_text(r"00:01/00:0[1-9]"), what="the playhead at the first second")
+        wait_until(lambda: self.shown_text("00:01/" + length), what="the playhead at the first second")
         # A tap on the clip under the playhead selects it and opens the editing menu.
         screen.atspi.Registry.generateMouseEvent(playhead - 10, cells, "b1c")
         screen.press("editor__video_editing_menu__split_button")
         # The split selects the clip before it, which the delete then takes out.
         screen.press("editor__video_editing_menu__delete_button")
+        # More than a second went: the editor shows a shorter video.
         wait_until(lambda: screen.find("ffmpeg_loading_dialog__title") is None
-                   and self.shown_text(r"00:00/00:0[1-9]") is not None, 30, "the cut")
+                   and self.shown_text(r"\d\d:\d\d/(?!%s)00:0[1-9]" % length), 30, "the cut")
         screen.press("editor__save_button")
 
         screen.wait_for("create_setting_page__upload_button")
