@@ -8,7 +8,9 @@ is typed as key events through the accessibility registry.
 
 import json
 import os
+import random
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -125,16 +127,28 @@ class VirtualDisplay:
         self.process = None
 
     def start(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(write_end)
-        with os.fdopen(read_end) as answer:
-            number = answer.readline().strip()
-        if not number:
-            raise AssertionError("Xvfb gave no display number")
-        os.environ["DISPLAY"] = ":" + number
+        # A number of its own far from the low ones that Xvfb hands out by itself: a server that is
+        # just ending removes its socket after its lock, and a new server that took the freed number
+        # at that moment would lose its socket to the old one's clean-up.
+        candidates = random.Random(os.getpid() ^ time.monotonic_ns()).sample(range(200, 30000), 20)
+        for number in candidates:
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            read_end, write_end = os.pipe()
+            process = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+                 "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            os.close(write_end)
+            with os.fdopen(read_end) as answer:
+                ready = answer.readline().strip()
+            if ready:
+                self.process = process
+                os.environ["DISPLAY"] = ":%d" % number
+                return
+            _stop(process)
+        raise AssertionError("no Xvfb display could be started")
 
     def stop(self):
         _stop(self.process)
@@ -389,6 +403,8 @@ class Journey(unittest.TestCase):
         if not OUTPUT_DIR:
             self.skipTest("needs VANDREL_OUTPUT_DIR (run it through ctest)")
         self.workdir = tempfile.mkdtemp(prefix="vandrel-journey-")
+        # Registered first, so it runs last, once every process that writes there has ended.
+        self.addCleanup(shutil.rmtree, self.workdir, True)
         self.home = os.path.join(self.workdir, "home")
         os.makedirs(self.home)
         cloud_data = os.path.join(self.workdir, "cloud")
