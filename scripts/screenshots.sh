@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds, then renders every shared dialog and small view in English and Chinese to docs/screenshots/.
+# Builds, then renders every screen and dialog in English and Chinese to docs/screenshots/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
