@@ -51,7 +51,9 @@ TEST(WebViewLoaderTest, LoadsTheEngineOnlyForTheFirstWindowAndItsWindowWorks)
     EXPECT_TRUE(*loaded);
     EXPECT_EQ(awaitTask(window->evaluateJavaScript(QStringLiteral("document.title")), "evaluateJavaScript"),
         QStringLiteral("module"));
-    // The page reaches the screen: the engine's drawing is composed into the window it shows.
+    // The page reaches the screen: the engine's drawing is composed into the window it shows. The
+    // window's own rendering is read rather than the screen, where other programs' windows on the
+    // same display may lie over it.
     QWidget* shown = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->isVisible() && top->windowTitle() == QStringLiteral("Log in with SSO")) {
@@ -61,8 +63,8 @@ TEST(WebViewLoaderTest, LoadsTheEngineOnlyForTheFirstWindowAndItsWindowWorks)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
         [shown] {
-            const QImage screen = shown->screen()->grabWindow(shown->winId()).toImage();
-            return !screen.isNull() && screen.pixelColor(screen.rect().center()) == QColor(0, 0xa0, 0);
+            const QImage drawn = shown->grab().toImage();
+            return !drawn.isNull() && drawn.pixelColor(drawn.rect().center()) == QColor(0, 0xa0, 0);
         },
         10000));
     window->close();
