@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test. Tests that need a display run on a virtual one (Xvfb).
-# A test that fails is run once more: the web-view suites have crashed or stalled inside QtWebEngine
-# now and then on a fully loaded machine; a fault that comes back still fails the run.
+# A test that fails is run once more, as a guard for the many windows that share one virtual display on
+# a loaded machine; a fault that comes back still fails the run, and a retried test shows in the log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
