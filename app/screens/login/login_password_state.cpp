@@ -1,5 +1,7 @@
 #include "app/screens/login/login_password_state.h"
 
+#include "app/screens/login/signed_in_session.h"
+
 #include "app/screens/locate_all_repository.h"
 #include "app/services/api/activity_api.h"
 #include "app/services/auth/auth_handler.h"
@@ -161,21 +163,7 @@ QCoro::Task<> LoginPasswordState::loginPress()
         // Whatever the session threw is a failed sign-in; its text is not for the user.
         result = AuthHandlerSignInResult::fail;
     }
-    bool loaded = false;
-    if (result == AuthHandlerSignInResult::success) {
-        try {
-            loaded = co_await repositories->initialize();
-        } catch (...) {
-            loaded = false;
-        }
-    }
-    if (loaded) {
-        try {
-            // The previous user's queue goes before home can show it.
-            co_await tasks.removeAllTask();
-        } catch (...) {
-            // An entry that cannot be removed now is dropped at the next start.
-        }
+    if (co_await openSignedInSession(result, *repositories, tasks)) {
         if (alive.expired()) {
             co_return;
         }
@@ -185,15 +173,7 @@ QCoro::Task<> LoginPasswordState::loginPress()
         co_return;
     }
 
-    try {
-        co_await repositories->dispose();
-        if (result == AuthHandlerSignInResult::success) {
-            // Half a session must not send the next start straight home without its repositories.
-            co_await auth.signOut();
-        }
-    } catch (...) {
-        // The error below is what the user needs to see.
-    }
+    co_await discardSignIn(result, *repositories, auth);
     if (alive.expired()) {
         co_return;
     }

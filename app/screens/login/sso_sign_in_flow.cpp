@@ -1,6 +1,7 @@
 #include "app/screens/login/sso_sign_in_flow.h"
 
 #include "app/screens/locate_all_repository.h"
+#include "app/screens/login/signed_in_session.h"
 #include "app/services/api/auth_api.h"
 #include "app/services/auth/auth_handler.h"
 #include "app/services/config/app_config.h"
@@ -221,21 +222,7 @@ QCoro::Task<> SsoSignInFlow::finishSignIn(AuthHandlerSignInResult result, CloudL
     auto& auth = authHandler();
     auto logger = cloudLogger();
     const auto repositories = locateAllRepository();
-    bool loaded = false;
-    if (result == AuthHandlerSignInResult::success) {
-        try {
-            loaded = co_await repositories->initialize();
-        } catch (...) {
-            loaded = false;
-        }
-    }
-    if (loaded) {
-        try {
-            // The previous user's queue goes before home can show it.
-            co_await tasks.removeAllTask();
-        } catch (...) {
-            // An entry that cannot be removed now is dropped at the next start.
-        }
+    if (co_await openSignedInSession(result, *repositories, tasks)) {
         if (alive.expired()) {
             co_return;
         }
@@ -246,14 +233,10 @@ QCoro::Task<> SsoSignInFlow::finishSignIn(AuthHandlerSignInResult result, CloudL
 
     try {
         co_await logger->addErrorLog(failureReport(result), reportType);
-        co_await repositories->dispose();
-        if (result == AuthHandlerSignInResult::success) {
-            // Half a session must not send the next start straight home without its repositories.
-            co_await auth.signOut();
-        }
     } catch (...) {
         // The error below is what the user needs to see.
     }
+    co_await discardSignIn(result, *repositories, auth);
     if (alive.expired()) {
         co_return;
     }
