@@ -1,8 +1,8 @@
 #include "app/screens/login/login_domain_state.h"
 
+#include "app/screens/login/idp_lookup.h"
 #include "app/screens/login/service_error_question.h"
 #include "app/services/api/auth_api.h"
-#include "app/services/api/vandrel_api.h"
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"
 #include "app/services/guard/sso_guard.h"
@@ -80,21 +80,15 @@ QCoro::Task<> LoginDomainState::loginPress()
     // The label as typed, completed with the suffix; a label that already ends with it gets it again.
     const QString hostname = m_text.trimmed() + domainSuffix();
     m_actions.showBusy(translate(QStringLiteral("login_domain_page__login_dialog_message")));
-    std::optional<CheckIdpResult> result;
-    bool lookupFailed = false;
-    try {
-        result = co_await authApi().checkIdpByDomain(hostname);
-    } catch (const VandrelApiException&) {
-        lookupFailed = true;
-    } catch (...) {
-        result.reset();
-    }
+    auto lookup = authApi().checkIdpByDomain(hostname);
+    const IdpLookup found = co_await lookUpIdp(std::move(lookup));
+    const auto& result = found.result;
     if (alive.expired()) {
         co_return;
     }
     m_actions.dismissBusy();
 
-    if (lookupFailed) {
+    if (found.serviceUnreachable) {
         const bool troubleshoot = co_await askAboutServiceError(m_actions);
         if (!alive.expired() && troubleshoot) {
             co_await m_actions.showTroubleshooting();

@@ -1,5 +1,6 @@
 #include "app/screens/login/login_email_state.h"
 
+#include "app/screens/login/idp_lookup.h"
 #include "app/screens/login/service_error_question.h"
 #include "app/services/api/auth_api.h"
 #include "app/services/api/vandrel_api.h"
@@ -106,21 +107,15 @@ QCoro::Task<> LoginEmailState::loginPress()
     }
 
     m_actions.showBusy(translate(QStringLiteral("login_email_page__login_dialog_message")));
-    std::optional<CheckIdpResult> result;
-    bool lookupFailed = false;
-    try {
-        result = co_await authApi().checkIdpByEmail(email);
-    } catch (const VandrelApiException&) {
-        lookupFailed = true;
-    } catch (...) {
-        result.reset();
-    }
+    auto lookup = authApi().checkIdpByEmail(email);
+    const IdpLookup found = co_await lookUpIdp(std::move(lookup));
+    const auto& result = found.result;
     if (alive.expired()) {
         co_return;
     }
     m_actions.dismissBusy();
 
-    if (lookupFailed) {
+    if (found.serviceUnreachable) {
         const bool troubleshoot = co_await askAboutServiceError(m_actions);
         if (alive.expired()) {
             co_return;

@@ -13,8 +13,8 @@ namespace vandrel::screens {
 
 // What every way of signing in does with its outcome. A successful sign-in is ready for home once
 // the user's repositories are loaded and the previous user's queue is gone (true).
-QCoro::Task<bool> openSignedInSession(services::AuthHandlerSignInResult result,
-    services::AllRepository& repositories, services::TaskRepository& tasks);
+QCoro::Task<bool> openSignedInSession(
+    services::AuthHandlerSignInResult result, services::AllRepository& repositories, services::TaskRepository& tasks);
 
 // Nothing of an attempt that did not open stays: the repositories are disposed, and a session that
 // was signed in is signed out again, so that the next start does not go home without its repositories.
