@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <stdexcept>
 #include <vector>
 
 namespace vandrel::sso_tests {
@@ -85,10 +86,14 @@ public:
         std::optional<QString> message, services::CloudLoggerErrorType type) override
     {
         reports.emplace_back(message.value_or(QString()), type);
+        if (unreachable) {
+            throw std::runtime_error("the log service cannot be reached");
+        }
         co_return true;
     }
 
     std::vector<std::pair<QString, services::CloudLoggerErrorType>> reports;
+    bool unreachable = false;
 };
 
 // Answers the single-sign-on screen with what the test gives, and keeps what it was asked for.

@@ -168,18 +168,25 @@ TEST(LoginSsoState, SsoOnlyHidesThePasswordWayAndBackKeepsTheAddress)
     EXPECT_EQ(actions.routes[1].email, QStringLiteral("a@b.c"));
 }
 
+// Nothing of the session stays, whether or not the failure could be reported.
 TEST(SsoSignInFlow, RepositoriesThatFailAfterASignInEndSignedOutWithError203)
 {
-    SsoServices services;
-    services.journal->profileLoads = false;
-    RecordingLoginActions actions;
-    ScriptedOpener opener;
-    opener.answer = credentialResult();
-    screens::LoginSsoState state(actions, opener, QStringLiteral("a@b.c"), idpOf(CheckIdpGrantType::OAuthImplicit));
-    awaitTask(state.loginSsoPress(), "loginSsoPress");
-    EXPECT_EQ(codesOf(actions), QList<int> { 203 });
-    EXPECT_EQ(services.ssoAuth->signOutCount, 1);
-    EXPECT_FALSE(state.isRunning());
+    for (const bool loggerUnreachable : { false, true }) {
+        SCOPED_TRACE(loggerUnreachable ? "the failure report cannot be sent" : "the failure is reported");
+        SsoServices services;
+        services.journal->profileLoads = false;
+        services.logger->unreachable = loggerUnreachable;
+        RecordingLoginActions actions;
+        ScriptedOpener opener;
+        opener.answer = credentialResult();
+        screens::LoginSsoState state(actions, opener, QStringLiteral("a@b.c"), idpOf(CheckIdpGrantType::OAuthImplicit));
+        awaitTask(state.loginSsoPress(), "loginSsoPress");
+        EXPECT_EQ(codesOf(actions), QList<int> { 203 });
+        EXPECT_EQ(services.logger->reports.size(), 1u);
+        EXPECT_TRUE(services.journal->calls.contains(QStringLiteral("profile.dispose")));
+        EXPECT_EQ(services.ssoAuth->signOutCount, 1);
+        EXPECT_FALSE(state.isRunning());
+    }
 }
 
 } // namespace
