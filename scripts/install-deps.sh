@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-webengine-dev libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-multimedia-dev qt6-webengine-dev libqt6opengl6-dev
   qcoro-qt6-dev
   libssl-dev openssl libzip-dev zip unzip nlohmann-json3-dev libcpp-httplib-dev
   ffmpeg

@@ -135,18 +135,22 @@ QList<TaskRow> TaskPageState::rows() const
         if (task.succeed) {
             row.kind = TaskRow::Kind::succeeded;
             row.status = translate(QStringLiteral("task_page__task_status_succeed"));
+            row.actionHint = translate(QStringLiteral("task_page__action_remove_tooltip"));
         } else if (task.isFinish()) {
             row.kind = TaskRow::Kind::failed;
             row.status = translate(QStringLiteral("task_page__task_status_failed")) + QStringLiteral(" (code: ")
                 + (task.errorCode ? QString::number(*task.errorCode) : QStringLiteral("null")) + QLatin1Char(')');
+            row.actionHint = translate(QStringLiteral("task_page__action_resume_tooltip"));
         } else if (m_runningProcess && m_runningProcess->taskId == task.id) {
             row.kind = TaskRow::Kind::running;
             row.status = stepText(m_runningProcess->step);
             row.progress = m_runningProcess->progress;
             row.percentText = percentText(m_runningProcess->progress);
+            row.actionHint = translate(QStringLiteral("task_page__action_stop_tooltip"));
         } else {
             row.kind = TaskRow::Kind::waiting;
             row.status = translate(QStringLiteral("task_page__task_status_waiting"));
+            row.actionHint = translate(QStringLiteral("task_page__action_cancel_tooltip"));
         }
         rows.append(row);
     }

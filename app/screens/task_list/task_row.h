@@ -17,6 +17,9 @@ struct TaskRow {
     QString duration;
     Kind kind = Kind::waiting;
     QString status;
+    // What the action button does, as its tooltip says it; for a failed task also how to cancel it
+    // without holding the button down.
+    QString actionHint;
     // The running task's percentage (0 to 100) and its label; none for the others.
     std::optional<double> progress;
     QString percentText;

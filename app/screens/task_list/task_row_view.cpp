@@ -123,6 +123,9 @@ void TaskRowView::setRow(const TaskRow& row)
     if (running) {
         m_ring->setProgress(row.progress.value_or(0) / 100.0, row.percentText);
     }
+    m_action->setToolTip(row.actionHint);
+    // Only a failed task's button does something when held down.
+    m_action->setLongPressEnabled(row.kind == TaskRow::Kind::failed);
     switch (row.kind) {
     case TaskRow::Kind::succeeded:
         setColor(m_status, green());

@@ -1,9 +1,12 @@
 #include "app/screens/view_common/long_press_button.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
 namespace vandrel::screens {
+
+const QString LongPressButton::kLongPressAction = QStringLiteral("LongPress");
 
 LongPressButton::LongPressButton(QWidget* parent)
     : QToolButton(parent)
@@ -15,6 +18,13 @@ LongPressButton::LongPressButton(QWidget* parent)
         m_held = true;
         emit longPressed();
     });
+}
+
+void LongPressButton::longPress()
+{
+    if (m_longPressEnabled && isEnabled()) {
+        emit longPressed();
+    }
 }
 
 void LongPressButton::mousePressEvent(QMouseEvent* event)
@@ -37,6 +47,16 @@ void LongPressButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QToolButton::mouseReleaseEvent(event);
+}
+
+void LongPressButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && m_longPressEnabled) {
+        event->accept();
+        longPress();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }
 
 } // namespace vandrel::screens

@@ -1,5 +1,6 @@
 #include "app/screens/view_common/semantics.h"
 
+#include "app/screens/view_common/long_press_button_accessible.h"
 #include "app/screens/view_common/scroll_area_accessible.h"
 #include "app/screens/view_common/semantics_label_accessible.h"
 
@@ -16,6 +17,7 @@ void installAccessibleFactories()
     static const bool installed = [] {
         QAccessible::installFactory(&SemanticsLabelAccessible::factory);
         QAccessible::installFactory(&ScrollAreaAccessible::factory);
+        QAccessible::installFactory(&LongPressButtonAccessible::factory);
         return true;
     }();
     Q_UNUSED(installed);

@@ -1,11 +1,15 @@
 #include "app/services/localization/localization.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSaveFile>
+#include <QTranslator>
 #include <QtDebug>
 
 #include <algorithm>
@@ -82,6 +86,31 @@ bool Localization::setLocale(const AppLocale& locale)
 void Localization::loadCurrent()
 {
     m_texts = m_current == m_settings.fallbackLocale ? m_fallbackTexts : loadTexts(m_current);
+    loadQtTranslations();
+}
+
+void Localization::loadQtTranslations()
+{
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+        m_qtTranslator.reset();
+    }
+    // Qt's texts are written in English; there is nothing to load for it.
+    if (QCoreApplication::instance() == nullptr || m_current.languageCode == QStringLiteral("en")) {
+        return;
+    }
+    const QLocale locale(m_current.countryCode.isEmpty()
+            ? m_current.languageCode
+            : m_current.languageCode + QLatin1Char('_') + m_current.countryCode);
+    auto translator = std::make_unique<QTranslator>();
+    // "qt_<locale>" gathers the catalogues of every Qt module that has one.
+    if (!translator->load(
+            locale, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qInfo() << "no Qt translations for" << m_current.toLanguageTag();
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    m_qtTranslator = std::move(translator);
 }
 
 QHash<QString, QString> Localization::loadTexts(const AppLocale& locale) const

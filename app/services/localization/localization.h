@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -53,11 +55,14 @@ signals:
 private:
     QHash<QString, QString> loadTexts(const AppLocale& locale) const;
     void loadCurrent();
+    void loadQtTranslations();
 
     Settings m_settings;
     AppLocale m_current { QStringLiteral("en"), {} };
     QHash<QString, QString> m_texts;
     QHash<QString, QString> m_fallbackTexts;
+    // Qt's own texts (standard buttons, the file dialog) in the UI language.
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 // The current translation of a key.

@@ -27,7 +27,8 @@ QCoro::Task<std::optional<QList<std::shared_ptr<VideoEntity>>>> VideoPickerImplW
         patterns << QStringLiteral("*.") + extension;
     }
     platform::FileOpenOptions options;
-    options.nameFilters = { QStringLiteral("Videos (%1)").arg(patterns.join(QLatin1Char(' '))) };
+    options.nameFilters = { translate(QStringLiteral("video_picker__file_filter_name")) + QStringLiteral(" (")
+        + patterns.join(QLatin1Char(' ')) + QLatin1Char(')') };
     options.allowMultiple = maxVideos > 1;
 
     std::optional<QStringList> paths;

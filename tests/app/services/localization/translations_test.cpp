@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -141,6 +142,33 @@ TEST(Translations, EveryLocaleHasEveryEnglishKey)
         const auto texts = readLocale(tag);
         for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
             EXPECT_TRUE(texts.contains(it.key())) << tag.toStdString() << ".json lacks " << it.key().toStdString();
+        }
+    }
+}
+
+// Where English uses one word for several keys, they name one thing (the troubleshooting
+// dialog, its button in settings and on the error dialog): a user who reads two words looks for
+// two things. A page title may still differ from the caption of the button that acts, as a noun
+// differs from a verb in many languages.
+TEST(Translations, OneThingHasOneNameInEveryLocale)
+{
+    const auto english = readLocale(QStringLiteral("en"));
+    QHash<QString, QStringList> keysByText;
+    for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
+        const QString kind
+            = it.key().endsWith(QStringLiteral("__title")) ? QStringLiteral("title") : QStringLiteral("other");
+        keysByText[kind + QLatin1Char('|') + it.value().toString()].append(it.key());
+    }
+    for (const auto& locale : AppConfig::supportedLocales()) {
+        const QString tag = locale.toLanguageTag();
+        const auto texts = readLocale(tag);
+        for (auto group = keysByText.constBegin(); group != keysByText.constEnd(); ++group) {
+            const auto& keys = group.value();
+            for (const auto& key : keys) {
+                EXPECT_EQ(texts.value(key).toString(), texts.value(keys.first()).toString())
+                    << tag.toStdString() << ": " << key.toStdString() << " and " << keys.first().toStdString()
+                    << " say one English text in two ways";
+            }
         }
     }
 }
