@@ -8,6 +8,21 @@
 
 namespace vandrel::test_support {
 
+namespace {
+
+std::function<void(QWidget&)>& inspectorSlot()
+{
+    static std::function<void(QWidget&)> inspector;
+    return inspector;
+}
+
+} // namespace
+
+void PageScreenshot::setInspector(std::function<void(QWidget& window)> inspector)
+{
+    inspectorSlot() = std::move(inspector);
+}
+
 QImage PageScreenshot::render(QWidget* page, const std::function<void(engine::Navigator&)>& arrange, int settleMs)
 {
     engine::Navigator navigator;
@@ -24,6 +39,9 @@ QImage PageScreenshot::render(QWidget* page, const std::function<void(engine::Na
         arrange(navigator);
     }
     QTest::qWait(settleMs);
+    if (inspectorSlot()) {
+        inspectorSlot()(navigator);
+    }
     const QImage image = navigator.grab().toImage();
     engine::Navigator::setRoot(nullptr);
     return image;

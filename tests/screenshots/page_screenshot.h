@@ -22,6 +22,10 @@ struct PageScreenshot {
     static QImage render(
         QWidget* page, const std::function<void(engine::Navigator&)>& arrange = {}, int settleMs = 150);
     static bool save(const QImage& image, const QString& path);
+
+    // Called with the window just before it is grabbed, while the page is live: a test reads what
+    // the page offers besides its picture (its accessibility tree, its controls' places).
+    static void setInspector(std::function<void(QWidget& window)> inspector);
 };
 
 } // namespace vandrel::test_support

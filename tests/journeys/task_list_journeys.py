@@ -1,0 +1,102 @@
+"""The task list without a mouse: a user of the keyboard or of an assistive tool stops an upload,
+cancels the failed task and removes a finished one through the controls' accessible actions, as a
+mouse user does by tapping, and by holding the button of a failed task."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from create_journeys import UPLOAD_WAIT_S, make_clip  # noqa: E402
+from harness import Journey, wait_until  # noqa: E402
+
+
+class TaskListJourney(Journey):
+
+    def wait_for_row(self, text, timeout=UPLOAD_WAIT_S):
+        try:
+            return wait_until(lambda: self.row_showing(text), timeout, "a task row showing " + text)
+        except AssertionError as error:
+            raise AssertionError("%s; on screen: %s" % (error, self.screen.names())) from None
+
+    def row_showing(self, text):
+        """The task row that shows the text, or None."""
+        for row in self.screen.find_all("task_page__item"):
+            try:
+                if any(node.name == text for node in self.screen._walk(row)):
+                    return row
+            except Exception:
+                continue
+        return None
+
+    def action_button(self, row):
+        for node in self.screen._walk(row):
+            if node.name == "task_page__item_action_button":
+                return node
+        raise AssertionError("a task row without its action button")
+
+    def do_action(self, node, name):
+        """The control's accessible action by name: what an assistive tool offers its user."""
+        action = node.queryAction()
+        names = [action.getName(index) for index in range(action.nActions)]
+        if name not in names:
+            raise AssertionError("%s offers %s, not %s" % (node.name, names, name))
+        action.doAction(names.index(name))
+
+    def upload_once_the_thumbnails_are_made(self):
+        """The create page refuses an upload with 320 while a video's thumbnails are still being made,
+        and shows nothing else of that work: a user closes the message and presses again."""
+        screen = self.screen
+
+        def accepted():
+            screen.press("create_setting_page__upload_button")
+            wait_until(lambda: screen.find("task_page__item") or screen.find("error_dialog__title"),
+                       what="the task list or an error")
+            if screen.find("task_page__item"):
+                return True
+            self.assertEqual(screen.error_code(), 320)
+            return False
+        wait_until(accepted, UPLOAD_WAIT_S, "the upload accepted")
+
+    def test_keyboard_user_cancels_a_failed_upload_and_removes_a_finished_one(self):
+        paths = [os.path.join(self.workdir, name) for name in ("stopped.mp4", "finished.mp4")]
+        for path in paths:
+            make_clip(path)
+        self.sign_in_from_splash()
+        self.wait_for_home()
+        screen = self.screen
+        screen.press("home_page__gallery_button")
+        screen.wait_for("Open")
+        screen.type_into("File name:", " ".join('"%s"' % path for path in paths))
+        screen.press("Open")
+        # The storage holds the first upload, so that it can be stopped while it runs.
+        self.cloud.call("POST", "/__control/faults", {"path": "/v0/b/", "match": "prefix", "stallMs": 120000})
+        self.upload_once_the_thumbnails_are_made()
+
+        running = self.wait_for_row("Uploading the video")
+        stop = self.action_button(running)
+        self.assertIn("Stop the upload", stop.description)
+        self.do_action(stop, "Press")
+        failed = self.wait_for_row("Failed (code: 330)")
+        self.cloud.call("DELETE", "/__control/faults")
+        finished = self.wait_for_row("Uploaded")
+
+        # A failed task's button retries on a tap; holding it cancels, and so does its second action.
+        cancel = self.action_button(failed)
+        self.assertIn("Delete", cancel.description)
+        self.do_action(cancel, "LongPress")
+        screen.press("page_dialog__yes_button")
+        wait_until(lambda: self.row_showing("Failed (code: 330)") is None, what="the failed task cancelled")
+        self.assertEqual(len(screen.find_all("task_page__item")), 1)
+
+        # The finished task's green check removes it.
+        remove = self.action_button(finished)
+        self.assertEqual(remove.description, "Remove from the list")
+        self.do_action(remove, "Press")
+        screen.wait_for("task_page__empty_message")
+        self.assertEqual(len(self.cloud.state()["workflows"]), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
