@@ -51,8 +51,8 @@ struct DialogTexts {
 // Opens the picker's real file dialog, reads what it says and closes it again.
 DialogTexts pickerDialogTexts()
 {
-    VideoPickerImplWindows picker(std::make_shared<vandrel::platform::QtFileOpenDialog>(nullptr),
-        std::make_shared<NoOverlay>(), nullptr);
+    VideoPickerImplWindows picker(
+        std::make_shared<vandrel::platform::QtFileOpenDialog>(nullptr), std::make_shared<NoOverlay>(), nullptr);
     auto task = picker.pickVideos(10);
     auto* dialog = openFileDialog();
     DialogTexts texts;
@@ -63,7 +63,8 @@ DialogTexts pickerDialogTexts()
     if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
         for (auto* button : buttons->buttons()) {
             const auto role = buttons->buttonRole(button);
-            (role == QDialogButtonBox::AcceptRole ? texts.open : texts.cancel) = button->text().remove(QLatin1Char('&'));
+            (role == QDialogButtonBox::AcceptRole ? texts.open : texts.cancel)
+                = button->text().remove(QLatin1Char('&'));
         }
     }
     if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
@@ -79,7 +80,8 @@ protected:
     void SetUp() override
     {
         const QString root = qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/assets/translations");
-        Localization::instance().initialize({ AppConfig::supportedLocales(), { root }, { "en", {} }, { "en", {} }, {} });
+        Localization::instance().initialize(
+            { AppConfig::supportedLocales(), { root }, { "en", {} }, { "en", {} }, {} });
     }
 };
 
@@ -111,8 +113,7 @@ TEST_F(QtTextsLanguage, TheFileDialogSpeaksTheUiLanguageAndFollowsEveryChange)
 TEST_F(QtTextsLanguage, AChineseStartLoadsQtsOwnTextsBeforeAnyChange)
 {
     const QString root = qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/assets/translations");
-    Localization::instance().initialize(
-        { AppConfig::supportedLocales(), { root }, { "en", {} }, { "zh", "CN" }, {} });
+    Localization::instance().initialize({ AppConfig::supportedLocales(), { root }, { "en", {} }, { "zh", "CN" }, {} });
     EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "取消");
 }
 
