@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -314,8 +315,17 @@ struct SizeResult {
     int tasks = 0;
     qint64 fileBytes = 0;
     Paired update, add, remove, load;
-    Figures blocked;
+    Figures blocked, uiCpu;
 };
+
+// Processor time of the calling thread: the work a change puts on the event loop's thread, which
+// the machine's other load does not inflate the way it inflates wall time.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double elapsedMs(const QElapsedTimer& timer)
 {
@@ -377,8 +387,10 @@ QCoro::Task<SizeResult> measure(int size, int rounds, LoopProbe& probe)
         }
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         co_await change();
         const double programMs = elapsedMs(timer);
+        result.uiCpu.add(threadCpuMs() - cpuBefore);
         timer.start();
         bareChange();
         figures.add(programMs, elapsedMs(timer));
@@ -434,8 +446,9 @@ QCoro::Task<int> run(int rounds, std::vector<int> sizes)
         printPaired("update", r.update);
         printPaired("add", r.add);
         printPaired("remove", r.remove);
-        std::printf("  %-8s event loop blocked per change: median %.2f ms, max %.2f ms\n", "blocked",
-            r.blocked.median(), r.blocked.max());
+        std::printf("  %-8s event loop blocked per change: median %.2f ms, max %.2f ms; its thread's processor time "
+                    "per change: median %.2f ms, max %.2f ms\n",
+            "blocked", r.blocked.median(), r.blocked.max(), r.uiCpu.median(), r.uiCpu.max());
         std::fflush(stdout);
     }
     co_return 0;
