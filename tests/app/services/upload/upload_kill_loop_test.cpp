@@ -138,8 +138,16 @@ TEST_F(UploadKillLoop, EveryTaskSurvivesTwentyKillsAndNothingIsLeftBehind)
         startAndTopUp();
         std::unique_ptr<QProcess> program(startProgram());
         ASSERT_TRUE(program->waitForStarted(10000));
-        // From the program's start (session restore, queue load) to well into a task's road.
-        QTest::qWait(int(random.bounded(50, 1500)));
+        // Killed at a randomly chosen change of the executor: from its first step to well into a
+        // task's road (steps begun and their progress, each announced by the program).
+        const QByteArray awaited = "event " + QByteArray::number(random.bounded(1, 40)) + "\n";
+        QByteArray output;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                output += program->readAllStandardOutput();
+                return output.contains(awaited) || program->state() == QProcess::NotRunning;
+            },
+            120000));
         if (program->state() == QProcess::NotRunning) {
             early << QString::number(program->exitCode());
             continue;
