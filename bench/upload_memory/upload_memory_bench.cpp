@@ -133,15 +133,19 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "upload %d did not succeed\n", upload);
                 return 1;
             }
-            // Idle, as between two uploads: what is still pending on the loop runs first.
-            QCoreApplication::sendPostedEvents();
+            // Idle, as between two uploads: what the executor left to run once it went idle (zero
+            // timers fire in the order they were started) and the deferred deletions run first.
+            QEventLoop idle;
+            QTimer::singleShot(0, &idle, &QEventLoop::quit);
+            idle.exec();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             const double after = residentMiB();
             if (upload == 1) {
                 first = after;
             }
             last = after;
-            std::printf("%7d %14.1f   %.1f %.1f %.1f %.1f\n", upload, after, peaks[services::TaskExecutorProcess::probeDuration],
+            std::printf("%7d %14.1f   %.1f %.1f %.1f %.1f\n", upload, after,
+                peaks[services::TaskExecutorProcess::probeDuration],
                 peaks[services::TaskExecutorProcess::transcodeVideo], peaks[services::TaskExecutorProcess::uploadVideo],
                 peaks[services::TaskExecutorProcess::createWorkflow]);
             std::fflush(stdout);
