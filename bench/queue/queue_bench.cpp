@@ -1,8 +1,12 @@
-// Prints, for 10, 100, 1,000 and 5,000 stored tasks, what one change of the upload queue costs
-// (update, add, remove: wall time from the call until its await returns), how long the event loop
-// is blocked per change, and how long loading the queue at start-up takes. The real local store and
-// queue run on a real event loop against a file in a temporary home folder; half the tasks are
-// finished (duration, copies, addresses, workflow id), as a queue that has been in use looks.
+// How the upload queue compares with the fastest bare way to keep the same list on disk, for 100,
+// 1,000 and 4,000 stored tasks: one change (update, add, remove; wall time from the call until its
+// await returns) against the same change made to the same JSON document with nlohmann-json and
+// written atomically to a file of its own (temporary file, flushed to disk, renamed), and a cold
+// start of the queue from its file (a fresh store and queue: file read, every element deciphered,
+// decoded and its files checked) against reading, parsing and deciphering the same file bare. The
+// two are alternated, change by change and load by load, and the ratio of each pair is printed as
+// min/median/max. A second pass probes how long the event loop is blocked per change. Half the
+// tasks are finished (duration, copies, addresses, workflow id), as a queue in use looks.
 //
 // Usage: bench_queue [rounds per size] [sizes...]
 #include "app/services/storage/aes_cipher.h"
@@ -18,10 +22,17 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <random>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 using namespace vandrel;
@@ -31,6 +42,9 @@ using services::UploadTask;
 
 namespace {
 
+const QByteArray kKey("0123456789abcdef0123456789ABCDEF");
+const QByteArray kIv(16, '\x5a');
+constexpr auto kStoredKey = "SecureLocalStorage_TaskRepository_UploadTask";
 // Counts the time the event loop spends away from its idle point while a change is pending: a
 // zero-interval timer runs whenever the loop is free, so any gap between its runs is time the loop
 // was busy with something else (the change's own work on the loop). It keeps a processor busy while
@@ -84,12 +98,30 @@ struct Figures {
     std::vector<double> values;
 
     void add(double value) { values.push_back(value); }
-    double median()
+    double at(double fraction) const
     {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
+        if (values.empty()) {
+            return 0;
+        }
+        auto sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5)];
     }
-    double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    double min() const { return at(0); }
+    double median() const { return at(0.5); }
+    double max() const { return at(1); }
+};
+
+// The program's figure and the bare one of each pair, and their ratio.
+struct Paired {
+    Figures program, bare, ratio;
+
+    void add(double programMs, double bareMs)
+    {
+        program.add(programMs);
+        bare.add(bareMs);
+        ratio.add(programMs / std::max(bareMs, 1e-6));
+    }
 };
 
 QString uuid()
@@ -99,12 +131,126 @@ QString uuid()
 
 void touch(const QString& path)
 {
+    // The folder may have gone: a queue that starts with nothing stored clears the temporary folder.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
         std::exit(1);
     }
 }
+
+// The yardstick: the same document kept with nlohmann-json and OpenSSL and nothing else.
+class BareStore {
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit BareStore(std::string path)
+        : m_path(std::move(path))
+    {
+    }
+
+    // Reads, parses and deciphers the whole file, and checks each task's video and thumbnail, as a
+    // start of the queue must; the tasks are kept for the changes that follow.
+    std::size_t load()
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        m_document = Json::parse(text.str());
+        m_tasks.clear();
+        for (const auto& element : m_document.at(kStoredKey)) {
+            auto task = Json::parse(decipher(element.get_ref<const std::string&>()));
+            if (::access(task.at("video").get_ref<const std::string&>().c_str(), F_OK) == 0
+                && ::access(task.at("image").get_ref<const std::string&>().c_str(), F_OK) == 0) {
+                m_tasks.push_back(std::move(task));
+            }
+        }
+        return m_tasks.size();
+    }
+
+    void update(std::size_t index, double seconds)
+    {
+        m_tasks[index]["videoDuration"] = seconds;
+        list()[index] = encipher(m_tasks[index].dump());
+        write();
+    }
+
+    void add(const Json& task)
+    {
+        m_tasks.push_back(task);
+        list().push_back(encipher(task.dump()));
+        write();
+    }
+
+    void remove(std::size_t index)
+    {
+        m_tasks.erase(m_tasks.begin() + static_cast<std::ptrdiff_t>(index));
+        list().erase(list().begin() + static_cast<std::ptrdiff_t>(index));
+        write();
+    }
+
+private:
+    Json& list() { return m_document[kStoredKey]; }
+
+    // A temporary file beside the target, flushed to disk and renamed over it: what the program's
+    // store does for every change.
+    void write() const
+    {
+        const auto text = m_document.dump();
+        const auto temporary = m_path + ".bare";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::fsync(fd) != 0
+            || ::close(fd) != 0 || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
+            std::fprintf(stderr, "the bare write failed\n");
+            std::exit(1);
+        }
+    }
+
+    static std::string encipher(const std::string& plain)
+    {
+        std::string cipher(plain.size() + 16, '\0');
+        int written = 0;
+        int last = 0;
+        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(context, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(kKey.data()),
+            reinterpret_cast<const unsigned char*>(kIv.data()));
+        EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(cipher.data()), &written,
+            reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+        EVP_EncryptFinal_ex(context, reinterpret_cast<unsigned char*>(cipher.data()) + written, &last);
+        EVP_CIPHER_CTX_free(context);
+        cipher.resize(static_cast<std::size_t>(written + last));
+        std::string text(4 * ((cipher.size() + 2) / 3) + 1, '\0');
+        const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+            reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size()));
+        text.resize(static_cast<std::size_t>(length));
+        return text;
+    }
+
+    static std::string decipher(const std::string& text)
+    {
+        std::string cipher(text.size(), '\0');
+        int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(cipher.data()),
+            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        length -= static_cast<int>(std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '='));
+        std::string plain(static_cast<std::size_t>(std::max(length, 0)) + 16, '\0');
+        int written = 0;
+        int last = 0;
+        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+        EVP_DecryptInit_ex(context, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(kKey.data()),
+            reinterpret_cast<const unsigned char*>(kIv.data()));
+        EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plain.data()), &written,
+            reinterpret_cast<const unsigned char*>(cipher.data()), length);
+        EVP_DecryptFinal_ex(context, reinterpret_cast<unsigned char*>(plain.data()) + written, &last);
+        EVP_CIPHER_CTX_free(context);
+        plain.resize(static_cast<std::size_t>(written + last));
+        return plain;
+    }
+
+    std::string m_path;
+    Json m_document;
+    std::vector<Json> m_tasks;
+};
 
 class Bench {
 public:
@@ -114,16 +260,14 @@ public:
                                                       "2026/Kapitel 03 – Montage der Baugruppe")))
         , m_storePath(QDir(home).filePath(QStringLiteral(".local/share/VandrelTests/local_storage.json")))
     {
-        QDir().mkpath(m_videos);
-        QDir().mkpath(temp());
     }
 
     QString storePath() const { return m_storePath; }
+    std::string barePath() const { return QDir(m_home).filePath(QStringLiteral("bare_store.json")).toStdString(); }
 
     std::shared_ptr<SecureLocalStorage> openStore() const
     {
-        return std::make_shared<SecureLocalStorage>(
-            services::AesCipher("0123456789abcdef0123456789ABCDEF", QByteArray(16, '\x5a')), m_storePath);
+        return std::make_shared<SecureLocalStorage>(services::AesCipher(kKey, kIv), m_storePath);
     }
 
     // A task as the create page makes it, with its video and thumbnail on disk; every other one has
@@ -170,8 +314,23 @@ private:
 struct SizeResult {
     int tasks = 0;
     qint64 fileBytes = 0;
-    Figures update, add, remove, blocked, load;
+    Paired update, add, remove, load;
+    Figures blocked, uiCpu;
 };
+
+// Processor time of the calling thread: the work a change puts on the event loop's thread, which
+// the machine's other load does not inflate the way it inflates wall time.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
 
 QCoro::Task<SizeResult> measure(int size, int rounds, LoopProbe& probe)
 {
@@ -191,72 +350,105 @@ QCoro::Task<SizeResult> measure(int size, int rounds, LoopProbe& probe)
         co_await seed.addTasks(tasks);
     }
     result.fileBytes = QFileInfo(bench.storePath()).size();
+    QFile::copy(bench.storePath(), QString::fromStdString(bench.barePath()));
 
+    // Cold starts: the store and the queue are made anew each time, so the file is read and every
+    // element deciphered and decoded again (the page cache holds the file for both).
+    BareStore bare(bench.barePath());
     std::unique_ptr<PermanentTaskRepository> queue;
     for (int i = 0; i < 7; ++i) {
+        queue.reset();
         QElapsedTimer timer;
         timer.start();
-        auto loaded = std::make_unique<PermanentTaskRepository>(bench.openStore());
-        co_await loaded->initialize();
-        result.load.add(timer.nsecsElapsed() / 1e6);
-        if (loaded->tasks().size() != size) {
-            std::fprintf(stderr, "loaded %lld of %d tasks\n", static_cast<long long>(loaded->tasks().size()), size);
+        queue = std::make_unique<PermanentTaskRepository>(bench.openStore());
+        co_await queue->initialize();
+        const double programMs = elapsedMs(timer);
+        timer.start();
+        const auto bareLoaded = bare.load();
+        const double bareMs = elapsedMs(timer);
+        result.load.add(programMs, bareMs);
+        if (queue->tasks().size() != size || bareLoaded != static_cast<std::size_t>(size)) {
+            std::fprintf(stderr, "loaded %lld and bare %zu of %d tasks\n",
+                static_cast<long long>(queue->tasks().size()), bareLoaded, size);
             std::exit(1);
         }
-        queue = std::move(loaded);
     }
 
-    // One change, timed from the call until its await returns, or with the loop probed meanwhile.
+    // One change, timed from the call until its await returns, then the same change made bare; or,
+    // in the probing pass, the program's change alone with the loop probed meanwhile.
     bool probing = false;
-    const auto measureChange = [&](Figures& figures, auto change) -> QCoro::Task<void> {
-        QElapsedTimer timer;
-        timer.start();
+    const auto measureChange = [&](Paired& figures, auto change, auto bareChange) -> QCoro::Task<void> {
         if (probing) {
             probe.begin();
             co_await change();
             result.blocked.add(probe.end());
-        } else {
-            co_await change();
-            figures.add(timer.nsecsElapsed() / 1e6);
+            bareChange();
+            co_return;
         }
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = threadCpuMs();
+        co_await change();
+        const double programMs = elapsedMs(timer);
+        result.uiCpu.add(threadCpuMs() - cpuBefore);
+        timer.start();
+        bareChange();
+        figures.add(programMs, elapsedMs(timer));
     };
     for (const bool pass : { false, true }) {
         probing = pass;
         for (int round = 0; round < rounds; ++round) {
-            const auto updated = queue->tasks().at(random() % queue->tasks().size())->id;
+            const auto updatedIndex = static_cast<std::size_t>(random() % queue->tasks().size());
+            const auto updated = queue->tasks().at(static_cast<qsizetype>(updatedIndex))->id;
             const double seconds = 10.0 + round;
-            co_await measureChange(result.update, [&] { return queue->updateVideoDuration(updated, seconds); });
+            co_await measureChange(
+                result.update, [&] { return queue->updateVideoDuration(updated, seconds); },
+                [&] { bare.update(updatedIndex, seconds); });
 
             const QList<UploadTask> added { bench.task(false) };
-            co_await measureChange(result.add, [&] { return queue->addTasks(added); });
+            const auto addedJson = BareStore::Json::parse(added.first().toJson().dump());
+            co_await measureChange(
+                result.add, [&] { return queue->addTasks(added); }, [&] { bare.add(addedJson); });
 
-            const auto removed = queue->tasks().at(random() % (queue->tasks().size() - 1))->id;
-            co_await measureChange(result.remove, [&] { return queue->removeTask(removed); });
+            const auto removedIndex = static_cast<std::size_t>(random() % (queue->tasks().size() - 1));
+            const auto removed = queue->tasks().at(static_cast<qsizetype>(removedIndex))->id;
+            co_await measureChange(
+                result.remove, [&] { return queue->removeTask(removed); }, [&] { bare.remove(removedIndex); });
         }
     }
 
     // What the last change stored is what a restart finds.
+    queue.reset();
     PermanentTaskRepository check(bench.openStore());
     co_await check.initialize();
-    if (check.tasks().size() != size || check.tasks().constLast()->id != queue->tasks().constLast()->id) {
-        std::fprintf(stderr, "the stored queue does not match the one in memory\n");
+    if (check.tasks().size() != size
+        || QFileInfo(bench.storePath()).size() != QFileInfo(QString::fromStdString(bench.barePath())).size()) {
+        std::fprintf(stderr, "the stored queue does not match the bare one\n");
         std::exit(1);
     }
     co_return result;
 }
 
+void printPaired(const char* what, const Paired& p)
+{
+    std::printf("  %-8s program %7.2f  bare %7.2f   ratio %5.2f / %5.2f / %5.2f\n", what, p.program.median(),
+        p.bare.median(), p.ratio.min(), p.ratio.median(), p.ratio.max());
+}
+
 QCoro::Task<int> run(int rounds, std::vector<int> sizes)
 {
     LoopProbe probe;
-    std::printf("%6s %9s | %15s %15s %15s | %15s | %15s\n", "tasks", "file kB", "update ms", "add ms", "remove ms",
-        "blocked ms", "load ms");
-    std::printf("%6s %9s | %15s %15s %15s | %15s | %15s\n", "", "", "median/max", "median/max", "median/max",
-        "median/max", "median/max");
     for (const int size : sizes) {
-        auto r = co_await measure(size, rounds, probe);
-        std::printf("%6d %9.0f | %7.2f/%-7.2f %7.2f/%-7.2f %7.2f/%-7.2f | %7.2f/%-7.2f | %7.2f/%-7.2f\n", r.tasks,
-            r.fileBytes / 1000.0, r.update.median(), r.update.max(), r.add.median(), r.add.max(), r.remove.median(),
-            r.remove.max(), r.blocked.median(), r.blocked.max(), r.load.median(), r.load.max());
+        const auto r = co_await measure(size, rounds, probe);
+        std::printf("%d tasks, file %.0f kB: medians in ms; ratio program/bare min / median / max\n", r.tasks,
+            static_cast<double>(r.fileBytes) / 1000.0);
+        printPaired("load", r.load);
+        printPaired("update", r.update);
+        printPaired("add", r.add);
+        printPaired("remove", r.remove);
+        std::printf("  %-8s event loop blocked per change: median %.2f ms, max %.2f ms; its thread's processor time "
+                    "per change: median %.2f ms, max %.2f ms\n",
+            "blocked", r.blocked.median(), r.blocked.max(), r.uiCpu.median(), r.uiCpu.max());
         std::fflush(stdout);
     }
     co_return 0;
@@ -279,10 +471,10 @@ int main(int argc, char** argv)
         sizes.push_back(std::max(2, std::atoi(argv[i])));
     }
     if (sizes.empty()) {
-        sizes = { 10, 100, 1000, 5000 };
+        sizes = { 100, 1000, 4000 };
     }
-    std::printf("upload queue, %d changes of each kind per size (wall time until the await returns), then as many with "
-                "the loop probed\n",
+    std::printf("upload queue against bare nlohmann-json, 7 cold loads and %d changes of each kind per size, each "
+                "paired with the bare one; then as many changes with the loop probed\n",
         rounds);
     int status = 1;
     std::optional<QCoro::Task<void>> driver;

@@ -1,8 +1,11 @@
 // Prints how long VandrelCapture takes from exec to its first mapped window and how much memory it
-// holds once its first page has settled, against a bare Qt Widgets program opening one window of the
-// same size and one that also loads QtMultimedia and QtWebEngine; then, each in a fresh process, the
-// parts of its start-up: loading the application library, localisation, the services with the local
-// store, and building, laying out and painting the first page.
+// holds once its first page has settled, against a bare Qt Widgets program that opens one window of
+// the same size after loading what the program loads before its first frame (its Qt modules, the
+// message buses, the network-information back-end, image-format plug-ins): the two alternate, round
+// by round, and the ratio of each round is printed as min/median/max. A plain bare window is shown
+// beside them. Then, each in a fresh process, the parts of the program's start-up: loading the
+// application library, localisation, the services with the local store, and building, laying out
+// and painting the first page.
 //
 // Run it on an X display (xvfb-run) with the build's bin folder as given by CMake.
 
@@ -46,11 +49,21 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 double millis(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double minimum(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+double maximum(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 double median(std::vector<double> values)
@@ -323,18 +336,20 @@ int orchestrate(const std::string& self)
         std::vector<double> frames;
         std::vector<double> kib;
     };
+    // The main pair first: the program and a bare window that loads what the program loads before
+    // its first frame; the plain window only shows what those modules cost by themselves.
     std::vector<Subject> subjects {
         { "VandrelCapture", { bin + "/VandrelCapture" }, {}, {} },
+        { "bare window + the program's Qt modules", { bin + "/bench_startup_bare_modules" }, {}, {} },
         { "bare Qt Widgets window", { bin + "/bench_startup_bare" }, {}, {} },
-        { "bare window + QtMultimedia + QtWebEngine", { bin + "/bench_startup_bare_media" }, {}, {} },
     };
     int run = 0;
-    // One unmeasured round first: the page cache then holds every library for all three.
+    // One unmeasured round first: the page cache then holds every library for all of them. Then
+    // the subjects alternate, round by round, so that the machine's load falls on each alike.
     for (int round = 0; round <= kRuns; ++round) {
         for (auto& subject : subjects) {
             auto env = freshHome(run++);
             env.push_back("VANDREL_CONFIG_FILE=" + configPath.toStdString());
-            env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
             const Sample sample = measure(subject.arguments, env);
             if (round > 0) {
                 subject.frames.push_back(sample.firstFrameMs);
@@ -343,15 +358,23 @@ int orchestrate(const std::string& self)
         }
     }
 
-    std::printf("Start-up, median of %d runs each (fresh home folder, libraries in the page cache)\n", kRuns);
-    std::printf("%-44s %16s %16s\n", "program", "first frame ms", "settled RSS MiB");
+    std::printf("Start-up, %d rounds, each subject once per round (fresh home folder, libraries in the page "
+                "cache)\n",
+        kRuns);
+    std::printf("%-44s %22s %16s\n", "program", "first frame ms min/med/max", "settled RSS MiB");
     for (const auto& s : subjects) {
-        std::printf("%-44s %16.0f %16.1f\n", s.name, median(s.frames), median(s.kib) / 1024.0);
+        std::printf("%-44s %6.0f /%6.0f /%6.0f %16.1f\n", s.name, minimum(s.frames), median(s.frames),
+            maximum(s.frames), median(s.kib) / 1024.0);
     }
     const auto& app = subjects[0];
     for (size_t i = 1; i < subjects.size(); ++i) {
-        std::printf("ratio VandrelCapture / %-28s first frame %.2f   RSS %.2f\n", subjects[i].name,
-            median(app.frames) / median(subjects[i].frames), median(app.kib) / median(subjects[i].kib));
+        std::vector<double> frameRatios;
+        for (size_t r = 0; r < app.frames.size() && r < subjects[i].frames.size(); ++r) {
+            frameRatios.push_back(app.frames[r] / subjects[i].frames[r]);
+        }
+        std::printf("ratio VandrelCapture / %-40s first frame, per round min %.2f median %.2f max %.2f   RSS %.2f\n",
+            subjects[i].name, minimum(frameRatios), median(frameRatios), maximum(frameRatios),
+            median(app.kib) / median(subjects[i].kib));
     }
 
     // The parts, each in a fresh process.

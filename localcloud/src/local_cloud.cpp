@@ -1,6 +1,8 @@
 #include "local_cloud.h"
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <sys/socket.h>
 
 namespace localcloud {
@@ -44,9 +46,18 @@ LocalCloud::LocalCloud(const std::filesystem::path& dataDir, Json seed)
         if (end != nullptr && *end == '\0' && length <= input::unreadBodyLimit(request.path)) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        replyJson(response, input::restError("request body too large"), 413);
-        // The unread body must not be taken for the next request.
+        // The unread body must not be read at all: the library would keep the connection open and
+        // take the body for the next request, holding all of it in memory while it looks for a
+        // request line. A handler cannot close the connection; a content provider that reports a
+        // failure once the whole answer is written makes the library close it.
+        auto refusal = std::make_shared<const std::string>(input::restError("request body too large").dump());
+        response.status = 413;
         response.set_header("Connection", "close");
+        response.set_content_provider(refusal->size(), "application/json",
+            [refusal](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                sink.write(refusal->data() + offset, length);
+                return false;
+            });
         return httplib::Server::HandlerResponse::Handled;
     });
     m_server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {

@@ -11,6 +11,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 using vandrel::test_support::LocalcloudProcess;
@@ -55,6 +58,24 @@ public:
             received.append(buffer, static_cast<std::size_t>(count));
         }
         return received;
+    }
+
+    // Sends chunks of the given size until the total is reached or a send fails; the bytes sent
+    // and the error of the failed send (0 when all went out).
+    std::pair<std::size_t, int> sendUntilRefused(std::size_t total, std::size_t chunk)
+    {
+        timeval timeout { 20, 0 };
+        ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        const std::string bytes(chunk, 'x');
+        std::size_t sent = 0;
+        while (sent < total) {
+            const auto count = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (count < 0) {
+                return { sent, errno };
+            }
+            sent += static_cast<std::size_t>(count);
+        }
+        return { sent, 0 };
     }
 
 private:
@@ -107,7 +128,7 @@ TEST_F(HostileInputTest, DeepNestingIsABadRequestNotACrash)
     EXPECT_EQ(m_client.send("POST", "/api/v1/logs", nested).status, 200);
 }
 
-TEST_F(HostileInputTest, AnAnnouncedOversizeBodyIsRefusedBeforeItIsSent)
+TEST_F(HostileInputTest, AnAnnouncedOversizeBodyIsRefusedBeforeItIsSentAndNeverRead)
 {
     RawConnection connection(m_cloud.port());
     ASSERT_TRUE(connection.connected());
@@ -116,6 +137,14 @@ TEST_F(HostileInputTest, AnAnnouncedOversizeBodyIsRefusedBeforeItIsSent)
                                 "Content-Length: 419430400\r\n\r\n"));
     const auto head = connection.receiveHead(10);
     EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 413") << head;
+    EXPECT_NE(head.find("Connection: close"), std::string::npos) << head;
+
+    // The client sends its body all the same: the server has closed the connection, so the sends
+    // fail long before the announced size, instead of the server reading and holding all of it.
+    constexpr std::size_t kEnough = 64u << 20;
+    const auto [sent, error] = connection.sendUntilRefused(kEnough, 1u << 20);
+    EXPECT_LT(sent, kEnough) << "the server read " << sent << " bytes of a refused body";
+    EXPECT_TRUE(error == EPIPE || error == ECONNRESET) << "send failed with " << std::strerror(error);
     ASSERT_TRUE(stillServes());
 }
 

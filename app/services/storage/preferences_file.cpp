@@ -3,10 +3,12 @@
 #include "app/services/storage/atomic_file_writer.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -71,6 +73,24 @@ void appendJson(std::string& out, const Json& value)
     }
 }
 
+// A replacement is written to a temporary copy beside the file, named after it with a dot and six
+// letters or digits, then renamed over it; a kill between the two leaves the copy, and nothing else
+// would ever remove it. Only names of that form are touched, so no other file in the folder goes.
+void removeInterruptedWrites(const QString& filePath)
+{
+    const QFileInfo target(filePath);
+    const auto dir = target.dir();
+    const QRegularExpression ownCopy(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(target.fileName()) + "\\.[A-Za-z0-9]{6}"));
+    const auto candidates
+        = dir.entryList({ target.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const auto& name : candidates) {
+        if (ownCopy.match(name).hasMatch() && !QFile::remove(dir.filePath(name))) {
+            qCWarning(lcPreferences) << "cannot remove the interrupted write" << dir.filePath(name);
+        }
+    }
+}
+
 } // namespace
 
 std::shared_ptr<PreferencesFile> PreferencesFile::shared(const QString& filePath)
@@ -89,6 +109,7 @@ PreferencesFile::PreferencesFile(QString filePath)
     : m_filePath(std::move(filePath))
     , m_writer(std::make_unique<AtomicFileWriter>(m_filePath))
 {
+    removeInterruptedWrites(m_filePath);
     QFile file(m_filePath);
     if (!file.exists()) {
         return;

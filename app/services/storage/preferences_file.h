@@ -16,7 +16,8 @@ namespace vandrel::services {
 class AtomicFileWriter;
 
 // A typed key-value file: one JSON object whose members keep their JSON kind (text, boolean,
-// integer, list of texts). The file is read once, when the object is made; every change takes
+// integer, list of texts). The file is read once, when the object is made (removing the temporary
+// copies that a write interrupted by a kill left beside it); every change takes
 // effect in memory at once and then replaces the whole file atomically with owner-only permissions,
 // written off the event loop in the order of the changes.
 class PreferencesFile {

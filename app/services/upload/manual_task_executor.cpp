@@ -10,11 +10,15 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vandrel::services {
 
@@ -109,6 +113,17 @@ void ManualTaskExecutor::stop()
     }
 }
 
+void ManualTaskExecutor::releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    // The program may now idle for hours. What the uploads and the pages that followed them freed
+    // is still held by the allocator, in the arenas of the threads that used it; handing it back
+    // keeps the program's size from growing with every upload of a session. Deferred, so that what
+    // the listeners just released is freed first.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
+#endif
+}
+
 void ManualTaskExecutor::processOver()
 {
     if (m_status == TaskExecutorStatus::idle) {
@@ -122,6 +137,7 @@ void ManualTaskExecutor::processOver()
     ++m_run;
     m_cancel = nullptr;
     notify();
+    releaseFreedMemory();
 }
 
 void ManualTaskExecutor::updateProgress(double value)

@@ -72,6 +72,8 @@ public:
     static UploadDevice platformDevice();
 
 private:
+    // Returns memory freed during the run to the system once the queue has run out.
+    static void releaseFreedMemory();
     void goTo(std::shared_ptr<UploadTask> task);
     void notify();
     bool isCurrent(quint64 run) const;

@@ -62,7 +62,7 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
             auto task = std::make_shared<UploadTask>(UploadTask::fromJson(*json));
             // The stored text stands for the task until the task changes; re-encoding it would give
             // the same task back.
-            m_storedTexts.insert(task.get(), { *task, element, 0 });
+            m_storedTexts.insert(task.get(), { task, element, 0 });
             loaded.append(std::move(task));
         } catch (const DecodeError& error) {
             // One damaged element must not cost the user the rest of the queue.
@@ -111,6 +111,7 @@ QCoro::Task<void> PermanentTaskRepository::updateVideoDuration(QString id, doubl
         co_return;
     }
     task->videoDuration = seconds;
+    changed(task);
     co_await saveAndNotify();
 }
 
@@ -121,6 +122,7 @@ QCoro::Task<void> PermanentTaskRepository::updateVideoTranscoded(QString id, QSt
         co_return;
     }
     task->videoTranscoded = path;
+    changed(task);
     co_await saveAndNotify();
 }
 
@@ -133,6 +135,7 @@ QCoro::Task<void> PermanentTaskRepository::updateVideoUploaded(
     }
     task->videoUpload = address;
     task->videoUploadGs = storageUri;
+    changed(task);
     co_await saveAndNotify();
 }
 
@@ -151,6 +154,7 @@ QCoro::Task<void> PermanentTaskRepository::updateToSucceed(QString id, QString w
     }
     task->succeed = true;
     task->workflowId = workflowId;
+    changed(task);
     co_await saveAndNotify();
     deleteInBackground(obsolete);
 }
@@ -164,6 +168,7 @@ QCoro::Task<void> PermanentTaskRepository::updateToFailed(QString id, int code, 
     task->failed = true;
     task->errorCode = code;
     task->errorMessage = message;
+    changed(task);
     co_await saveAndNotify();
 }
 
@@ -178,6 +183,7 @@ QCoro::Task<void> PermanentTaskRepository::updateToResume(QString id)
             task->videoTranscoded.reset();
         }
         task->failed = false;
+        changed(task);
     } else {
         // Nothing to resume from; the files that are left belong to whoever made them.
         m_tasks.removeOne(task);
@@ -265,6 +271,11 @@ std::shared_ptr<UploadTask> PermanentTaskRepository::find(const QString& id) con
     return nullptr;
 }
 
+void PermanentTaskRepository::changed(const std::shared_ptr<UploadTask>& task)
+{
+    m_storedTexts.remove(task.get());
+}
+
 QCoro::Task<void> PermanentTaskRepository::saveAndNotify()
 {
     // Only the tasks that changed since the last save are turned into text again.
@@ -273,8 +284,8 @@ QCoro::Task<void> PermanentTaskRepository::saveAndNotify()
     elements.reserve(m_tasks.size());
     for (const auto& task : std::as_const(m_tasks)) {
         auto& stored = m_storedTexts[task.get()];
-        if (stored.text.isNull() || stored.task != *task) {
-            stored.task = *task;
+        if (stored.text.isNull() || stored.task.lock() != task) {
+            stored.task = task;
             stored.text = QString::fromStdString(task->toJson().dump());
         }
         stored.save = save;

@@ -45,14 +45,17 @@ public:
     void removeListener(ListenerId id) override;
 
 private:
-    // A task's stored text, the field values it stands for, and the last save that used it.
+    // A task's stored text and the last save that used it. The task it belongs to is kept weakly, so
+    // that a new task made where a removed one lay in memory is never taken for it.
     struct StoredText {
-        UploadTask task;
+        std::weak_ptr<const UploadTask> task;
         QString text;
         quint64 save = 0;
     };
 
     std::shared_ptr<UploadTask> find(const QString& id) const;
+    // The task's stored text no longer stands for it.
+    void changed(const std::shared_ptr<UploadTask>& task);
     QCoro::Task<void> saveAndNotify();
     void notify();
     static void deleteInBackground(QStringList paths);
@@ -65,7 +68,9 @@ private:
     bool m_initialized = false;
     QList<std::shared_ptr<UploadTask>> m_tasks;
     platform::ListenerList<> m_listeners;
-    // By task object, as of the last save; compared by value, so a change made anywhere is seen.
+    // By task object, as of the last save. Every change of a task goes through an operation here,
+    // which drops the task's text (changed()), so a save turns only the changed tasks into text again
+    // instead of comparing every task with what was stored.
     QHash<const UploadTask*, StoredText> m_storedTexts;
     quint64 m_saves = 0;
     // Cleared when the queue goes away: an operation resumed after a save checks it before going on.

@@ -383,6 +383,44 @@ TEST_F(SecureLocalStorageTest, AnAwaitedChangeSurvivesAKillRightAfterIt)
     EXPECT_EQ(list->last(), "changed");
 }
 
+TEST_F(SecureLocalStorageTest, OpeningRemovesOnlyTheCopiesThatInterruptedWritesLeft)
+{
+    const QDir folder = QFileInfo(filePath()).absoluteDir();
+    {
+        auto store = open();
+        ASSERT_TRUE(awaitTask(store->setString("k", "kept"), "setString"));
+    }
+    const QByteArray whole = [&] {
+        QFile file(filePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }();
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool removed;
+    } files[] = {
+        { "local_storage.json.Ab12Cd", whole, true },
+        { "local_storage.json.x9Y8z7", whole.left(whole.size() / 2), true },
+        { "local_storage.json.000000", QByteArray(), true },
+        { "local_storage.json.bak", whole, false },
+        { "local_storage.json.Ab12Cde", whole, false },
+        { "local_storage.json.Ab-2Cd", whole, false },
+        { "other.json.Ab12Cd", whole, false },
+        { "local_storage.jsonAb12Cd", whole, false },
+    };
+    for (const auto& f : files) {
+        writeFile(folder.filePath(f.name), f.content);
+    }
+
+    // The next start: the store opens its file.
+    auto store = open();
+    EXPECT_EQ(awaitTask(store->getString("k"), "getString"), QString("kept"));
+    for (const auto& f : files) {
+        EXPECT_NE(folder.exists(f.name), f.removed) << f.name;
+    }
+}
+
 TEST_F(SecureLocalStorageTest, UnwritableFileReportsFailure)
 {
     // A folder where the file should be: the rename cannot succeed.

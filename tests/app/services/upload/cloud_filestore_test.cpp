@@ -119,6 +119,28 @@ protected:
         cloud().scriptFault(Json { { "path", pathPrefix }, { "match", "prefix" }, { "stallMs", 20000 } });
     }
 
+    // One exchange with localcloud on this event loop. A reply that the server sent before it
+    // reaches the client first, so once this one is in, an earlier one has been delivered too.
+    static void roundTrip()
+    {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(cloud().baseUrl() + "/"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 30000));
+    }
+
+    // After a cancel and the stall's release: the server has answered the stalled request, and a
+    // reply the cancel failed to stop would have reached the client.
+    static void waitForTheStalledAnswer(const QString& pathPrefix)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto requests = cloud().receivedRequests(pathPrefix);
+                return !requests.empty() && requests.back().contains("status");
+            },
+            30000));
+        roundTrip();
+    }
+
     static LocalcloudProcess* s_cloud;
     QTemporaryDir m_dir;
     QString m_video;
@@ -208,7 +230,7 @@ TEST_F(FirebaseCloudFilestoreTest, MissingFileAndCancelledUpload)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().receivedRequests(QStringLiteral("/v0/b/")).empty(); }, 10000));
     cancel();
     cloud().clearFaults();
-    QTest::qWait(1500);
+    waitForTheStalledAnswer(QStringLiteral("/v0/b/"));
     EXPECT_FALSE(cancelled.ended());
 }
 
@@ -248,11 +270,12 @@ protected:
         m_store = std::make_shared<services::AliCloudFilestore>(m_config, m_auth, m_profile);
     }
 
-    // Waits for the upload and a little longer, so that a late second callback would be seen.
+    // Waits for the upload, then for one more exchange on the loop, so that a late second callback
+    // would be seen.
     static void settle(Outcome& outcome)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.ended(); }, 30000));
-        QTest::qWait(100);
+        roundTrip();
     }
 
     std::shared_ptr<services::AppConfig> m_config;
@@ -357,7 +380,7 @@ TEST_F(AliCloudFilestoreTest, CancelWhileFetchingCredentialsOrUploadingCallsNoth
             QTest::qWaitFor([&] { return !cloud().receivedRequests(QString::fromLatin1(stalled)).empty(); }, 10000));
         cancel();
         cloud().clearFaults();
-        QTest::qWait(1500);
+        waitForTheStalledAnswer(QString::fromLatin1(stalled));
         EXPECT_FALSE(outcome.ended());
         EXPECT_TRUE(outcome.progress.empty() || QString::fromLatin1(stalled) == QStringLiteral("/oss/"));
         cloud().reset();

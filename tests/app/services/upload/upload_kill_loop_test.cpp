@@ -1,5 +1,8 @@
 // The program killed again and again at random moments of the upload road: every task still ends
 // as a workflow, no FFmpeg outlives a kill, and the next start leaves nothing unreferenced behind.
+#include "app/services/storage/aes_cipher.h"
+#include "app/services/storage/secure_local_storage.h"
+#include "app/services/upload/permanent_task_repository.h"
 #include "app/services/utility/path_utils.h"
 #include "tests/app/services/upload/clip_fixture.h"
 #include "tests/app/services/upload/upload_road_stack.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using vandrel::test_support::awaitTask;
 
@@ -134,8 +138,16 @@ TEST_F(UploadKillLoop, EveryTaskSurvivesTwentyKillsAndNothingIsLeftBehind)
         startAndTopUp();
         std::unique_ptr<QProcess> program(startProgram());
         ASSERT_TRUE(program->waitForStarted(10000));
-        // From the program's start (session restore, queue load) to well into a task's road.
-        QTest::qWait(int(random.bounded(50, 1500)));
+        // Killed at a randomly chosen change of the executor: from its first step to well into a
+        // task's road (steps begun and their progress, each announced by the program).
+        const QByteArray awaited = "event " + QByteArray::number(random.bounded(1, 40)) + "\n";
+        QByteArray output;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                output += program->readAllStandardOutput();
+                return output.contains(awaited) || program->state() == QProcess::NotRunning;
+            },
+            120000));
         if (program->state() == QProcess::NotRunning) {
             early << QString::number(program->exitCode());
             continue;
@@ -182,6 +194,81 @@ TEST_F(UploadKillLoop, EveryTaskSurvivesTwentyKillsAndNothingIsLeftBehind)
     }
     EXPECT_TRUE(unreferenced.isEmpty()) << unreferenced.join('\n').toStdString();
     EXPECT_TRUE(processesMentioning(m_home.path()).isEmpty());
+}
+
+// The store killed while it writes a long queue: whatever the kill interrupts, the next start finds
+// the queue whole and nothing but the store's file in its folder (a kill between writing the
+// temporary copy and renaming it over the file leaves the copy behind).
+TEST(UploadKillLoopStoreWrite, KillsDuringTheStoreWriteLeaveNothingAfterTheNextStart)
+{
+    constexpr int kTasks = 3000;
+    constexpr int kStoreKills = 20;
+    TempHome home;
+    const QDir folder(QDir(home.path()).filePath("store"));
+    const QString storeFile = folder.filePath("local_storage.json");
+    const QString video = QDir(home.path()).filePath("video.mp4");
+    const QString image = QDir(home.path()).filePath("thumbnail.jpg");
+    for (const auto& path : { video, image }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto openQueue = [&] {
+        return std::make_unique<PermanentTaskRepository>(std::make_shared<SecureLocalStorage>(
+            AesCipher("0123456789abcdef0123456789ABCDEF", QByteArray(16, '\x07')), storeFile));
+    };
+    {
+        auto queue = openQueue();
+        ASSERT_TRUE(awaitTask(queue->initialize(), "initialize"));
+        QList<UploadTask> tasks;
+        for (int i = 0; i < kTasks; ++i) {
+            tasks << UploadTask { .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                .name = QStringLiteral("Task %1").arg(i),
+                .languageId = "en-us",
+                .workspaceId = "ws-general",
+                .video = video,
+                .image = image };
+        }
+        awaitTask(queue->addTasks(tasks), "addTasks");
+    }
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("random seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+    int landedInAWrite = 0;
+    for (int kill = 1; kill <= kStoreKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/queue_churn_child", { storeFile });
+        ASSERT_TRUE(child.waitForStarted(10000));
+        // Killed as soon as a randomly chosen change has been handed to the store.
+        const QByteArray awaited = "writing " + QByteArray::number(random.bounded(1, 6)) + "\n";
+        QByteArray output;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                output += child.readAllStandardOutput();
+                return output.contains(awaited) || child.state() == QProcess::NotRunning;
+            },
+            60000));
+        ASSERT_TRUE(output.contains(awaited)) << "the child ended with " << child.exitCode();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        if (folder.entryList(QDir::Files | QDir::Hidden | QDir::System).size() > 1) {
+            ++landedInAWrite;
+        }
+
+        // The next start reads the whole queue, and only the store's own file is left beside it.
+        auto queue = openQueue();
+        ASSERT_TRUE(awaitTask(queue->initialize(), "initialize"));
+        EXPECT_EQ(queue->tasks().size(), kTasks);
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { "local_storage.json" });
+    }
+    // The copy has a name only for the moment between writing it and renaming it (before that it
+    // is an unnamed file where the system offers those), so few kills leave one; the planted
+    // copies of the store's own test cover the removal every time.
+    RecordProperty("kills that left a copy", landedInAWrite);
+    std::printf("%d of %d kills left a temporary copy beside the store\n", landedInAWrite, kStoreKills);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Stands for the restarted program: restores the session, reloads the queue, runs it to the end.
+// Stands for the restarted program: restores the session, reloads the queue, runs it to the end,
+// announcing each change of the executor on standard output ("event N").
 #include "tests/app/services/upload/upload_road_stack.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,12 @@ int main(int argc, char** argv)
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &application, [&] { application.exit(4); });
         deadline.start(200000);
+        // Every change of the executor (a step begun, progress, idle) is announced on standard
+        // output, so that a test can stop the program at a chosen point of its road.
+        int events = 0;
         stack->executor->addListener([&] {
+            std::printf("event %d\n", ++events);
+            std::fflush(stdout);
             if (stack->executor->status() == vandrel::services::TaskExecutorStatus::idle) {
                 QTimer::singleShot(0, &application, [&] { application.exit(0); });
             }

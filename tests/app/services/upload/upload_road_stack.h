@@ -26,6 +26,36 @@
 
 namespace vandrel::test_support {
 
+// The real error logger, counting the reports asked for and those whose send has ended, so that a
+// test knows when every report is out without waiting on the clock.
+class CountingCloudLogger : public services::CloudLogger {
+public:
+    explicit CountingCloudLogger(std::shared_ptr<services::CloudLogger> logger)
+        : m_logger(std::move(logger))
+    {
+    }
+
+    QCoro::Task<std::optional<bool>> addErrorLog(
+        std::optional<QString> message, services::CloudLoggerErrorType type) override
+    {
+        ++m_asked;
+        const auto logger = m_logger;
+        const auto answered = m_answered;
+        const auto answer = co_await logger->addErrorLog(std::move(message), type);
+        ++*answered;
+        co_return answer;
+    }
+
+    int asked() const { return m_asked; }
+    int answered() const { return *m_answered; }
+
+private:
+    std::shared_ptr<services::CloudLogger> m_logger;
+    int m_asked = 0;
+    // Shared with the sends under way, which may outlive the logger.
+    std::shared_ptr<int> m_answered = std::make_shared<int>(0);
+};
+
 // The upload road wired as the application wires it, from real parts, for one region. Built the
 // same way by the test and by the helper process that stands for a restarted program.
 struct UploadRoadStack {
@@ -36,7 +66,7 @@ struct UploadRoadStack {
     std::shared_ptr<services::TemporaryProfileRepository> profile;
     std::shared_ptr<services::MediaProcessor> media;
     std::shared_ptr<services::CloudFilestore> files;
-    std::shared_ptr<services::CloudLogger> logger;
+    std::shared_ptr<CountingCloudLogger> logger;
     std::shared_ptr<services::WorkflowApi> workflows;
     std::shared_ptr<services::PermanentTaskRepository> queue;
     std::shared_ptr<services::ManualTaskExecutor> executor;
@@ -73,8 +103,8 @@ struct UploadRoadStack {
         } else {
             stack->files = std::make_shared<AliCloudFilestore>(stack->config, stack->auth, stack->profile);
         }
-        stack->logger = std::make_shared<ElasticCloudLogger>(
-            stack->auth, std::make_shared<RestfulLogApi>(stack->config), stack->config, 4000);
+        stack->logger = std::make_shared<CountingCloudLogger>(std::make_shared<ElasticCloudLogger>(
+            stack->auth, std::make_shared<RestfulLogApi>(stack->config), stack->config, 4000));
         stack->workflows = std::make_shared<RestfulWorkflowApi>(stack->config);
         stack->queue = std::make_shared<PermanentTaskRepository>(stack->storage);
         stack->executor = std::make_shared<ManualTaskExecutor>(

@@ -334,17 +334,11 @@ TEST_P(UploadRoad, AFailureInEachStepIsStoredAndTheFirstThreeAreReported)
         EXPECT_EQ(stored["errorMessage"], e.message);
     }
 
-    // Reports arrive in the background; the three media and storage failures are reported, the
-    // workflow failure is not.
-    Json logs;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            logs = cloud().state()["logs"];
-            return logs.size() >= 3;
-        },
-        30000));
-    QTest::qWait(500);
-    logs = cloud().state()["logs"];
+    // Reports are asked for before the executor goes idle and sent in the background; the three
+    // media and storage failures are reported, the workflow failure is not.
+    EXPECT_EQ(m_stack->logger->asked(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_stack->logger->answered() == m_stack->logger->asked(); }, 30000));
+    const Json logs = cloud().state()["logs"];
     ASSERT_EQ(logs.size(), 3u) << logs.dump(2);
     std::vector<std::string> types;
     QString uploadMessage;
