@@ -3,7 +3,6 @@
 #include "app/screens/view_common/icon_painter.h"
 #include "app/screens/view_common/icons.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -98,6 +97,23 @@ QPixmap shield(int size, const QColor& color)
     });
 }
 
+QPixmap help(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
+        painter.setPen(markPen(s));
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath question;
+        question.arcMoveTo(QRectF(s * 0.36, s * 0.24, s * 0.28, s * 0.26), 160);
+        question.arcTo(QRectF(s * 0.36, s * 0.24, s * 0.28, s * 0.26), 160, -230);
+        question.quadTo(s * 0.5, s * 0.52, s * 0.5, s * 0.6);
+        painter.drawPath(question);
+        painter.drawPoint(QPointF(s * 0.5, s * 0.74));
+    });
+}
+
 QPixmap wifiOff(int size, const QColor& color)
 {
     return square(size, [&](QPainter& painter, qreal s) {
@@ -145,38 +161,6 @@ QPixmap logout(int size, const QColor& color)
         painter.drawLine(QPointF(s * 0.4, s * 0.5), QPointF(s * 0.84, s * 0.5));
         const QPainterPath head = icon_painter::polyline(s, { { 0.68, 0.34 }, { 0.84, 0.5 }, { 0.68, 0.66 } });
         painter.drawPath(head);
-    });
-}
-
-QPixmap dialogLogo(int width)
-{
-    const int height = width / 5;
-    return icon_painter::pixmap(QSize(width, height), [](QPainter& painter, qreal w, qreal h) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x46, 0x89, 0xf3));
-        QPainterPath mark;
-        mark.moveTo(0, h * 0.1);
-        mark.lineTo(h * 0.4, h * 0.9);
-        mark.lineTo(h * 0.8, h * 0.1);
-        mark.lineTo(h * 0.6, h * 0.1);
-        mark.lineTo(h * 0.4, h * 0.52);
-        mark.lineTo(h * 0.2, h * 0.1);
-        mark.closeSubpath();
-        painter.drawPath(mark);
-        const QString name = QStringLiteral("Vandrel Capture");
-        const QRectF textRect(h * 1.0, 0, w - h, h);
-        QFont font = painter.font();
-        font.setBold(true);
-        // The largest size at which the name fits beside the mark.
-        for (int size = int(h * 0.62); size > 6; --size) {
-            font.setPixelSize(size);
-            if (QFontMetricsF(font).horizontalAdvance(name) <= textRect.width()) {
-                break;
-            }
-        }
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, name);
     });
 }
 

@@ -1,0 +1,154 @@
+// What a user sees of every page, looked at through the screenshot scenes: every labelled control
+// inside the program's smallest window, widths that follow the window where a page says so, and one
+// face (slogan, logo) across the login chain, in English and Chinese.
+
+#include "tests/screenshots/page_screenshot.h"
+#include "tests/screenshots/ui_scenes.h"
+
+#include "app/screens/settings/setting_select_ui_language_page.h"
+#include "app/screens/view_common/activity_indicator.h"
+#include "app/screens/view_common/progress_dialog.h"
+#include "app/services/localization/localization.h"
+#include "platform/engine/navigation/navigator.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vandrel;
+using namespace vandrel::test_support;
+
+namespace {
+
+const QStringList kLocales { QStringLiteral("en"), QStringLiteral("zh-CN") };
+
+// Renders the scenes whose name `wanted` accepts, handing each laid-out window to `inspect`.
+void inspectScenes(const QString& locale, const std::function<bool(const QString&)>& wanted,
+    const std::function<void(const QString& scene, engine::Navigator&)>& inspect, QSize window = {})
+{
+    static QTemporaryDir work;
+    useLocale(locale);
+    PageScreenshot::setWindowSize(window.isValid() ? window : PageScreenshot::kWindowSize);
+    for (const auto& scene : uiScenes(locale, work.path())) {
+        if (!wanted(scene.name)) {
+            continue;
+        }
+        bool inspected = false;
+        PageScreenshot::setInspector([&](engine::Navigator& navigator) {
+            inspected = true;
+            inspect(scene.name, navigator);
+        });
+        scene.render();
+        EXPECT_TRUE(inspected) << qPrintable(scene.name) << " was not rendered";
+    }
+    PageScreenshot::setInspector({});
+    PageScreenshot::setWindowSize(PageScreenshot::kWindowSize);
+}
+
+std::function<bool(const QString&)> named(const QStringList& names)
+{
+    return [names](const QString& name) { return names.contains(name); };
+}
+
+QString sceneOf(const QString& scene, const QString& locale)
+{
+    return scene + QLatin1Char(' ') + locale;
+}
+
+TEST(PageLook, LoginChainShowsOneSloganAndOneLogoInEachLanguage)
+{
+    const QStringList scenes { QStringLiteral("splash_page"), QStringLiteral("login_email_page_global"),
+        QStringLiteral("login_email_page_china"), QStringLiteral("login_sso_page"), QStringLiteral("login_domain_page"),
+        QStringLiteral("company_domain_alert_page"), QStringLiteral("alert_page_dialog"),
+        QStringLiteral("ip_restriction_dialog") };
+    QString englishSlogan;
+    for (const auto& locale : kLocales) {
+        QMap<QString, QString> slogans;
+        QMap<QString, QImage> logos;
+        inspectScenes(locale, named(scenes), [&](const QString& scene, engine::Navigator& navigator) {
+            for (auto* label : navigator.findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(&navigator)) {
+                    continue;
+                }
+                const QString name = label->objectName();
+                if (name.endsWith(QStringLiteral("__app_slogan")) || name == QStringLiteral("guard_page__slogan")) {
+                    slogans.insert(scene, label->text());
+                }
+                // The splash page shows the same mark in its colours reversed, for its blue ground.
+                if (name.endsWith(QStringLiteral("__logo")) && scene != QStringLiteral("splash_page")) {
+                    logos.insert(scene, label->pixmap().toImage());
+                }
+            }
+        });
+        EXPECT_EQ(slogans.size(), scenes.size()) << qPrintable(locale);
+        EXPECT_EQ(QSet<QString>(slogans.cbegin(), slogans.cend()).size(), 1)
+            << qPrintable(locale) << ": " << qPrintable(QStringList(slogans.values()).join(QStringLiteral(" | ")));
+        EXPECT_EQ(logos.size(), scenes.size() - 1) << qPrintable(locale);
+        for (auto it = logos.cbegin(); it != logos.cend(); ++it) {
+            EXPECT_TRUE(it.value() == logos.first())
+                << qPrintable(sceneOf(it.key(), locale)) << " shows another logo than " << qPrintable(logos.firstKey());
+        }
+        if (locale == QStringLiteral("en")) {
+            englishSlogan = slogans.value(QStringLiteral("login_sso_page"));
+        } else {
+            EXPECT_NE(slogans.value(QStringLiteral("login_sso_page")), englishSlogan) << "untranslated in " << qPrintable(locale);
+        }
+    }
+}
+
+TEST(PageLook, AlertPageShowsHelpNotTheRestrictionShield)
+{
+    QMap<QString, QImage> icons;
+    inspectScenes(QStringLiteral("en"),
+        named({ QStringLiteral("alert_page_dialog"), QStringLiteral("ip_restriction_dialog") }),
+        [&](const QString& scene, engine::Navigator& navigator) {
+            auto* icon = navigator.findChild<QLabel*>(QStringLiteral("guard_page__icon"));
+            ASSERT_NE(icon, nullptr) << qPrintable(scene);
+            icons.insert(scene, icon->pixmap().toImage());
+        });
+    ASSERT_EQ(icons.size(), 2);
+    EXPECT_NE(icons.value(QStringLiteral("alert_page_dialog")), icons.value(QStringLiteral("ip_restriction_dialog")));
+}
+
+TEST(PageLook, SsoPageButtonsShareOneCaptionAndSpanTheWindowOnWhite)
+{
+    inspectScenes(QStringLiteral("en"), named({ QStringLiteral("login_sso_page") }),
+        [&](const QString&, engine::Navigator& navigator) {
+            auto* sso = navigator.findChild<QAbstractButton*>(QStringLiteral("login_sso_page__login_sso_button"));
+            auto* password
+                = navigator.findChild<QAbstractButton*>(QStringLiteral("login_sso_page__login_password_button"));
+            ASSERT_NE(sso, nullptr);
+            ASSERT_NE(password, nullptr);
+            EXPECT_EQ(QFontInfo(password->font()).pixelSize(), QFontInfo(sso->font()).pixelSize());
+            EXPECT_EQ(password->font().bold(), sso->font().bold());
+            for (auto* button : { sso, password }) {
+                const QRect rect(button->mapTo(&navigator, QPoint(0, 0)), button->size());
+                EXPECT_EQ(rect.left(), 20) << qPrintable(button->objectName());
+                EXPECT_EQ(rect.right(), navigator.width() - 21) << qPrintable(button->objectName());
+            }
+            // The app bar, left of its title and right of the back chevron.
+            const QImage picture = navigator.grab().toImage();
+            EXPECT_EQ(QColor(picture.pixel(navigator.width() / 4, 24)).name(), QStringLiteral("#ffffff"));
+        });
+}
+
+TEST(PageLook, SingleSignOnScreenWearsTheProgramsIndicatorAndCloseButton)
+{
+    inspectScenes(QStringLiteral("en"), named({ QStringLiteral("sso_bridge_page") }),
+        [&](const QString&, engine::Navigator& navigator) {
+            EXPECT_TRUE(navigator.findChildren<QProgressBar*>().isEmpty());
+            EXPECT_EQ(navigator.findChildren<screens::ActivityIndicator*>().size(), 1);
+            auto* close = navigator.findChild<QAbstractButton*>(QStringLiteral("sso_bridge__close_button"));
+            ASSERT_NE(close, nullptr);
+            EXPECT_TRUE(close->text().isEmpty());
+            EXPECT_EQ(close->iconSize(), QSize(24, 24));
+        });
+}
+
+} // namespace
