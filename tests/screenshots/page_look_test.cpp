@@ -56,9 +56,89 @@ std::function<bool(const QString&)> named(const QStringList& names)
     return [names](const QString& name) { return names.contains(name); };
 }
 
+// A labelled control: its accessibility label is also its object name.
+bool isLabelled(const QWidget* widget)
+{
+    return !widget->accessibleName().isEmpty() && widget->accessibleName() == widget->objectName();
+}
+
+// The nearest ancestor (up to the window) that clips part of `widget` away, or none.
+const QWidget* clippedBy(const QWidget* widget, const QWidget* window)
+{
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr;
+         ancestor = ancestor->parentWidget()) {
+        const QRect rect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+        if (!ancestor->rect().contains(rect)) {
+            return ancestor;
+        }
+        if (ancestor == window) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
 QString sceneOf(const QString& scene, const QString& locale)
 {
     return scene + QLatin1Char(' ') + locale;
+}
+
+TEST(PageLook, EveryLabelledControlIsInsideTheSmallestWindow)
+{
+    // Where a page scrolls (the settings column, the task list, the pickers, the create page's right
+    // column), what its scene shows still fits: nothing is left below the fold.
+    for (const auto& locale : kLocales) {
+        inspectScenes(
+            locale, [](const QString&) { return true; },
+            [&](const QString& scene, engine::Navigator& navigator) {
+                for (auto* widget : navigator.findChildren<QWidget*>()) {
+                    // A control folded to nothing is not on show (the timeline editor's editing menu
+                    // slides in only while a clip is selected).
+                    if (!isLabelled(widget) || !widget->isVisibleTo(&navigator) || widget->size().isEmpty()) {
+                        continue;
+                    }
+                    const QWidget* clipper = clippedBy(widget, &navigator);
+                    if (clipper == nullptr) {
+                        continue;
+                    }
+                    ADD_FAILURE() << qPrintable(sceneOf(scene, locale)) << ": " << qPrintable(widget->objectName())
+                                  << " at "
+                                  << qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(widget->mapTo(&navigator, QPoint(0, 0)).x())
+                                                     .arg(widget->mapTo(&navigator, QPoint(0, 0)).y())
+                                                     .arg(widget->width())
+                                                     .arg(widget->height()))
+                                  << " is cut off by " << qPrintable(clipper->objectName()) << ' '
+                                  << clipper->metaObject()->className();
+                }
+            });
+    }
+}
+
+TEST(PageLook, ColumnsAreHalfTheWindowWide)
+{
+    struct Case {
+        QString scene;
+        QString label;
+    };
+    const QList<Case> cases {
+        { QStringLiteral("home_page"), QStringLiteral("home_page__greeting") },
+        { QStringLiteral("setting_page"), QStringLiteral("setting_page__language_button") },
+        { QStringLiteral("task_page_running"), QStringLiteral("task_page__item") },
+    };
+    for (const QSize window : { PageScreenshot::kWindowSize, PageScreenshot::kLargeWindowSize }) {
+        for (const auto& test : cases) {
+            inspectScenes(
+                QStringLiteral("en"), named({ test.scene }),
+                [&](const QString&, engine::Navigator& navigator) {
+                    auto* widget = navigator.findChild<QWidget*>(test.label);
+                    ASSERT_NE(widget, nullptr) << qPrintable(test.label);
+                    EXPECT_EQ(widget->width(), window.width() / 2)
+                        << qPrintable(test.label) << " in a window " << window.width() << " wide";
+                },
+                window);
+        }
+    }
 }
 
 TEST(PageLook, LoginChainShowsOneSloganAndOneLogoInEachLanguage)
