@@ -231,4 +231,41 @@ TEST(PageLook, SingleSignOnScreenWearsTheProgramsIndicatorAndCloseButton)
         });
 }
 
+int lightness(const QImage& image, const QRect& area)
+{
+    qint64 sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            sum += QColor(image.pixel(x, y)).lightness();
+        }
+    }
+    return int(sum / std::max(1, area.width() * area.height()));
+}
+
+TEST(PageLook, ThumbnailScrollBarIsDrawnForTheDarkColumn)
+{
+    inspectScenes(QStringLiteral("en"), named({ QStringLiteral("create_setting_page_several") }),
+        [&](const QString&, engine::Navigator& navigator) {
+            auto* strip = navigator.findChild<QAbstractScrollArea*>(QStringLiteral("create_setting_page__thumbnail_strip"));
+            ASSERT_NE(strip, nullptr);
+            auto* bar = strip->horizontalScrollBar();
+            ASSERT_TRUE(bar->isVisibleTo(&navigator));
+            // A strip narrower than its tiles, so there is a handle to see.
+            strip->setFixedWidth(160);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 10000));
+            const QImage picture = navigator.grab(QRect(bar->mapTo(&navigator, QPoint(0, 0)), bar->size())).toImage();
+            ASSERT_FALSE(picture.isNull());
+            // Scrolled to the start, the handle is at the left: the right end is bare trough.
+            const QRect trough(picture.width() * 3 / 4, 0, picture.width() / 5, picture.height());
+            EXPECT_LT(lightness(picture, trough), 110) << "the trough reads as a light band across the dark column";
+            int brightest = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    brightest = std::max(brightest, QColor(picture.pixel(x, y)).lightness());
+                }
+            }
+            EXPECT_GT(brightest, 120) << "no handle shows against the trough";
+        });
+}
+
 } // namespace
