@@ -268,4 +268,21 @@ TEST(PageLook, ThumbnailScrollBarIsDrawnForTheDarkColumn)
         });
 }
 
+TEST(PageLook, LanguageRowsShareOneHeight)
+{
+    for (const auto& locale : kLocales) {
+        inspectScenes(locale, named({ QStringLiteral("setting_select_ui_language_page") }),
+            [&](const QString&, engine::Navigator& navigator) {
+                const auto rows = navigator.findChildren<QWidget*>(QStringLiteral("setting_select_ui_language_page__language"));
+                ASSERT_EQ(rows.size(), 8);
+                QMap<int, QStringList> byHeight;
+                for (auto* row : rows) {
+                    byHeight[row->height()].append(row->property("localeTag").toString());
+                }
+                EXPECT_EQ(byHeight.size(), 1) << qPrintable(locale) << ": " << byHeight.size() << " heights, tallest "
+                                              << qPrintable(byHeight.last().join(QLatin1Char(',')));
+            });
+    }
+}
+
 } // namespace
