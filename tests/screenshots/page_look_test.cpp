@@ -65,8 +65,7 @@ bool isLabelled(const QWidget* widget)
 // The nearest ancestor (up to the window) that clips part of `widget` away, or none.
 const QWidget* clippedBy(const QWidget* widget, const QWidget* window)
 {
-    for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr;
-         ancestor = ancestor->parentWidget()) {
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget()) {
         const QRect rect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
         if (!ancestor->rect().contains(rect)) {
             return ancestor;
@@ -104,10 +103,10 @@ TEST(PageLook, EveryLabelledControlIsInsideTheSmallestWindow)
                     ADD_FAILURE() << qPrintable(sceneOf(scene, locale)) << ": " << qPrintable(widget->objectName())
                                   << " at "
                                   << qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                     .arg(widget->mapTo(&navigator, QPoint(0, 0)).x())
-                                                     .arg(widget->mapTo(&navigator, QPoint(0, 0)).y())
-                                                     .arg(widget->width())
-                                                     .arg(widget->height()))
+                                                    .arg(widget->mapTo(&navigator, QPoint(0, 0)).x())
+                                                    .arg(widget->mapTo(&navigator, QPoint(0, 0)).y())
+                                                    .arg(widget->width())
+                                                    .arg(widget->height()))
                                   << " is cut off by " << qPrintable(clipper->objectName()) << ' '
                                   << clipper->metaObject()->className();
                 }
@@ -177,7 +176,8 @@ TEST(PageLook, LoginChainShowsOneSloganAndOneLogoInEachLanguage)
         if (locale == QStringLiteral("en")) {
             englishSlogan = slogans.value(QStringLiteral("login_sso_page"));
         } else {
-            EXPECT_NE(slogans.value(QStringLiteral("login_sso_page")), englishSlogan) << "untranslated in " << qPrintable(locale);
+            EXPECT_NE(slogans.value(QStringLiteral("login_sso_page")), englishSlogan)
+                << "untranslated in " << qPrintable(locale);
         }
     }
 }
@@ -246,7 +246,8 @@ TEST(PageLook, ThumbnailScrollBarIsDrawnForTheDarkColumn)
 {
     inspectScenes(QStringLiteral("en"), named({ QStringLiteral("create_setting_page_several") }),
         [&](const QString&, engine::Navigator& navigator) {
-            auto* strip = navigator.findChild<QAbstractScrollArea*>(QStringLiteral("create_setting_page__thumbnail_strip"));
+            auto* strip
+                = navigator.findChild<QAbstractScrollArea*>(QStringLiteral("create_setting_page__thumbnail_strip"));
             ASSERT_NE(strip, nullptr);
             auto* bar = strip->horizontalScrollBar();
             ASSERT_TRUE(bar->isVisibleTo(&navigator));
@@ -273,7 +274,8 @@ TEST(PageLook, LanguageRowsShareOneHeight)
     for (const auto& locale : kLocales) {
         inspectScenes(locale, named({ QStringLiteral("setting_select_ui_language_page") }),
             [&](const QString&, engine::Navigator& navigator) {
-                const auto rows = navigator.findChildren<QWidget*>(QStringLiteral("setting_select_ui_language_page__language"));
+                const auto rows
+                    = navigator.findChildren<QWidget*>(QStringLiteral("setting_select_ui_language_page__language"));
                 ASSERT_EQ(rows.size(), 8);
                 QMap<int, QStringList> byHeight;
                 for (auto* row : rows) {
@@ -283,6 +285,56 @@ TEST(PageLook, LanguageRowsShareOneHeight)
                                               << qPrintable(byHeight.last().join(QLatin1Char(',')));
             });
     }
+}
+
+// The overlay a language change shows is drawn before the change runs, not shown and removed
+// within one call where no frame could ever show it.
+TEST(SettingLanguage, OverlayIsOnScreenWhileTheLanguageChanges)
+{
+    useLocale(QStringLiteral("en"));
+    engine::Navigator navigator;
+    navigator.resize(PageScreenshot::kWindowSize);
+    engine::Navigator::setRoot(&navigator);
+    auto* page = new screens::SettingSelectUiLanguagePage;
+    navigator.pushRoute(page);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+
+    class PaintWatch : public QObject {
+    public:
+        bool drawn = false;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("progress_dialog__box")) {
+                drawn = true;
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    std::optional<bool> drawnAtChange;
+    const auto connection = QObject::connect(&services::Localization::instance(),
+        &services::Localization::localeChanged, &navigator, [&] { drawnAtChange = watch.drawn; });
+
+    QAbstractButton* chinese = nullptr;
+    for (auto* row :
+        page->findChildren<QAbstractButton*>(QStringLiteral("setting_select_ui_language_page__language"))) {
+        if (row->property("localeTag").toString() == QStringLiteral("zh-CN")) {
+            chinese = row;
+        }
+    }
+    ASSERT_NE(chinese, nullptr);
+    chinese->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawnAtChange.has_value(); }, 10000));
+    EXPECT_TRUE(drawnAtChange.value_or(false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !navigator.overlayExists(screens::ProgressDialog::kTag); }, 10000));
+
+    QObject::disconnect(connection);
+    qApp->removeEventFilter(&watch);
+    engine::Navigator::setRoot(nullptr);
+    useLocale(QStringLiteral("en"));
 }
 
 } // namespace
