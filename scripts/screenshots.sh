@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds, then renders every screen and dialog in English and Chinese to docs/screenshots/
+# Builds, then renders every screen and dialog in English and Chinese to docs/screenshots/, each in
+# the smallest window (960 x 540) and, where the page follows the window's width, also at 1920 x 1080.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh

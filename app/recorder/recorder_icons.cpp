@@ -1,41 +1,19 @@
 #include "app/recorder/recorder_icons.h"
 
-#include <QGuiApplication>
+#include "app/screens/view_common/icon_painter.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
-#include <functional>
-
 namespace vandrel::recorder::icons {
 
-namespace {
-
-QPixmap draw(int size, const std::function<void(QPainter&, qreal)>& paint)
-{
-    const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter, size);
-    return pixmap;
-}
-
-QPen pen(const QColor& color, qreal width)
-{
-    QPen result(color, width);
-    result.setCapStyle(Qt::RoundCap);
-    result.setJoinStyle(Qt::RoundJoin);
-    return result;
-}
-
-} // namespace
+using screens::icon_painter::roundPen;
+using screens::icon_painter::square;
 
 QPixmap switchCamera(int size, const QColor& color, bool front)
 {
-    return draw(size, [&](QPainter& p, qreal s) {
-        p.setPen(pen(color, s * 0.08));
+    return square(size, [&](QPainter& p, qreal s) {
+        p.setPen(roundPen(color, s * 0.08));
         const QRectF body(s * 0.12, s * 0.28, s * 0.76, s * 0.52);
         p.drawRoundedRect(body, s * 0.08, s * 0.08);
         p.drawLine(QPointF(s * 0.36, s * 0.28), QPointF(s * 0.42, s * 0.18));
@@ -53,19 +31,13 @@ QPixmap switchCamera(int size, const QColor& color, bool front)
 
 QPixmap flash(int size, const QColor& color, bool on)
 {
-    return draw(size, [&](QPainter& p, qreal s) {
-        QPainterPath bolt;
-        bolt.moveTo(s * 0.56, s * 0.08);
-        bolt.lineTo(s * 0.26, s * 0.54);
-        bolt.lineTo(s * 0.48, s * 0.54);
-        bolt.lineTo(s * 0.40, s * 0.92);
-        bolt.lineTo(s * 0.74, s * 0.42);
-        bolt.lineTo(s * 0.52, s * 0.42);
-        bolt.closeSubpath();
+    return square(size, [&](QPainter& p, qreal s) {
+        const QPainterPath bolt = screens::icon_painter::polyline(s,
+            { { 0.56, 0.08 }, { 0.26, 0.54 }, { 0.48, 0.54 }, { 0.40, 0.92 }, { 0.74, 0.42 }, { 0.52, 0.42 } }, true);
         if (on) {
             p.fillPath(bolt, color);
         } else {
-            p.setPen(pen(color, s * 0.06));
+            p.setPen(roundPen(color, s * 0.06));
             p.drawPath(bolt);
             p.drawLine(QPointF(s * 0.14, s * 0.14), QPointF(s * 0.86, s * 0.86));
         }
@@ -74,26 +46,24 @@ QPixmap flash(int size, const QColor& color, bool on)
 
 QPixmap close(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& p, qreal s) {
-        p.setPen(pen(color, s * 0.1));
-        p.drawLine(QPointF(s * 0.22, s * 0.22), QPointF(s * 0.78, s * 0.78));
-        p.drawLine(QPointF(s * 0.78, s * 0.22), QPointF(s * 0.22, s * 0.78));
+    return square(size, [&](QPainter& p, qreal s) {
+        p.setPen(roundPen(color, s * 0.1));
+        screens::icon_painter::cross(p, s, 0.22);
     });
 }
 
 QPixmap check(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& p, qreal s) {
-        p.setPen(pen(color, s * 0.12));
-        p.drawLine(QPointF(s * 0.18, s * 0.52), QPointF(s * 0.42, s * 0.76));
-        p.drawLine(QPointF(s * 0.42, s * 0.76), QPointF(s * 0.84, s * 0.28));
+    return square(size, [&](QPainter& p, qreal s) {
+        p.setPen(roundPen(color, s * 0.12));
+        screens::icon_painter::checkMark(p, s);
     });
 }
 
 QPixmap timeLapse(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& p, qreal s) {
-        p.setPen(pen(color, s * 0.09));
+    return square(size, [&](QPainter& p, qreal s) {
+        p.setPen(roundPen(color, s * 0.09));
         p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.38, s * 0.38);
         p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.5, s * 0.26));
         p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.68, s * 0.6));
@@ -102,8 +72,8 @@ QPixmap timeLapse(int size, const QColor& color)
 
 QPixmap screenRotation(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& p, qreal s) {
-        p.setPen(pen(color, s * 0.05));
+    return square(size, [&](QPainter& p, qreal s) {
+        p.setPen(roundPen(color, s * 0.05));
         p.save();
         p.translate(s * 0.5, s * 0.5);
         p.rotate(-35);

@@ -10,23 +10,30 @@ namespace vandrel::test_support {
 
 namespace {
 
-std::function<void(QWidget&)>& inspectorSlot()
-{
-    static std::function<void(QWidget&)> inspector;
-    return inspector;
-}
+QSize g_windowSize = PageScreenshot::kWindowSize;
+PageScreenshot::Inspector g_inspector;
 
 } // namespace
 
-void PageScreenshot::setInspector(std::function<void(QWidget& window)> inspector)
+void PageScreenshot::setWindowSize(QSize size)
 {
-    inspectorSlot() = std::move(inspector);
+    g_windowSize = size;
+}
+
+QSize PageScreenshot::windowSize()
+{
+    return g_windowSize;
+}
+
+void PageScreenshot::setInspector(Inspector inspector)
+{
+    g_inspector = std::move(inspector);
 }
 
 QImage PageScreenshot::render(QWidget* page, const std::function<void(engine::Navigator&)>& arrange, int settleMs)
 {
     engine::Navigator navigator;
-    navigator.setFixedSize(kWindowSize);
+    navigator.setFixedSize(g_windowSize);
     navigator.setWindowTitle(QStringLiteral("Vandrel Capture"));
     engine::Navigator::setRoot(&navigator);
     navigator.pushRoute(page);
@@ -39,8 +46,8 @@ QImage PageScreenshot::render(QWidget* page, const std::function<void(engine::Na
         arrange(navigator);
     }
     QTest::qWait(settleMs);
-    if (inspectorSlot()) {
-        inspectorSlot()(navigator);
+    if (g_inspector) {
+        g_inspector(navigator);
     }
     const QImage image = navigator.grab().toImage();
     engine::Navigator::setRoot(nullptr);

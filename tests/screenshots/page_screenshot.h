@@ -14,18 +14,25 @@ class Navigator;
 
 namespace vandrel::test_support {
 
-// Renders what a 960 x 540 application window shows: a navigator holding the page, after `arrange`
-// has had its turn (showing a dialog, loading a video) and the event loop has settled.
+// Renders what an application window shows: a navigator holding the page, after `arrange` has had
+// its turn (showing a dialog, loading a video) and the event loop has settled. The window is the
+// program's smallest, 960 x 540, unless a larger one is asked for.
 struct PageScreenshot {
     static constexpr QSize kWindowSize { 960, 540 };
+    static constexpr QSize kLargeWindowSize { 1920, 1080 };
 
     static QImage render(
         QWidget* page, const std::function<void(engine::Navigator&)>& arrange = {}, int settleMs = 150);
     static bool save(const QImage& image, const QString& path);
 
-    // Called with the window just before it is grabbed, while the page is live: a test reads what
-    // the page offers besides its picture (its accessibility tree, its controls' places).
-    static void setInspector(std::function<void(QWidget& window)> inspector);
+    // The size of the window the next renders use.
+    static void setWindowSize(QSize size);
+    static QSize windowSize();
+
+    // Called with the laid-out window just before each render takes its picture, so a test can look
+    // at the controls of every scene; empty for none.
+    using Inspector = std::function<void(engine::Navigator&)>;
+    static void setInspector(Inspector inspector);
 };
 
 } // namespace vandrel::test_support

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vandrel::test_support {
 
 using namespace screens;
@@ -147,6 +149,25 @@ void useLocale(const QString& localeTag)
     services::Localization::instance().initialize({ services::AppConfig::supportedLocales(),
         { qEnvironmentVariable("VANDREL_SOURCE_DIR") + "/assets/translations" },
         services::AppLocale { QStringLiteral("en"), {} }, locale, QString() });
+}
+
+bool followsWindowWidth(const QString& sceneName)
+{
+    static const QStringList prefixes { QStringLiteral("home_page"), QStringLiteral("task_page_"),
+        QStringLiteral("setting_page"), QStringLiteral("create_setting_page_"), QStringLiteral("create_select_"),
+        QStringLiteral("login_sso_page"), QStringLiteral("recorder_"), QStringLiteral("timeline_editor_"),
+        QStringLiteral("trim_editor_") };
+    return std::any_of(
+        prefixes.cbegin(), prefixes.cend(), [&](const QString& prefix) { return sceneName.startsWith(prefix); });
+}
+
+QString screenshotFileName(const QString& sceneName, const QString& localeTag, QSize window)
+{
+    QString name = sceneName + QLatin1Char('_') + localeTag;
+    if (window != PageScreenshot::kWindowSize) {
+        name += QStringLiteral("_%1x%2").arg(window.width()).arg(window.height());
+    }
+    return name + QStringLiteral(".png");
 }
 
 static QList<SceneProvider>& sceneProviders()

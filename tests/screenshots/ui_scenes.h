@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,14 @@ struct SceneProviderRegistration {
 // A short generated clip and a drawn thumbnail in `workDir`, made once and shared by the scenes.
 QString makeClip(const QString& workDir);
 QString makeThumbnail(const QString& workDir);
+
+// Whether the scene's page lays itself out by the window's width (half-width columns, bars and
+// buttons across the window, a full-window picture): such scenes are also taken in a large window.
+bool followsWindowWidth(const QString& sceneName);
+
+// The file name of a scene's picture: `<scene>_<locale>.png` in the smallest window, with
+// `_<width>x<height>` before the extension in any other.
+QString screenshotFileName(const QString& sceneName, const QString& localeTag, QSize window);
 
 // Points the application's translations at the source tree's files, in the given locale.
 void useLocale(const QString& localeTag);

@@ -1,12 +1,14 @@
 #include "app/plugins/sso_bridge/sso_bridge.h"
 
+#include "app/screens/view_common/activity_indicator.h"
+#include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/icons.h"
 #include "app/services/config/app_config.h"
 #include "platform/engine/navigation/navigator.h"
 #include "platform/plugins/web_view/web_view_loader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,7 +70,7 @@ SsoBridge::SsoBridge(SsoBridgeRequest request, SsoBridgeSettings settings, SsoBr
     auto* bar = new QWidget;
     bar->setFixedHeight(48);
     auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 0, 8, 0);
+    barLayout->setContentsMargins(8, 0, 8, 0);
     // No back button: the sign-in ends by its result or by the close button.
     barLayout->addSpacing(40);
     auto* title = new QLabel(QString::fromLatin1(kTitle));
@@ -77,7 +79,10 @@ SsoBridge::SsoBridge(SsoBridgeRequest request, SsoBridgeSettings settings, SsoBr
     font.setPixelSize(18);
     title->setFont(font);
     barLayout->addWidget(title, 1);
-    auto* close = new QPushButton(QStringLiteral("✕"));
+    // The size and drawing of the login pages' back chevron, at the other end of the bar.
+    auto* close = new QPushButton;
+    close->setIcon(screens::icons::close(24, screens::colors::black()));
+    close->setIconSize(QSize(24, 24));
     close->setFlat(true);
     close->setFixedSize(40, 40);
     close->setCursor(Qt::PointingHandCursor);
@@ -86,10 +91,8 @@ SsoBridge::SsoBridge(SsoBridgeRequest request, SsoBridgeSettings settings, SsoBr
     barLayout->addWidget(close);
     layout->addWidget(bar);
 
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
+    auto* progress = new screens::ActivityIndicator;
+    setLabel(progress, QStringLiteral("sso_bridge__progress_indicator"));
     layout->addStretch(1);
     layout->addWidget(progress, 0, Qt::AlignCenter);
     layout->addStretch(1);

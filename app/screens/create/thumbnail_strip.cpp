@@ -21,6 +21,17 @@ ThumbnailStrip::ThumbnailStrip(Handlers handlers, QWidget* parent)
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Drawn for the dark column it stands in: a faint trough and a light handle, never the
+    // toolkit's white bar.
+    horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal { background: rgba(255, 255, 255, 24); height: 8px;"
+                       " margin: 0 8px; border: none; border-radius: 4px; }"
+                       "QScrollBar::handle:horizontal { background: rgba(255, 255, 255, 150); border-radius: 4px;"
+                       " min-width: 32px; }"
+                       "QScrollBar::handle:horizontal:hover { background: rgba(255, 255, 255, 200); }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none;"
+                       " background: none; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
     m_row = new QWidget;
     m_row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(m_row);

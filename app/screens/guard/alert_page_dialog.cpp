@@ -1,6 +1,7 @@
 #include "app/screens/guard/alert_page_dialog.h"
 
 #include "app/screens/view_common/button_caption.h"
+#include "app/screens/view_common/page_icons.h"
 #include "app/services/localization/localization.h"
 
 #include <QLabel>
@@ -10,7 +11,8 @@ namespace vandrel::screens {
 
 AlertPageDialog::AlertPageDialog(const QString& title, const QString& message, const QString& buttonTitle,
     std::function<void()> onConfirm, QWidget* parent)
-    : GuardPage(parent)
+    // A question, not a warning: the page helps a user who does not know something.
+    : GuardPage(page_icons::help(80, Qt::white), parent)
 {
     setObjectName(QStringLiteral("alert_page_dialog"));
     addTitle(QStringLiteral("alert_page_dialog__title"))->setText(title);

@@ -1,6 +1,5 @@
 #include "app/screens/guard/guard_page.h"
 
-#include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
 
 #include <QFrame>
@@ -14,7 +13,6 @@ namespace vandrel::screens {
 
 namespace {
 
-constexpr int kLogoWidth = 250;
 constexpr int kTextWidth = 320;
 
 void setWhite(QWidget* widget, int alpha)
@@ -26,7 +24,7 @@ void setWhite(QWidget* widget, int alpha)
 
 } // namespace
 
-GuardPage::GuardPage(QWidget* parent)
+GuardPage::GuardPage(const QPixmap& icon, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -34,7 +32,8 @@ GuardPage::GuardPage(QWidget* parent)
     layout->setSpacing(8);
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("guard_page__logo"));
-    logo->setPixmap(page_icons::dialogLogo(kLogoWidth));
+    // The logo of the splash and login pages, so the program wears one face on every page.
+    logo->setPixmap(QPixmap(QStringLiteral(":/assets/login_logo.png")));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     m_slogan = new QLabel(this);
     m_slogan->setObjectName(QStringLiteral("guard_page__slogan"));
@@ -47,10 +46,10 @@ GuardPage::GuardPage(QWidget* parent)
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    auto* shield = new QLabel(m_content);
-    shield->setObjectName(QStringLiteral("guard_page__shield"));
-    shield->setPixmap(page_icons::shield(80, Qt::white));
-    m_column->addWidget(shield, 0, Qt::AlignHCenter);
+    auto* iconLabel = new QLabel(m_content);
+    iconLabel->setObjectName(QStringLiteral("guard_page__icon"));
+    iconLabel->setPixmap(icon);
+    m_column->addWidget(iconLabel, 0, Qt::AlignHCenter);
     layout->addWidget(m_content);
     layout->addStretch(2);
 }

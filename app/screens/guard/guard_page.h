@@ -9,11 +9,12 @@ class QVBoxLayout;
 namespace vandrel::screens {
 
 // The look of the full-screen one-button pages (IP restriction, alert): the logo and slogan on a
-// dark gradient, and in front a shield, a title, the texts and a pill button.
+// dark gradient, and in front an 80 px icon that says what the page is about, a title, the texts
+// and a pill button.
 class GuardPage : public QWidget {
     Q_OBJECT
 public:
-    explicit GuardPage(QWidget* parent = nullptr);
+    explicit GuardPage(const QPixmap& icon, QWidget* parent = nullptr);
 
 protected:
     QLabel* slogan() const { return m_slogan; }

@@ -2,6 +2,7 @@
 
 #include "app/screens/guard/ip_restriction_dialog_state.h"
 #include "app/screens/view_common/button_caption.h"
+#include "app/screens/view_common/page_icons.h"
 #include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
@@ -50,7 +51,7 @@ QCoro::Task<void> IpRestrictionDialog::show(QWidget* context, QString clientIP)
 }
 
 IpRestrictionDialog::IpRestrictionDialog(QString clientIP, QWidget* parent)
-    : GuardPage(parent)
+    : GuardPage(page_icons::shield(80, Qt::white), parent)
     , m_state(new IpRestrictionDialogState(this))
     , m_clientIP(std::move(clientIP))
 {

@@ -4,6 +4,7 @@
 #include "app/screens/view_common/app_colors.h"
 #include "app/screens/view_common/button_caption.h"
 #include "app/screens/view_common/circle_image.h"
+#include "app/screens/view_common/half_window_width.h"
 #include "app/screens/view_common/page_background.h"
 #include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
@@ -85,7 +86,7 @@ HomePage::HomePage(QWidget* parent)
     QFont greetingFont = m_greeting->font();
     greetingFont.setPixelSize(24);
     m_greeting->setFont(greetingFont);
-    m_greeting->setFixedWidth(480);
+    keepHalfWidthOf(m_greeting, this);
     layout->addWidget(m_greeting, 0, Qt::AlignHCenter);
     layout->addSpacing(32);
 

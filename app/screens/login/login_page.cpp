@@ -31,7 +31,7 @@ constexpr int kColumnWidth = 320;
 
 } // namespace
 
-LoginPage::LoginPage(const QString& objectName, const QString& title, const QString& backLabel)
+LoginPage::LoginPage(const QString& objectName, const QString& title, const QString& backLabel, const QColor& barColor)
 {
     setObjectName(objectName);
     paintPageBackground(this);
@@ -46,7 +46,7 @@ LoginPage::LoginPage(const QString& objectName, const QString& title, const QStr
         bar->setFixedHeight(48);
         bar->setAutoFillBackground(true);
         QPalette barPalette = bar->palette();
-        barPalette.setColor(QPalette::Window, colors::lighterGrey());
+        barPalette.setColor(QPalette::Window, barColor);
         bar->setPalette(barPalette);
         auto* barLayout = new QHBoxLayout(bar);
         barLayout->setContentsMargins(8, 0, 8, 0);
@@ -81,6 +81,10 @@ LoginPage::LoginPage(const QString& objectName, const QString& title, const QStr
     bodyLayout->addWidget(columnHolder, 0, Qt::AlignVCenter);
     bodyLayout->addStretch(1);
     contentLayout->addWidget(body, 1);
+    m_bottom = new QVBoxLayout;
+    m_bottom->setContentsMargins(20, 0, 20, 0);
+    m_bottom->setSpacing(12);
+    contentLayout->addLayout(m_bottom);
 
     m_wrapper = KeyboardAutoDismissDesktop::within(content);
     auto* layout = new QVBoxLayout(this);
@@ -131,7 +135,9 @@ QLineEdit* LoginPage::textField(const QString& label, const QString& semanticsLa
     return field;
 }
 
-QPushButton* LoginPage::filledButton(const QString& caption, const QString& semanticsLabel)
+namespace {
+
+QPushButton* captionedButton(const QString& caption, const QString& semanticsLabel)
 {
     auto* button = new QPushButton(buttonCaption(caption));
     button->setFixedSize(kColumnWidth, 44);
@@ -141,7 +147,25 @@ QPushButton* LoginPage::filledButton(const QString& caption, const QString& sema
     font.setBold(true);
     button->setFont(font);
     setSemanticsLabel(button, semanticsLabel);
+    return button;
+}
+
+} // namespace
+
+QPushButton* LoginPage::filledButton(const QString& caption, const QString& semanticsLabel)
+{
+    auto* button = captionedButton(caption, semanticsLabel);
     setActive(button, true);
+    return button;
+}
+
+QPushButton* LoginPage::outlinedButton(const QString& caption, const QString& semanticsLabel)
+{
+    auto* button = captionedButton(caption, semanticsLabel);
+    // A style sheet without a font keeps the caption font set above.
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %1;"
+                                         " border-radius: 22px; }")
+                              .arg(colors::blue().name()));
     return button;
 }
 

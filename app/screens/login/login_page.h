@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/login/login_page_actions.h"
+#include "app/screens/view_common/app_colors.h"
 
 #include <QWidget>
 
@@ -34,20 +35,26 @@ public:
 
 protected:
     // With a title, the page gets an app bar with a back chevron that runs backHandler().
-    LoginPage(const QString& objectName, const QString& title = {}, const QString& backLabel = {});
+    LoginPage(const QString& objectName, const QString& title = {}, const QString& backLabel = {},
+        const QColor& barColor = colors::lighterGrey());
 
     // The centred column the page fills.
     QVBoxLayout* column() const { return m_column; }
+    // The page's foot, the window's width less 20 at each side, below the centred column.
+    QVBoxLayout* bottomArea() const { return m_bottom; }
 
     static QLabel* textLabel(const QString& text, int pixelSize, const QString& semanticsLabel = {});
     static QLineEdit* textField(const QString& label, const QString& semanticsLabel, QVBoxLayout* into);
     static QPushButton* filledButton(const QString& caption, const QString& semanticsLabel);
+    // Blue outline and caption on white, the same size and caption font as the filled button.
+    static QPushButton* outlinedButton(const QString& caption, const QString& semanticsLabel);
     static QPushButton* linkButton(const QString& caption, const QString& semanticsLabel);
     static void setActive(QPushButton* button, bool active);
 
 private:
     KeyboardAutoDismissDesktop* m_wrapper = nullptr;
     QVBoxLayout* m_column = nullptr;
+    QVBoxLayout* m_bottom = nullptr;
 };
 
 } // namespace vandrel::screens

@@ -1,6 +1,7 @@
 #include "app/screens/login/login_sso_page.h"
 
 #include "app/plugins/sso_bridge/sso_bridge.h"
+#include "app/screens/view_common/app_colors.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"
@@ -18,6 +19,13 @@ namespace vandrel::screens {
 
 using services::translate;
 
+namespace {
+
+// The text between the buttons and the password button, with the gaps around them.
+constexpr int kPasswordLoginHeight = 12 + 20 + 12 + 44;
+
+} // namespace
+
 QCoro::Task<std::optional<app_plugins::SsoBridgeResult>> pushSsoBridge(
     QWidget* context, app_plugins::SsoBridgeRequest request)
 {
@@ -32,7 +40,7 @@ QCoro::Task<std::optional<app_plugins::SsoBridgeResult>> pushSsoBridge(
 
 LoginSsoPage::LoginSsoPage(QString email, services::CheckIdpResult idp)
     : LoginPage(QStringLiteral("login_sso_page"), translate(QStringLiteral("login_sso_page__title")),
-        QStringLiteral("login_sso_page__back_button"))
+        QStringLiteral("login_sso_page__back_button"), colors::white())
     , m_state(std::make_unique<LoginSsoState>(*this, *this, std::move(email), std::move(idp)))
 {
     auto* column = this->column();
@@ -40,12 +48,14 @@ LoginSsoPage::LoginSsoPage(QString email, services::CheckIdpResult idp)
     logo->setPixmap(QPixmap(QStringLiteral(":/assets/login_logo.png")));
     setSemanticsLabel(logo, QStringLiteral("login_sso_page__logo"));
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* tagline
-        = textLabel(QStringLiteral("Capture how work gets done"), 14, QStringLiteral("login_sso_page__tagline"));
+    auto* tagline = textLabel(
+        translate(QStringLiteral("login_sso_page__app_slogan")), 14, QStringLiteral("login_sso_page__app_slogan"));
     QFont font = tagline->font();
     font.setWeight(QFont::Medium);
     tagline->setFont(font);
-    tagline->setStyleSheet(QStringLiteral("color: #2F80ED;"));
+    QPalette taglinePalette = tagline->palette();
+    taglinePalette.setColor(QPalette::WindowText, colors::blue());
+    tagline->setPalette(taglinePalette);
     column->addWidget(tagline);
 
     auto* field = textField(translate(QStringLiteral("login_sso_page__email_input_label")),
@@ -55,27 +65,31 @@ LoginSsoPage::LoginSsoPage(QString email, services::CheckIdpResult idp)
     QFont fieldFont = field->font();
     fieldFont.setPixelSize(20);
     field->setFont(fieldFont);
-    column->addSpacing(24);
 
-    auto* ssoButton = filledButton(translate(QStringLiteral("login_sso_page__login_sso_button_caption")),
-        QStringLiteral("login_sso_page__login_sso_button"));
+    // The buttons stand at the foot of the page, across the window.
+    auto* bottom = bottomArea();
+    const auto acrossWindow = [](QPushButton* button) {
+        button->setMinimumWidth(0);
+        button->setMaximumWidth(QWIDGETSIZE_MAX);
+        return button;
+    };
+    auto* ssoButton = acrossWindow(filledButton(translate(QStringLiteral("login_sso_page__login_sso_button_caption")),
+        QStringLiteral("login_sso_page__login_sso_button")));
     connect(ssoButton, &QPushButton::clicked, this, [this] { m_state->loginSsoPress(); });
-    column->addWidget(ssoButton, 0, Qt::AlignHCenter);
+    bottom->addWidget(ssoButton);
     if (m_state->showsPasswordLogin()) {
-        column->addWidget(textLabel(translate(QStringLiteral("login_sso_page__text_between_button")), 14,
+        bottom->addWidget(textLabel(translate(QStringLiteral("login_sso_page__text_between_button")), 14,
             QStringLiteral("login_sso_page__text_between_button")));
         auto* passwordButton
-            = new QPushButton(translate(QStringLiteral("login_sso_page__login_password_button_caption")));
-        passwordButton->setFixedSize(320, 44);
-        passwordButton->setCursor(Qt::PointingHandCursor);
-        passwordButton->setStyleSheet(QStringLiteral("QPushButton { color: #2F80ED; background: white; border: 1px "
-                                                     "solid #2F80ED; border-radius: 22px; font-weight: bold; }"));
-        setSemanticsLabel(passwordButton, QStringLiteral("login_sso_page__login_password_button"));
+            = acrossWindow(outlinedButton(translate(QStringLiteral("login_sso_page__login_password_button_caption")),
+                QStringLiteral("login_sso_page__login_password_button")));
         connect(passwordButton, &QPushButton::clicked, this, [this] { m_state->loginPasswordPress(); });
-        column->addWidget(passwordButton, 0, Qt::AlignHCenter);
+        bottom->addWidget(passwordButton);
     } else {
-        column->addSpacing(70);
+        // Empty space of the same height, so the single-sign-on button stands where it always does.
+        bottom->addSpacing(kPasswordLoginHeight);
     }
+    bottom->addSpacing(20);
 }
 
 LoginSsoPage::~LoginSsoPage() = default;

@@ -4,6 +4,7 @@
 #include "app/screens/view_common/app_bar.h"
 #include "app/screens/view_common/app_colors.h"
 #include "app/screens/view_common/circle_image.h"
+#include "app/screens/view_common/half_window_width.h"
 #include "app/screens/view_common/icons.h"
 #include "app/screens/view_common/page_background.h"
 #include "app/screens/view_common/page_icons.h"
@@ -61,7 +62,8 @@ QWidget* row(QVBoxLayout* column, QWidget* content)
 QHBoxLayout* line(QWidget* content)
 {
     auto* layout = new QHBoxLayout(content);
-    layout->setContentsMargins(4, 12, 4, 12);
+    // Low enough that every row, Log out last, fits the smallest window in the Global region.
+    layout->setContentsMargins(4, 8, 4, 8);
     layout->setSpacing(12);
     return layout;
 }
@@ -86,7 +88,8 @@ SettingPage::SettingPage(QWidget* parent)
     auto* holder = new QWidget;
     auto* centring = new QHBoxLayout(holder);
     auto* columnWidget = new QWidget(holder);
-    columnWidget->setFixedWidth(480);
+    // The rows are half the window's width, centred.
+    keepHalfWidthOf(columnWidget, this);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -20,6 +20,12 @@ namespace vandrel::screens {
 
 using services::translate;
 
+namespace {
+
+constexpr int kRowHeight = 52;
+
+} // namespace
+
 SettingSelectUiLanguagePage::SettingSelectUiLanguagePage(QWidget* parent)
     : QWidget(parent)
     , m_state(new SettingSelectUiLanguageState(this))
@@ -66,8 +72,11 @@ void SettingSelectUiLanguagePage::refresh()
         auto* row = new TapArea;
         setSemanticsLabel(row, QStringLiteral("setting_select_ui_language_page__language"));
         row->setProperty("localeTag", entry.locale.toLanguageTag());
+        // One height for every row: Chinese, Japanese and Korean names come in a fallback font
+        // whose lines are taller than the Latin ones.
+        row->setFixedHeight(kRowHeight);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 14, 8, 14);
+        line->setContentsMargins(8, 0, 8, 0);
         auto* name = new QLabel(entry.name, row);
         name->setObjectName(QStringLiteral("setting_select_ui_language_page__language_name"));
         QFont font = name->font();

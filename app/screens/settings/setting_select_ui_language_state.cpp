@@ -6,6 +6,8 @@
 #include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
+#include <QPointer>
+
 namespace vandrel::screens {
 
 using services::AppConfig;
@@ -31,13 +33,19 @@ QList<SettingSelectUiLanguageState::Row> SettingSelectUiLanguageState::rows() co
 
 QCoro::Task<void> SettingSelectUiLanguageState::choose(services::AppLocale locale)
 {
+    const QPointer<SettingSelectUiLanguageState> self(this);
     ProgressDialog::show(translate(QStringLiteral("setting_select_ui_language_page__process_dialog_message")));
-    // Every open page re-translates itself on the localisation's change signal.
+    // Every open page re-translates itself on the change, in one go that holds the event loop: the
+    // overlay is drawn first, so the user sees why the window stops for that moment.
+    co_await ProgressDialog::drawn();
+    if (!self) {
+        ProgressDialog::dismiss();
+        co_return;
+    }
     Localization::instance().setLocale(locale);
     applySubsystemLocales(Localization::instance().currentLocale());
     ProgressDialog::dismiss();
     onBackKey();
-    co_return;
 }
 
 void SettingSelectUiLanguageState::onBackKey()

@@ -4,6 +4,7 @@
 #include "app/screens/task_list/task_row_view.h"
 #include "app/screens/view_common/app_bar.h"
 #include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/half_window_width.h"
 #include "app/screens/view_common/page_background.h"
 #include "app/screens/view_common/page_icons.h"
 #include "app/screens/view_common/semantics.h"
@@ -69,7 +70,7 @@ TaskPage::TaskPage(QWidget* parent)
     centring->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(holder);
     // Half the window's width, centred.
-    column->setFixedWidth(480);
+    keepHalfWidthOf(column, this);
     m_rowsLayout = new QVBoxLayout(column);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);

@@ -1,52 +1,45 @@
 #include "app/screens/view_common/icons.h"
 
-#include <QGuiApplication>
+#include "app/screens/view_common/icon_painter.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
-#include <functional>
-
 namespace vandrel::screens::icons {
+
+using icon_painter::linePen;
+using icon_painter::square;
 
 namespace {
 
-QPixmap draw(int size, const std::function<void(QPainter&, qreal)>& paint)
+// A straight arrow pointing left, or mirrored to point right.
+QPixmap arrow(int size, const QColor& color, bool forward)
 {
-    const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter, size);
-    return pixmap;
-}
-
-QPen linePen(const QColor& color, qreal size)
-{
-    QPen pen(color, std::max(1.5, size / 12.0));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    return square(size, [&](QPainter& painter, qreal s) {
+        if (forward) {
+            painter.translate(s, 0);
+            painter.scale(-1, 1);
+        }
+        painter.setPen(linePen(color, s));
+        painter.drawLine(QPointF(s * 0.22, s * 0.5), QPointF(s * 0.8, s * 0.5));
+        const QPainterPath head = icon_painter::polyline(s, { { 0.46, 0.26 }, { 0.22, 0.5 }, { 0.46, 0.74 } });
+        painter.drawPath(head);
+    });
 }
 
 } // namespace
 
 QPixmap chevronRight(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
-        QPainterPath path;
-        path.moveTo(s * 0.38, s * 0.22);
-        path.lineTo(s * 0.66, s * 0.5);
-        path.lineTo(s * 0.38, s * 0.78);
-        painter.drawPath(path);
+        icon_painter::chevron(painter, s, Qt::RightArrow);
     });
 }
 
 QPixmap search(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
         painter.drawEllipse(QRectF(s * 0.18, s * 0.18, s * 0.5, s * 0.5));
         painter.drawLine(QPointF(s * 0.6, s * 0.6), QPointF(s * 0.84, s * 0.84));
@@ -55,16 +48,15 @@ QPixmap search(int size, const QColor& color)
 
 QPixmap close(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
-        painter.drawLine(QPointF(s * 0.26, s * 0.26), QPointF(s * 0.74, s * 0.74));
-        painter.drawLine(QPointF(s * 0.74, s * 0.26), QPointF(s * 0.26, s * 0.74));
+        icon_painter::cross(painter, s, 0.26);
     });
 }
 
 QPixmap dragIndicator(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         const qreal r = s * 0.08;
@@ -78,45 +70,25 @@ QPixmap dragIndicator(int size, const QColor& color)
 
 QPixmap chevronLeft(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
-        QPainterPath path;
-        path.moveTo(s * 0.62, s * 0.22);
-        path.lineTo(s * 0.34, s * 0.5);
-        path.lineTo(s * 0.62, s * 0.78);
-        painter.drawPath(path);
+        icon_painter::chevron(painter, s, Qt::LeftArrow);
     });
 }
 
 QPixmap arrowBack(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
-        painter.setPen(linePen(color, s));
-        painter.drawLine(QPointF(s * 0.22, s * 0.5), QPointF(s * 0.8, s * 0.5));
-        QPainterPath head;
-        head.moveTo(s * 0.46, s * 0.26);
-        head.lineTo(s * 0.22, s * 0.5);
-        head.lineTo(s * 0.46, s * 0.74);
-        painter.drawPath(head);
-    });
+    return arrow(size, color, false);
 }
 
 QPixmap arrowForward(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
-        painter.setPen(linePen(color, s));
-        painter.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.78, s * 0.5));
-        QPainterPath head;
-        head.moveTo(s * 0.54, s * 0.26);
-        head.lineTo(s * 0.78, s * 0.5);
-        head.lineTo(s * 0.54, s * 0.74);
-        painter.drawPath(head);
-    });
+    return arrow(size, color, true);
 }
 
 QPixmap lock(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
         painter.drawArc(QRectF(s * 0.32, s * 0.14, s * 0.36, s * 0.4), 0, 180 * 16);
         painter.drawLine(QPointF(s * 0.32, s * 0.34), QPointF(s * 0.32, s * 0.46));
@@ -128,19 +100,15 @@ QPixmap lock(int size, const QColor& color)
 
 QPixmap check(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
-        QPainterPath path;
-        path.moveTo(s * 0.2, s * 0.52);
-        path.lineTo(s * 0.42, s * 0.74);
-        path.lineTo(s * 0.82, s * 0.3);
-        painter.drawPath(path);
+        icon_painter::checkMark(painter, s);
     });
 }
 
 QPixmap info(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
         painter.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76));
         painter.drawLine(QPointF(s * 0.5, s * 0.46), QPointF(s * 0.5, s * 0.7));
@@ -150,34 +118,23 @@ QPixmap info(int size, const QColor& color)
 
 QPixmap upload(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
         painter.drawLine(QPointF(s * 0.5, s * 0.18), QPointF(s * 0.5, s * 0.64));
-        QPainterPath head;
-        head.moveTo(s * 0.3, s * 0.38);
-        head.lineTo(s * 0.5, s * 0.18);
-        head.lineTo(s * 0.7, s * 0.38);
+        const QPainterPath head = icon_painter::polyline(s, { { 0.3, 0.38 }, { 0.5, 0.18 }, { 0.7, 0.38 } });
         painter.drawPath(head);
-        QPainterPath tray;
-        tray.moveTo(s * 0.18, s * 0.62);
-        tray.lineTo(s * 0.18, s * 0.82);
-        tray.lineTo(s * 0.82, s * 0.82);
-        tray.lineTo(s * 0.82, s * 0.62);
+        const QPainterPath tray
+            = icon_painter::polyline(s, { { 0.18, 0.62 }, { 0.18, 0.82 }, { 0.82, 0.82 }, { 0.82, 0.62 } });
         painter.drawPath(tray);
     });
 }
 
 QPixmap edit(int size, const QColor& color)
 {
-    return draw(size, [&](QPainter& painter, qreal s) {
+    return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
-        QPainterPath pencil;
-        pencil.moveTo(s * 0.2, s * 0.8);
-        pencil.lineTo(s * 0.24, s * 0.62);
-        pencil.lineTo(s * 0.64, s * 0.22);
-        pencil.lineTo(s * 0.78, s * 0.36);
-        pencil.lineTo(s * 0.38, s * 0.76);
-        pencil.closeSubpath();
+        const QPainterPath pencil = icon_painter::polyline(
+            s, { { 0.2, 0.8 }, { 0.24, 0.62 }, { 0.64, 0.22 }, { 0.78, 0.36 }, { 0.38, 0.76 } }, true);
         painter.drawPath(pencil);
     });
 }

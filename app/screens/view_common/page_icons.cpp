@@ -1,41 +1,22 @@
 #include "app/screens/view_common/page_icons.h"
 
+#include "app/screens/view_common/icon_painter.h"
 #include "app/screens/view_common/icons.h"
 
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <functional>
 
 namespace vandrel::screens::page_icons {
 
 namespace {
 
-QPixmap draw(QSize size, const std::function<void(QPainter&, qreal, qreal)>& paint)
-{
-    const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter, size.width(), size.height());
-    return pixmap;
-}
+using icon_painter::linePen;
+using icon_painter::square;
 
-QPixmap square(int size, const std::function<void(QPainter&, qreal)>& paint)
+// The marks cut into the filled guard-page icons, in the dark of the page behind them.
+QPen markPen(qreal size)
 {
-    return draw(QSize(size, size), [&](QPainter& painter, qreal s, qreal) { paint(painter, s); });
-}
-
-QPen linePen(const QColor& color, qreal size, qreal part = 12.0)
-{
-    QPen pen(color, std::max(1.5, size / part));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    return icon_painter::roundPen(QColor(0x1b, 0x24, 0x3a), size / 14.0);
 }
 
 } // namespace
@@ -78,11 +59,7 @@ QPixmap importVideo(int size)
         QPainterPath tab;
         tab.addRoundedRect(QRectF(s * 0.1, s * 0.16, s * 0.32, s * 0.14), s * 0.04, s * 0.04);
         painter.drawPath(tab);
-        QPainterPath play;
-        play.moveTo(s * 0.43, s * 0.4);
-        play.lineTo(s * 0.63, s * 0.53);
-        play.lineTo(s * 0.43, s * 0.66);
-        play.closeSubpath();
+        const QPainterPath play = icon_painter::polyline(s, { { 0.43, 0.4 }, { 0.63, 0.53 }, { 0.43, 0.66 } }, true);
         painter.drawPath(play);
     });
 }
@@ -94,12 +71,8 @@ QPixmap recordVideo(int size)
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xfd, 0xe6, 0xe6));
         painter.drawRoundedRect(QRectF(s * 0.1, s * 0.26, s * 0.58, s * 0.48), s * 0.06, s * 0.06);
-        QPainterPath lens;
-        lens.moveTo(s * 0.68, s * 0.42);
-        lens.lineTo(s * 0.9, s * 0.3);
-        lens.lineTo(s * 0.9, s * 0.7);
-        lens.lineTo(s * 0.68, s * 0.58);
-        lens.closeSubpath();
+        const QPainterPath lens
+            = icon_painter::polyline(s, { { 0.68, 0.42 }, { 0.9, 0.3 }, { 0.9, 0.7 }, { 0.68, 0.58 } }, true);
         painter.drawPath(lens);
         painter.setBrush(red);
         painter.drawEllipse(QPointF(s * 0.39, s * 0.5), s * 0.11, s * 0.11);
@@ -118,11 +91,26 @@ QPixmap shield(int size, const QColor& color)
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawPath(path);
-        QPen mark(QColor(0x1b, 0x24, 0x3a), s / 14.0);
-        mark.setCapStyle(Qt::RoundCap);
-        painter.setPen(mark);
+        painter.setPen(markPen(s));
         painter.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.5, s * 0.56));
         painter.drawPoint(QPointF(s * 0.5, s * 0.7));
+    });
+}
+
+QPixmap help(int size, const QColor& color)
+{
+    return square(size, [&](QPainter& painter, qreal s) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
+        painter.setPen(markPen(s));
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath question;
+        question.arcMoveTo(QRectF(s * 0.36, s * 0.24, s * 0.28, s * 0.26), 160);
+        question.arcTo(QRectF(s * 0.36, s * 0.24, s * 0.28, s * 0.26), 160, -230);
+        question.quadTo(s * 0.5, s * 0.52, s * 0.5, s * 0.6);
+        painter.drawPath(question);
+        painter.drawPoint(QPointF(s * 0.5, s * 0.74));
     });
 }
 
@@ -147,10 +135,7 @@ QPixmap replay(int size, const QColor& color)
     return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
         painter.drawArc(QRectF(s * 0.2, s * 0.22, s * 0.6, s * 0.6), 100 * 16, 300 * 16);
-        QPainterPath head;
-        head.moveTo(s * 0.36, s * 0.1);
-        head.lineTo(s * 0.5, s * 0.22);
-        head.lineTo(s * 0.36, s * 0.34);
+        const QPainterPath head = icon_painter::polyline(s, { { 0.36, 0.1 }, { 0.5, 0.22 }, { 0.36, 0.34 } });
         painter.drawPath(head);
     });
 }
@@ -170,50 +155,12 @@ QPixmap logout(int size, const QColor& color)
 {
     return square(size, [&](QPainter& painter, qreal s) {
         painter.setPen(linePen(color, s));
-        QPainterPath door;
-        door.moveTo(s * 0.5, s * 0.18);
-        door.lineTo(s * 0.2, s * 0.18);
-        door.lineTo(s * 0.2, s * 0.82);
-        door.lineTo(s * 0.5, s * 0.82);
+        const QPainterPath door
+            = icon_painter::polyline(s, { { 0.5, 0.18 }, { 0.2, 0.18 }, { 0.2, 0.82 }, { 0.5, 0.82 } });
         painter.drawPath(door);
         painter.drawLine(QPointF(s * 0.4, s * 0.5), QPointF(s * 0.84, s * 0.5));
-        QPainterPath head;
-        head.moveTo(s * 0.68, s * 0.34);
-        head.lineTo(s * 0.84, s * 0.5);
-        head.lineTo(s * 0.68, s * 0.66);
+        const QPainterPath head = icon_painter::polyline(s, { { 0.68, 0.34 }, { 0.84, 0.5 }, { 0.68, 0.66 } });
         painter.drawPath(head);
-    });
-}
-
-QPixmap dialogLogo(int width)
-{
-    const int height = width / 5;
-    return draw(QSize(width, height), [](QPainter& painter, qreal w, qreal h) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x46, 0x89, 0xf3));
-        QPainterPath mark;
-        mark.moveTo(0, h * 0.1);
-        mark.lineTo(h * 0.4, h * 0.9);
-        mark.lineTo(h * 0.8, h * 0.1);
-        mark.lineTo(h * 0.6, h * 0.1);
-        mark.lineTo(h * 0.4, h * 0.52);
-        mark.lineTo(h * 0.2, h * 0.1);
-        mark.closeSubpath();
-        painter.drawPath(mark);
-        const QString name = QStringLiteral("Vandrel Capture");
-        const QRectF textRect(h * 1.0, 0, w - h, h);
-        QFont font = painter.font();
-        font.setBold(true);
-        // The largest size at which the name fits beside the mark.
-        for (int size = int(h * 0.62); size > 6; --size) {
-            font.setPixelSize(size);
-            if (QFontMetricsF(font).horizontalAdvance(name) <= textRect.width()) {
-                break;
-            }
-        }
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, name);
     });
 }
 

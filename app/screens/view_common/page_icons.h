@@ -12,12 +12,12 @@ QPixmap list(int size, const QColor& color);
 QPixmap importVideo(int size);
 QPixmap recordVideo(int size);
 QPixmap shield(int size, const QColor& color);
+// A question mark in a filled circle: help for a user who does not know something.
+QPixmap help(int size, const QColor& color);
 QPixmap wifiOff(int size, const QColor& color);
 QPixmap done(int size, const QColor& color);
 QPixmap replay(int size, const QColor& color);
 QPixmap stop(int size, const QColor& color);
 QPixmap logout(int size, const QColor& color);
-// The application's logo as a word mark, `width` wide.
-QPixmap dialogLogo(int width);
 
 } // namespace vandrel::screens::page_icons

@@ -5,9 +5,13 @@
 #include "app/screens/view_common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
+#include <QCoroSignal>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vandrel::screens {
@@ -41,6 +45,10 @@ public:
         layout->addStretch(1);
     }
 
+    bool wasDrawn() const { return m_wasDrawn; }
+    // Times out once, from the event loop, after the box was first drawn.
+    QTimer* drawnSignal() { return &m_drawn; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -49,8 +57,22 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 5, 5);
         painter.fillPath(path, colors::white());
+        if (!m_wasDrawn) {
+            m_wasDrawn = true;
+            m_drawn.setSingleShot(true);
+            m_drawn.start(0);
+        }
     }
+
+private:
+    QTimer m_drawn;
+    bool m_wasDrawn = false;
 };
+
+QPointer<BusyBox> g_box;
+
+// A window that is not on screen draws nothing; past this the caller goes on without the picture.
+constexpr std::chrono::milliseconds kDrawLimit { 1000 };
 
 } // namespace
 
@@ -62,7 +84,18 @@ QCoro::Task<> ProgressDialog::show(const QString& message)
     if (navigator == nullptr) {
         co_return;
     }
-    co_await navigator->showOverlay(kTag, new BusyBox(message));
+    auto* box = new BusyBox(message);
+    g_box = box;
+    co_await navigator->showOverlay(kTag, box);
+}
+
+QCoro::Task<> ProgressDialog::drawn()
+{
+    const QPointer<BusyBox> box = g_box;
+    if (!box || box->wasDrawn()) {
+        co_return;
+    }
+    co_await qCoro(box->drawnSignal(), &QTimer::timeout, kDrawLimit);
 }
 
 void ProgressDialog::dismiss()

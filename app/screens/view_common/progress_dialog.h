@@ -14,6 +14,9 @@ public:
     // Completes when the overlay is removed; callers do not await it.
     static QCoro::Task<> show(const QString& message);
     static void dismiss();
+    // Completes once the overlay shown last has been drawn, so that work which holds the event loop
+    // runs under an overlay the user can see; at once when there is none.
+    static QCoro::Task<> drawn();
 };
 
 } // namespace vandrel::screens
