@@ -80,7 +80,7 @@ TEST(RecorderMediaProcessorTest, WithoutFFmpegNothingRunsAndTheSessionSaysWhy)
     EXPECT_EQ(session.getAllLogsAsString(), QStringLiteral("Missing FFmpeg component"));
 }
 
-TEST(RecordingFilesTest, AnMp4CutOffOrOverwrittenIsNotComplete)
+TEST(RecordingFilesTest, AnMp4CutOffOverwrittenOrWithoutTracksIsNotComplete)
 {
     QTemporaryDir root;
     const QString whole = QDir(root.path()).filePath("whole.mp4");
@@ -88,6 +88,8 @@ TEST(RecordingFilesTest, AnMp4CutOffOrOverwrittenIsNotComplete)
     QFile source(whole);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray bytes = source.readAll();
+    const QString noStreams = QDir(root.path()).filePath("no streams.mp4");
+    runToEnd("ffmpeg", { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240", "-t", "0", noStreams });
     auto write = [&](const QString& name, const QByteArray& content) {
         const QString path = QDir(root.path()).filePath(name);
         QFile file(path);
@@ -105,6 +107,8 @@ TEST(RecordingFilesTest, AnMp4CutOffOrOverwrittenIsNotComplete)
         { write("garbage.mp4", "not a video any more"), false },
         { write("empty.mp4", QByteArray()), false },
         { write("header only.mov", bytes.left(32)), false },
+        // What FFmpeg leaves when it ends before its first frame: an index without tracks.
+        { noStreams, false },
         // Another kind of file is left to FFmpeg.
         { write("other.mkv", "whatever"), true },
     };
