@@ -382,7 +382,9 @@ QCoro::Task<void> CameraPreviewController::startRecordProcess()
                 startRecordingTimer();
             }
             m_notifier.setRecordingStatus(RecordStatus::recording);
+            co_await pauseIfInBackground();
         } else {
+            setBlinking(false);
             m_notifier.setIsRecordBtnEnable(true);
             m_notifier.setSwitchCameraBtnEnable(true);
         }
@@ -477,6 +479,7 @@ QCoro::Task<void> CameraPreviewController::resumeVideoRecording()
     m_notifier.setIsRecordBtnEnable(false);
     m_notifier.setSwitchCameraBtnEnable(false);
     ++m_cameraOperations;
+    bool resumed = false;
     try {
         co_await m_controller->startVideoRecording();
         if (self) {
@@ -485,20 +488,38 @@ QCoro::Task<void> CameraPreviewController::resumeVideoRecording()
                 m_timer->start();
             }
             appendLog(QStringLiteral("resume"));
+            resumed = true;
         }
     } catch (const CameraException& error) {
         if (self) {
+            setBlinking(false);
             showCameraException(618, QStringLiteral("resume video record failed"), error);
             m_notifier.setIsRecordBtnEnable(true);
         }
     } catch (const std::exception& error) {
         if (self) {
+            setBlinking(false);
             showException(618, QStringLiteral("resume video record failed"), QString::fromUtf8(error.what()));
             m_notifier.setIsRecordBtnEnable(true);
         }
     }
-    if (self && --m_cameraOperations == 0) {
+    if (!self) {
+        co_return;
+    }
+    if (--m_cameraOperations == 0) {
         emit cameraIdle();
+    }
+    if (self && resumed) {
+        co_await pauseIfInBackground();
+    }
+}
+
+QCoro::Task<void> CameraPreviewController::pauseIfInBackground()
+{
+    // The window lost focus while the camera was starting: the pause it asked for found nothing
+    // recording then, so it happens now, and the recording is stored as a segment as any pause.
+    if (!m_inForeground && !m_ending) {
+        co_await pauseRecordProcess();
     }
 }
 
@@ -520,7 +541,9 @@ QCoro::Task<QString> CameraPreviewController::getVideoPath(bool pause)
                 if (!self) {
                     co_return QString();
                 }
-                showCameraException(616, QStringLiteral("stop video record failed"), error);
+                showCameraException(pause ? 617 : 616,
+                    pause ? QStringLiteral("pause video record failed") : QStringLiteral("stop video record failed"),
+                    error);
             }
             if (!self) {
                 co_return QString();
@@ -666,6 +689,12 @@ QCoro::Task<void> CameraPreviewController::showDialogAndEnd(RecorderDialog dialo
 
 void CameraPreviewController::didChangeAppLifecycleState(engine::AppLifecycleState lifecycle)
 {
+    // Kept whatever the camera is doing: a start still under way pauses once it completes.
+    if (lifecycle == engine::AppLifecycleState::resumed) {
+        m_inForeground = true;
+    } else if (lifecycle != engine::AppLifecycleState::detached) {
+        m_inForeground = false;
+    }
     if (!m_controller || !m_controller->isInitialized() || m_ending) {
         return;
     }
@@ -692,8 +721,11 @@ QCoro::Task<void> CameraPreviewController::checkIsContinueRecord()
         co_return;
     }
     const bool haveSegments = !state().videoList.isEmpty();
+    const bool recordingRuns = m_controller && m_controller->isRecordingVideo();
     appendLog(QStringLiteral("continue-record:isListNotEmpty-") + boolText(haveSegments));
-    if (!haveSegments) {
+    // Starting over is for a screen with nothing recorded; a recording that runs (its start
+    // completed while the window was away and back) keeps its status, timer and limits.
+    if (!haveSegments && !recordingRuns) {
         clearDirectory();
         cancelRecordingTimer();
         m_notifier.setRecordingStatus(RecordStatus::stop);

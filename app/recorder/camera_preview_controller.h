@@ -108,6 +108,7 @@ private:
     QCoro::Task<void> exit();
     QCoro::Task<void> showDialogAndEnd(RecorderDialog dialog);
     QCoro::Task<void> waitForCameraIdle();
+    QCoro::Task<void> pauseIfInBackground();
     QCoro::Task<void> delay(std::chrono::milliseconds duration);
 
     void startRecordingTimer();
@@ -136,6 +137,8 @@ private:
     bool m_ending = false;
     bool m_pressRunning = false;
     bool m_closed = false;
+    // The application's last lifecycle change left it in front.
+    bool m_inForeground = true;
     // Camera starts and stops under way; the ending waits until there are none.
     int m_cameraOperations = 0;
     int m_initFailures = 0;

@@ -22,8 +22,8 @@ int main(int argc, char** argv)
     std::unique_ptr<CameraController> controller;
     auto record = [&]() -> QCoro::Task<void> {
         try {
-            controller = camera.createController(
-                (co_await camera.availableCameras()).at(0), ResolutionPreset::veryHigh, true);
+            controller
+                = camera.createController((co_await camera.availableCameras()).at(0), ResolutionPreset::veryHigh, true);
             co_await controller->initialize();
             co_await controller->startVideoRecording();
             std::printf("recording\n");
