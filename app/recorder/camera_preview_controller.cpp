@@ -32,6 +32,8 @@ constexpr std::chrono::seconds kCameraIdleLimit { 60 };
 constexpr int kMaxInitRetries = 3;
 constexpr int kNoBatteryLevel = 10;
 constexpr int kLowBatteryLevel = 20;
+// The folders in "result" that hold the segments of a recording whose merge failed.
+constexpr char kUnsavedPrefix[] = "unsaved_";
 
 QString boolText(bool value)
 {
@@ -106,6 +108,7 @@ QCoro::Task<void> CameraPreviewController::open()
 {
     QPointer self(this);
     clearDirectory();
+    remindOfUnsavedRecordings();
     co_await initBatteryState();
     if (!self || m_ending) {
         co_return;
@@ -899,26 +902,59 @@ QCoro::Task<void> CameraPreviewController::endRecordVideo(bool isCancel)
     }
 }
 
-void CameraPreviewController::keepSegments(const QStringList& segments)
+QString CameraPreviewController::keepSegments(const QStringList& segments, qint64 stamp)
 {
-    // A merge that did not succeed must not cost the recording: the segments go where finished
-    // recordings go, and the log says where.
-    QString resultFolder;
+    // A merge that did not succeed must not cost the recording: the segments go into a folder of
+    // their own beside the finished recordings, which the log, the failure message and every later
+    // opening of the recorder name until the user removes them.
+    QString folder;
     try {
-        resultFolder = PathUtils::getResultDirectory();
+        folder = RecordingFiles::uniquePathIn(
+            PathUtils::getResultDirectory(), QLatin1String(kUnsavedPrefix) + QString::number(stamp));
+        if (!QDir().mkpath(folder)) {
+            folder.clear();
+        }
     } catch (const std::exception&) {
+        folder.clear();
     }
+    bool movedAny = false;
     for (const auto& segment : segments) {
-        const auto kept = resultFolder.isEmpty() ? QString() : RecordingFiles::moveInto(segment, resultFolder);
+        const auto kept = folder.isEmpty() ? QString() : RecordingFiles::moveInto(segment, folder);
+        movedAny = movedAny || !kept.isEmpty();
         appendLog(QStringLiteral("keep-segment-path:") + (kept.isEmpty() ? segment : kept));
+    }
+    return movedAny ? folder : QString();
+}
+
+void CameraPreviewController::remindOfUnsavedRecordings()
+{
+    QStringList folders;
+    try {
+        const QDir result(PathUtils::getResultDirectory());
+        const auto names = result.entryList(
+            { QLatin1String(kUnsavedPrefix) + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const auto& name : names) {
+            // A folder the user emptied has done its work.
+            if (QDir(result.filePath(name)).isEmpty()) {
+                result.rmdir(name);
+                continue;
+            }
+            folders.append(QDir::toNativeSeparators(result.filePath(name)));
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcRecorder) << "cannot look for unsaved recordings:" << error.what();
+    }
+    if (!folders.isEmpty()) {
+        emit snackBar(
+            QStringLiteral("Recorded parts that could not be saved are kept in ") + folders.join(QStringLiteral(", ")));
     }
 }
 
 QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segments)
 {
     QPointer self(this);
-    const auto merged = co_await SegmentMerge::run(
-        segments, m_platform.clock->now().toMSecsSinceEpoch(), [this](const QString& entry) { appendLog(entry); });
+    const qint64 stamp = m_platform.clock->now().toMSecsSinceEpoch();
+    const auto merged = co_await SegmentMerge::run(segments, stamp, [this](const QString& entry) { appendLog(entry); });
     if (!self) {
         co_return;
     }
@@ -946,7 +982,7 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
     m_notifier.setVideoPath(QString());
     QFile::remove(output);
     if (returnCode == MediaProcessor::kCancelled) {
-        keepSegments(segments);
+        keepSegments(segments, stamp);
         m_notifier.setVideoList({});
         co_return;
     }
@@ -956,10 +992,11 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
         log.removeLast();
         m_notifier.setLogList(log);
     }
-    keepSegments(segments);
+    const QString kept = keepSegments(segments, stamp);
     m_notifier.setVideoList({});
     appendLog(QStringLiteral("fail-error:") + logs.value_or(QString()));
-    emit snackBar(QStringLiteral("code: 619, Saving video failed"));
+    emit snackBar(QStringLiteral("code: 619, Saving video failed")
+        + (kept.isEmpty() ? QString() : QStringLiteral(", the recorded parts are kept in ") + kept));
 }
 
 QCoro::Task<void> CameraPreviewController::exit()

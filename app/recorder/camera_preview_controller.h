@@ -117,7 +117,9 @@ private:
     void resetFlashBtnState(bool isEnableFlashBtn);
     void appendLog(const QString& entry);
     void setBlinking(bool blinking);
-    void keepSegments(const QStringList& segments);
+    // Moves the segments into a folder of "result" of their own; its path, or empty when none moved.
+    QString keepSegments(const QStringList& segments, qint64 stamp);
+    void remindOfUnsavedRecordings();
     void handleCameraInitException(const platform::CameraException& error);
     void showCameraException(int code, const QString& message, const platform::CameraException& error);
     void showException(int code, const QString& message, const QString& exception);

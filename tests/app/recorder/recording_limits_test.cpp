@@ -654,3 +654,45 @@ TEST_F(RecordingLimitsTest, AFailingCameraOperationIsReportedOnceWithItsCodeAndT
         cameraInitError.reset();
     }
 }
+
+// A merge that fails keeps the segments in a folder of "result" of their own: the failure message
+// says where, and every later opening of the recorder reminds of them until they are removed.
+TEST_F(RecordingLimitsTest, AFailedMergeSaysWhereTheSegmentsAreAndLaterOpeningsRemindOfThem)
+{
+    merger->failWith = 1;
+    startRecording();
+    seconds(4);
+    run(controller->pauseRecordProcess());
+    awaitTask(controller->resumeVideoRecording());
+    seconds(2);
+    run(controller->endRecordExitPage());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->kind(), RecorderResult::Kind::eventLog);
+    EXPECT_TRUE(result->value().endsWith("\nfail-error:merge refused"));
+
+    const QString prefix = QStringLiteral("code: 619, Saving video failed, the recorded parts are kept in ");
+    ASSERT_EQ(countOf(snackBars, prefix), 1) << snackBars.join('\n').toStdString();
+    const QString folder = snackBars.last().mid(prefix.size());
+    EXPECT_EQ(QFileInfo(folder).path(), PathUtils::getResultDirectory());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    // Nothing of them lies loose in "result".
+    EXPECT_TRUE(QDir(PathUtils::getResultDirectory()).entryList(QDir::Files).isEmpty());
+
+    auto reopen = [&] {
+        QStringList shown;
+        CameraPreviewController screen(
+            RecorderPlatform { camera, battery, []() -> QCoro::Task<qint64> { co_return 100'000'000'000; }, clock });
+        QObject::connect(
+            &screen, &CameraPreviewController::snackBar, [&](const QString& message) { shown.append(message); });
+        awaitTask(screen.open());
+        return shown;
+    };
+    EXPECT_EQ(reopen(), QStringList({ "Recorded parts that could not be saved are kept in " + folder }));
+    EXPECT_EQ(reopen().size(), 1);
+    // Once the user has dealt with them, the reminder and the emptied folder go.
+    for (const auto& name : QDir(folder).entryList(QDir::Files)) {
+        QFile::remove(QDir(folder).filePath(name));
+    }
+    EXPECT_TRUE(reopen().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
