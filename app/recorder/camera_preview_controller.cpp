@@ -61,6 +61,9 @@ CameraPreviewController::~CameraPreviewController()
     if (m_timer) {
         m_timer->cancel();
     }
+    // Released while everything else is still here: a camera start it ends resumes its waiting
+    // flow at once, and that flow must find a whole (closed) screen.
+    m_controller.reset();
 }
 
 void CameraPreviewController::launch(QCoro::Task<void> task)
@@ -303,6 +306,9 @@ void CameraPreviewController::handleCameraInitException(const CameraException& e
 
 void CameraPreviewController::showCameraException(int code, const QString& message, const CameraException& error)
 {
+    if (m_closed) {
+        return;
+    }
     emit snackBar(QStringLiteral("code: %1, ").arg(code) + message + QStringLiteral(", ") + error.code()
         + QStringLiteral(", ") + error.description().value_or(QStringLiteral("null")));
     reselectFirstCamera();
@@ -310,6 +316,9 @@ void CameraPreviewController::showCameraException(int code, const QString& messa
 
 void CameraPreviewController::showException(int code, const QString& message, const QString& exception)
 {
+    if (m_closed) {
+        return;
+    }
     emit snackBar(QStringLiteral("code: %1, ").arg(code) + message + QStringLiteral(", ") + exception);
     reselectFirstCamera();
 }

@@ -5,7 +5,6 @@
 #include "platform/plugins/camera/recording_leftovers.h"
 
 #include <QCoroProcess>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -37,10 +36,15 @@ SyntheticCameraController::SyntheticCameraController(CameraDescription descripti
     : m_description(std::move(description))
     , m_settings(std::move(settings))
 {
+    m_firstMediaTimer.setSingleShot(true);
+    connect(&m_firstMediaTimer, &QTimer::timeout, this, &SyntheticCameraController::wakeProgressWaiter);
 }
 
 SyntheticCameraController::~SyntheticCameraController()
 {
+    // A start still waiting ends now, while everything it looks at is still here.
+    m_releasing = true;
+    wakeProgressWaiter();
     stopPreview();
     if (m_recording) {
         m_recording->disconnect(this);
@@ -65,9 +69,9 @@ QString SyntheticCameraController::pattern() const
                                                                     : QStringLiteral("testsrc2");
 }
 
-std::unique_ptr<QProcess> SyntheticCameraController::makeProcess() const
+SyntheticCameraController::Process SyntheticCameraController::makeProcess() const
 {
-    auto process = std::make_unique<QProcess>();
+    Process process(new QProcess);
     process->setProgram(m_settings.ffmpegProgram);
 #ifdef Q_OS_LINUX
     // A test pattern never ends on its own: the process must not outlive the program.
@@ -150,7 +154,7 @@ QCoro::Task<void> SyntheticCameraController::dispose()
         co_await qCoro(*recording).waitForFinished(kStopLimit);
         abandonRecording();
         // A start still waiting for its first media learns that it has nothing to wait for.
-        emit recordingProgress();
+        wakeProgressWaiter();
     }
     m_initialized = false;
     m_torch = false;
@@ -223,7 +227,7 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
     m_progressBytes.clear();
     m_recordedMicroseconds = 0;
     connect(process.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readRecordingProgress);
-    connect(process.get(), &QProcess::finished, this, &SyntheticCameraController::recordingProgress);
+    connect(process.get(), &QProcess::finished, this, &SyntheticCameraController::wakeProgressWaiter);
     process->start(QIODevice::ReadWrite);
     QPointer<QProcess> started = process.get();
     m_recording = std::move(process);
@@ -238,13 +242,23 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
     }
     // Told to stop before its first media, FFmpeg would end with success and a file without
     // streams; the recording has begun only once media is written.
+    struct ProgressWait {
+        SyntheticCameraController* controller;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { controller->m_progressWaiter = waiter; }
+        void await_resume() const noexcept { }
+    };
     const QDeadlineTimer deadline(kFirstMediaLimit);
-    while (self && started && m_recording.get() == started && m_recordedMicroseconds <= 0
+    m_firstMediaTimer.start(kFirstMediaLimit);
+    while (self && !m_releasing && started && m_recording.get() == started && m_recordedMicroseconds <= 0
         && started->state() == QProcess::Running && !deadline.hasExpired()) {
-        co_await qCoro(this, &SyntheticCameraController::recordingProgress,
-            std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+        co_await ProgressWait { this };
     }
-    if (!self || !started || m_recording.get() != started) {
+    if (!self || m_releasing) {
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the camera was released"));
+    }
+    m_firstMediaTimer.stop();
+    if (!started || m_recording.get() != started) {
         // Disposed meanwhile.
         throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the camera was released"));
     }
@@ -281,7 +295,14 @@ void SyntheticCameraController::readRecordingProgress()
             }
         }
     }
-    emit recordingProgress();
+    wakeProgressWaiter();
+}
+
+void SyntheticCameraController::wakeProgressWaiter()
+{
+    if (auto waiter = std::exchange(m_progressWaiter, {})) {
+        waiter.resume();
+    }
 }
 
 QCoro::Task<QString> SyntheticCameraController::stopVideoRecording()

@@ -5,6 +5,9 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSize>
+#include <QTimer>
+
+#include <coroutine>
 
 #include <memory>
 
@@ -40,13 +43,19 @@ public:
     // Not while a start waits for its first media: there is nothing to stop yet.
     bool isRecordingVideo() const override { return m_recording != nullptr && m_recordingStarted; }
 
-signals:
-    // FFmpeg reported progress of the recording, or the recording process ended.
-    void recordingProgress();
-
 private:
+    // Resumes a start that waits for its first media: progress came, the process ended, the
+    // wait timed out or the camera is being released.
+    void wakeProgressWaiter();
+
     QString pattern() const;
-    std::unique_ptr<QProcess> makeProcess() const;
+    // A process is deleted from the event loop: a coroutine that awaited its end resumes inside
+    // its "finished" signal, and deleting it there would pull it from under its own emission.
+    struct DeleteLater {
+        void operator()(QProcess* process) const { process->deleteLater(); }
+    };
+    using Process = std::unique_ptr<QProcess, DeleteLater>;
+    Process makeProcess() const;
     void readPreview();
     void readRecordingProgress();
     void abandonRecording();
@@ -57,11 +66,14 @@ private:
     Settings m_settings;
     bool m_initialized = false;
     bool m_torch = false;
-    std::unique_ptr<QProcess> m_preview;
-    std::unique_ptr<QProcess> m_recording;
+    Process m_preview;
+    Process m_recording;
     QString m_recordingPath;
     std::unique_ptr<QLockFile> m_recordingLock;
     bool m_recordingStarted = false;
+    std::coroutine_handle<> m_progressWaiter;
+    QTimer m_firstMediaTimer;
+    bool m_releasing = false;
     QByteArray m_progressBytes;
     // Microseconds of media FFmpeg has written so far.
     qint64 m_recordedMicroseconds = 0;
