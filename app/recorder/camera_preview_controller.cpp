@@ -32,6 +32,8 @@ constexpr std::chrono::seconds kCameraIdleLimit { 60 };
 constexpr int kMaxInitRetries = 3;
 constexpr int kNoBatteryLevel = 10;
 constexpr int kLowBatteryLevel = 20;
+// The folders in "result" that hold the segments of a recording whose merge failed.
+constexpr char kUnsavedPrefix[] = "unsaved_";
 
 QString boolText(bool value)
 {
@@ -59,6 +61,9 @@ CameraPreviewController::~CameraPreviewController()
     if (m_timer) {
         m_timer->cancel();
     }
+    // Released while everything else is still here: a camera start it ends resumes its waiting
+    // flow at once, and that flow must find a whole (closed) screen.
+    m_controller.reset();
 }
 
 void CameraPreviewController::launch(QCoro::Task<void> task)
@@ -106,6 +111,7 @@ QCoro::Task<void> CameraPreviewController::open()
 {
     QPointer self(this);
     clearDirectory();
+    remindOfUnsavedRecordings();
     co_await initBatteryState();
     if (!self || m_ending) {
         co_return;
@@ -300,6 +306,9 @@ void CameraPreviewController::handleCameraInitException(const CameraException& e
 
 void CameraPreviewController::showCameraException(int code, const QString& message, const CameraException& error)
 {
+    if (m_closed) {
+        return;
+    }
     emit snackBar(QStringLiteral("code: %1, ").arg(code) + message + QStringLiteral(", ") + error.code()
         + QStringLiteral(", ") + error.description().value_or(QStringLiteral("null")));
     reselectFirstCamera();
@@ -307,6 +316,9 @@ void CameraPreviewController::showCameraException(int code, const QString& messa
 
 void CameraPreviewController::showException(int code, const QString& message, const QString& exception)
 {
+    if (m_closed) {
+        return;
+    }
     emit snackBar(QStringLiteral("code: %1, ").arg(code) + message + QStringLiteral(", ") + exception);
     reselectFirstCamera();
 }
@@ -382,7 +394,9 @@ QCoro::Task<void> CameraPreviewController::startRecordProcess()
                 startRecordingTimer();
             }
             m_notifier.setRecordingStatus(RecordStatus::recording);
+            co_await pauseIfInBackground();
         } else {
+            setBlinking(false);
             m_notifier.setIsRecordBtnEnable(true);
             m_notifier.setSwitchCameraBtnEnable(true);
         }
@@ -477,6 +491,7 @@ QCoro::Task<void> CameraPreviewController::resumeVideoRecording()
     m_notifier.setIsRecordBtnEnable(false);
     m_notifier.setSwitchCameraBtnEnable(false);
     ++m_cameraOperations;
+    bool resumed = false;
     try {
         co_await m_controller->startVideoRecording();
         if (self) {
@@ -485,20 +500,38 @@ QCoro::Task<void> CameraPreviewController::resumeVideoRecording()
                 m_timer->start();
             }
             appendLog(QStringLiteral("resume"));
+            resumed = true;
         }
     } catch (const CameraException& error) {
         if (self) {
+            setBlinking(false);
             showCameraException(618, QStringLiteral("resume video record failed"), error);
             m_notifier.setIsRecordBtnEnable(true);
         }
     } catch (const std::exception& error) {
         if (self) {
+            setBlinking(false);
             showException(618, QStringLiteral("resume video record failed"), QString::fromUtf8(error.what()));
             m_notifier.setIsRecordBtnEnable(true);
         }
     }
-    if (self && --m_cameraOperations == 0) {
+    if (!self) {
+        co_return;
+    }
+    if (--m_cameraOperations == 0) {
         emit cameraIdle();
+    }
+    if (self && resumed) {
+        co_await pauseIfInBackground();
+    }
+}
+
+QCoro::Task<void> CameraPreviewController::pauseIfInBackground()
+{
+    // The window lost focus while the camera was starting: the pause it asked for found nothing
+    // recording then, so it happens now, and the recording is stored as a segment as any pause.
+    if (!m_inForeground && !m_ending) {
+        co_await pauseRecordProcess();
     }
 }
 
@@ -520,7 +553,9 @@ QCoro::Task<QString> CameraPreviewController::getVideoPath(bool pause)
                 if (!self) {
                     co_return QString();
                 }
-                showCameraException(616, QStringLiteral("stop video record failed"), error);
+                showCameraException(pause ? 617 : 616,
+                    pause ? QStringLiteral("pause video record failed") : QStringLiteral("stop video record failed"),
+                    error);
             }
             if (!self) {
                 co_return QString();
@@ -666,6 +701,12 @@ QCoro::Task<void> CameraPreviewController::showDialogAndEnd(RecorderDialog dialo
 
 void CameraPreviewController::didChangeAppLifecycleState(engine::AppLifecycleState lifecycle)
 {
+    // Kept whatever the camera is doing: a start still under way pauses once it completes.
+    if (lifecycle == engine::AppLifecycleState::resumed) {
+        m_inForeground = true;
+    } else if (lifecycle != engine::AppLifecycleState::detached) {
+        m_inForeground = false;
+    }
     if (!m_controller || !m_controller->isInitialized() || m_ending) {
         return;
     }
@@ -692,8 +733,11 @@ QCoro::Task<void> CameraPreviewController::checkIsContinueRecord()
         co_return;
     }
     const bool haveSegments = !state().videoList.isEmpty();
+    const bool recordingRuns = m_controller && m_controller->isRecordingVideo();
     appendLog(QStringLiteral("continue-record:isListNotEmpty-") + boolText(haveSegments));
-    if (!haveSegments) {
+    // Starting over is for a screen with nothing recorded; a recording that runs (its start
+    // completed while the window was away and back) keeps its status, timer and limits.
+    if (!haveSegments && !recordingRuns) {
         clearDirectory();
         cancelRecordingTimer();
         m_notifier.setRecordingStatus(RecordStatus::stop);
@@ -867,26 +911,59 @@ QCoro::Task<void> CameraPreviewController::endRecordVideo(bool isCancel)
     }
 }
 
-void CameraPreviewController::keepSegments(const QStringList& segments)
+QString CameraPreviewController::keepSegments(const QStringList& segments, qint64 stamp)
 {
-    // A merge that did not succeed must not cost the recording: the segments go where finished
-    // recordings go, and the log says where.
-    QString resultFolder;
+    // A merge that did not succeed must not cost the recording: the segments go into a folder of
+    // their own beside the finished recordings, which the log, the failure message and every later
+    // opening of the recorder name until the user removes them.
+    QString folder;
     try {
-        resultFolder = PathUtils::getResultDirectory();
+        folder = RecordingFiles::uniquePathIn(
+            PathUtils::getResultDirectory(), QLatin1String(kUnsavedPrefix) + QString::number(stamp));
+        if (!QDir().mkpath(folder)) {
+            folder.clear();
+        }
     } catch (const std::exception&) {
+        folder.clear();
     }
+    bool movedAny = false;
     for (const auto& segment : segments) {
-        const auto kept = resultFolder.isEmpty() ? QString() : RecordingFiles::moveInto(segment, resultFolder);
+        const auto kept = folder.isEmpty() ? QString() : RecordingFiles::moveInto(segment, folder);
+        movedAny = movedAny || !kept.isEmpty();
         appendLog(QStringLiteral("keep-segment-path:") + (kept.isEmpty() ? segment : kept));
+    }
+    return movedAny ? folder : QString();
+}
+
+void CameraPreviewController::remindOfUnsavedRecordings()
+{
+    QStringList folders;
+    try {
+        const QDir result(PathUtils::getResultDirectory());
+        const auto names = result.entryList(
+            { QLatin1String(kUnsavedPrefix) + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const auto& name : names) {
+            // A folder the user emptied has done its work.
+            if (QDir(result.filePath(name)).isEmpty()) {
+                result.rmdir(name);
+                continue;
+            }
+            folders.append(QDir::toNativeSeparators(result.filePath(name)));
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcRecorder) << "cannot look for unsaved recordings:" << error.what();
+    }
+    if (!folders.isEmpty()) {
+        emit snackBar(
+            QStringLiteral("Recorded parts that could not be saved are kept in ") + folders.join(QStringLiteral(", ")));
     }
 }
 
 QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segments)
 {
     QPointer self(this);
-    const auto merged = co_await SegmentMerge::run(
-        segments, m_platform.clock->now().toMSecsSinceEpoch(), [this](const QString& entry) { appendLog(entry); });
+    const qint64 stamp = m_platform.clock->now().toMSecsSinceEpoch();
+    const auto merged = co_await SegmentMerge::run(segments, stamp, [this](const QString& entry) { appendLog(entry); });
     if (!self) {
         co_return;
     }
@@ -914,7 +991,7 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
     m_notifier.setVideoPath(QString());
     QFile::remove(output);
     if (returnCode == MediaProcessor::kCancelled) {
-        keepSegments(segments);
+        keepSegments(segments, stamp);
         m_notifier.setVideoList({});
         co_return;
     }
@@ -924,10 +1001,11 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
         log.removeLast();
         m_notifier.setLogList(log);
     }
-    keepSegments(segments);
+    const QString kept = keepSegments(segments, stamp);
     m_notifier.setVideoList({});
     appendLog(QStringLiteral("fail-error:") + logs.value_or(QString()));
-    emit snackBar(QStringLiteral("code: 619, Saving video failed"));
+    emit snackBar(QStringLiteral("code: 619, Saving video failed")
+        + (kept.isEmpty() ? QString() : QStringLiteral(", the recorded parts are kept in ") + kept));
 }
 
 QCoro::Task<void> CameraPreviewController::exit()

@@ -108,6 +108,7 @@ private:
     QCoro::Task<void> exit();
     QCoro::Task<void> showDialogAndEnd(RecorderDialog dialog);
     QCoro::Task<void> waitForCameraIdle();
+    QCoro::Task<void> pauseIfInBackground();
     QCoro::Task<void> delay(std::chrono::milliseconds duration);
 
     void startRecordingTimer();
@@ -116,7 +117,9 @@ private:
     void resetFlashBtnState(bool isEnableFlashBtn);
     void appendLog(const QString& entry);
     void setBlinking(bool blinking);
-    void keepSegments(const QStringList& segments);
+    // Moves the segments into a folder of "result" of their own; its path, or empty when none moved.
+    QString keepSegments(const QStringList& segments, qint64 stamp);
+    void remindOfUnsavedRecordings();
     void handleCameraInitException(const platform::CameraException& error);
     void showCameraException(int code, const QString& message, const platform::CameraException& error);
     void showException(int code, const QString& message, const QString& exception);
@@ -136,6 +139,8 @@ private:
     bool m_ending = false;
     bool m_pressRunning = false;
     bool m_closed = false;
+    // The application's last lifecycle change left it in front.
+    bool m_inForeground = true;
     // Camera starts and stops under way; the ending waits until there are none.
     int m_cameraOperations = 0;
     int m_initFailures = 0;

@@ -1,5 +1,7 @@
 #include "app/recorder/recording_files.h"
 
+#include "platform/plugins/camera/recording_file_check.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,47 +51,7 @@ bool RecordingFiles::isCompleteMp4(const QString& path)
     if (suffix != QStringLiteral("mp4") && suffix != QStringLiteral("mov") && suffix != QStringLiteral("m4v")) {
         return true;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const qint64 end = file.size();
-    qint64 offset = 0;
-    bool haveIndex = false;
-    bool haveMedia = false;
-    while (offset < end) {
-        if (!file.seek(offset)) {
-            return false;
-        }
-        const QByteArray header = file.read(16);
-        if (header.size() < 8) {
-            return false;
-        }
-        auto bigEndian = [&](int at, int bytes) {
-            quint64 value = 0;
-            for (int i = 0; i < bytes; ++i) {
-                value = (value << 8) | quint8(header.at(at + i));
-            }
-            return value;
-        };
-        quint64 size = bigEndian(0, 4);
-        const QByteArray type = header.mid(4, 4);
-        if (size == 1) {
-            if (header.size() < 16) {
-                return false;
-            }
-            size = bigEndian(8, 8);
-        } else if (size == 0) {
-            size = quint64(end - offset);
-        }
-        if (size < 8 || size > quint64(end - offset)) {
-            return false;
-        }
-        haveIndex = haveIndex || type == "moov";
-        haveMedia = haveMedia || type == "mdat";
-        offset += qint64(size);
-    }
-    return haveIndex && haveMedia;
+    return platform::RecordingFileCheck::plays(path);
 }
 
 QString RecordingFiles::concatList(const QStringList& paths)

@@ -16,8 +16,8 @@ public:
     static QString moveInto(const QString& path, const QString& folder);
     // Copies the file into the folder under its own name (made unique); empty on failure.
     static QString copyInto(const QString& path, const QString& folder);
-    // False for an MP4 (or QuickTime) file whose boxes do not fill it exactly or that lacks its
-    // index ("moov") or media ("mdat"): a recording cut off or overwritten. Other kinds of file pass.
+    // False for an MP4 (or QuickTime) file that does not play: cut off, overwritten, or without a
+    // track. Other kinds of file pass.
     static bool isCompleteMp4(const QString& path);
     // One "file '<path>'" line per file, a "'" written as "'\''", joined with "\n".
     static QString concatList(const QStringList& paths);

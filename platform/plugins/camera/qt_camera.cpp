@@ -1,6 +1,7 @@
 #include "platform/plugins/camera/qt_camera.h"
 
 #include "platform/plugins/camera/qt_camera_controller.h"
+#include "platform/plugins/camera/recording_leftovers.h"
 #include "platform/plugins/camera/synthetic_camera.h"
 
 #include <QCameraDevice>
@@ -10,6 +11,11 @@ namespace vandrel::platform {
 
 QCoro::Task<QList<CameraDescription>> QtCamera::availableCameras()
 {
+    // The recorder asks first thing when it opens: the moment to clear what a killed run left.
+    if (!m_leftoversRemoved) {
+        m_leftoversRemoved = true;
+        RecordingLeftovers::removeUnplayable(QtCameraController::recordingFolder());
+    }
     QList<CameraDescription> cameras;
     for (const auto& device : QMediaDevices::videoInputs()) {
         CameraLensDirection direction = CameraLensDirection::external;

@@ -12,6 +12,9 @@ public:
         const CameraDescription& camera, ResolutionPreset preset, bool enableAudio) override;
 
     static bool hasCameras();
+
+private:
+    bool m_leftoversRemoved = false;
 };
 
 } // namespace vandrel::platform

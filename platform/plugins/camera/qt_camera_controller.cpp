@@ -1,6 +1,8 @@
 #include "platform/plugins/camera/qt_camera_controller.h"
 
 #include "platform/plugins/camera/camera_exception.h"
+#include "platform/plugins/camera/recording_file_check.h"
+#include "platform/plugins/camera/recording_leftovers.h"
 
 #include <QAudioDevice>
 #include <QCameraDevice>
@@ -27,6 +29,11 @@ QString cameraErrorCode(QCamera::Error error)
 }
 
 } // namespace
+
+QString QtCameraController::recordingFolder()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("vandrel_camera"));
+}
 
 QtCameraController::QtCameraController(CameraDescription description, ResolutionPreset preset, bool enableAudio)
     : m_description(std::move(description))
@@ -116,6 +123,7 @@ QCoro::Task<void> QtCameraController::dispose()
         co_await waitForRecorderState(QMediaRecorder::StoppedState, kStopLimit);
         m_recording = false;
         QFile::remove(m_outputPath);
+        m_recordingLock.reset();
     }
     if (m_camera) {
         m_camera->stop();
@@ -151,7 +159,7 @@ QCoro::Task<void> QtCameraController::startVideoRecording()
     if (m_recording) {
         throw CameraException(QStringLiteral("A video recording is already started."), std::nullopt);
     }
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("vandrel_camera"));
+    const QString folder = recordingFolder();
     QDir().mkpath(folder);
     QString path;
     int n = 0;
@@ -168,10 +176,12 @@ QCoro::Task<void> QtCameraController::startVideoRecording()
     m_recorder.setQuality(QMediaRecorder::VeryHighQuality);
     m_recorder.setOutputLocation(QUrl::fromLocalFile(path));
     m_outputPath = path;
+    m_recordingLock = RecordingLeftovers::lockRecording(path);
     m_recorder.record();
     if (!co_await waitForRecorderState(QMediaRecorder::RecordingState, kStartLimit)) {
         const auto reason = m_recorder.errorString();
         m_recorder.stop();
+        m_recordingLock.reset();
         throw CameraException(QStringLiteral("videoRecordingFailed"), reason);
     }
     m_recording = true;
@@ -185,13 +195,20 @@ QCoro::Task<QString> QtCameraController::stopVideoRecording()
     }
     m_recording = false;
     emit valueChanged();
+    const auto lock = std::move(m_recordingLock);
     m_recorder.stop();
-    // The file is complete only once the recorder reports that it stopped.
+    // The file is complete only once the recorder reports that it stopped, and it counts only
+    // when it plays: a recorder stopped before its first frame leaves a file without streams.
     if (!co_await waitForRecorderState(QMediaRecorder::StoppedState, kStopLimit)) {
         throw CameraException(QStringLiteral("videoRecordingFailed"), m_recorder.errorString());
     }
     const auto actual = m_recorder.actualLocation().toLocalFile();
-    co_return actual.isEmpty() ? m_outputPath : actual;
+    const QString path = actual.isEmpty() ? m_outputPath : actual;
+    if (!RecordingFileCheck::plays(path)) {
+        QFile::remove(path);
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the recording does not play"));
+    }
+    co_return path;
 }
 
 QCoro::Task<void> QtCameraController::setFlashMode(FlashMode mode)

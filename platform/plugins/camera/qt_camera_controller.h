@@ -5,6 +5,7 @@
 
 #include <QAudioInput>
 #include <QCamera>
+#include <QLockFile>
 #include <QMediaCaptureSession>
 #include <QMediaRecorder>
 #include <QVideoSink>
@@ -20,6 +21,9 @@ class QtCameraController : public CameraController {
 public:
     QtCameraController(CameraDescription description, ResolutionPreset preset, bool enableAudio);
     ~QtCameraController() override;
+
+    // Where the recordings are written before the recorder takes them.
+    static QString recordingFolder();
 
     const CameraDescription& description() const override { return m_description; }
     QCoro::Task<void> initialize() override;
@@ -45,6 +49,7 @@ private:
     bool m_initialized = false;
     bool m_recording = false;
     QString m_outputPath;
+    std::unique_ptr<QLockFile> m_recordingLock;
 };
 
 } // namespace vandrel::platform

@@ -1,5 +1,6 @@
 #include "platform/plugins/camera/synthetic_camera.h"
 
+#include "platform/plugins/camera/recording_leftovers.h"
 #include "platform/plugins/camera/synthetic_camera_controller.h"
 
 #include <QDir>
@@ -25,6 +26,11 @@ SyntheticCamera::SyntheticCamera(Options options)
 
 QCoro::Task<QList<CameraDescription>> SyntheticCamera::availableCameras()
 {
+    // The recorder asks first thing when it opens: the moment to clear what a killed run left.
+    if (!m_leftoversRemoved) {
+        m_leftoversRemoved = true;
+        RecordingLeftovers::removeUnplayable(m_options.outputFolder);
+    }
     co_return QList<CameraDescription> {
         { QStringLiteral("Synthetic front camera"), CameraLensDirection::front, QByteArrayLiteral("synthetic-front") },
         { QStringLiteral("Synthetic back camera"), CameraLensDirection::back, QByteArrayLiteral("synthetic-back") },

@@ -18,7 +18,8 @@ public:
         // whole core for a picture nobody needs.
         QSize size { 1280, 720 };
         int frameRate = 25;
-        // Where recordings are written; empty: a folder of the system's temporary folder.
+        // Where recordings are written; empty: a folder of the system's temporary folder. The
+        // first listing of the cameras removes the unplayable recordings killed runs left there.
         QString outputFolder;
     };
 
@@ -31,6 +32,7 @@ public:
 
 private:
     Options m_options;
+    bool m_leftoversRemoved = false;
 };
 
 } // namespace vandrel::platform

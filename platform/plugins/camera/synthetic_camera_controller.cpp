@@ -1,13 +1,17 @@
 #include "platform/plugins/camera/synthetic_camera_controller.h"
 
 #include "platform/plugins/camera/camera_exception.h"
+#include "platform/plugins/camera/recording_file_check.h"
+#include "platform/plugins/camera/recording_leftovers.h"
 
 #include <QCoroProcess>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 
 #ifdef Q_OS_LINUX
 #include <signal.h>
@@ -19,6 +23,9 @@ namespace vandrel::platform {
 namespace {
 
 constexpr std::chrono::seconds kStartLimit { 10 };
+// From the process's start to its first written media: opening the sources and the encoders. A
+// busy machine takes seconds; a process that takes this long is stuck.
+constexpr std::chrono::seconds kFirstMediaLimit { 60 };
 // Finishing the file after "q" takes a moment; a process that needs longer is stuck.
 constexpr std::chrono::seconds kStopLimit { 20 };
 constexpr int kPreviewRate = 10;
@@ -29,17 +36,30 @@ SyntheticCameraController::SyntheticCameraController(CameraDescription descripti
     : m_description(std::move(description))
     , m_settings(std::move(settings))
 {
+    m_firstMediaTimer.setSingleShot(true);
+    connect(&m_firstMediaTimer, &QTimer::timeout, this, &SyntheticCameraController::wakeProgressWaiter);
 }
 
 SyntheticCameraController::~SyntheticCameraController()
 {
+    // A start still waiting ends now, while everything it looks at is still here.
+    m_releasing = true;
+    wakeProgressWaiter();
     stopPreview();
     if (m_recording) {
+        m_recording->disconnect(this);
         m_recording->kill();
         m_recording->waitForFinished(2000);
-        m_recording.reset();
-        QFile::remove(m_recordingPath);
+        abandonRecording();
     }
+}
+
+void SyntheticCameraController::abandonRecording()
+{
+    m_recording.reset();
+    m_recordingStarted = false;
+    QFile::remove(m_recordingPath);
+    m_recordingLock.reset();
 }
 
 QString SyntheticCameraController::pattern() const
@@ -49,9 +69,9 @@ QString SyntheticCameraController::pattern() const
                                                                     : QStringLiteral("testsrc2");
 }
 
-std::unique_ptr<QProcess> SyntheticCameraController::makeProcess() const
+SyntheticCameraController::Process SyntheticCameraController::makeProcess() const
 {
-    auto process = std::make_unique<QProcess>();
+    Process process(new QProcess);
     process->setProgram(m_settings.ffmpegProgram);
 #ifdef Q_OS_LINUX
     // A test pattern never ends on its own: the process must not outlive the program.
@@ -128,11 +148,13 @@ QCoro::Task<void> SyntheticCameraController::dispose()
 {
     stopPreview();
     if (m_recording) {
+        m_recording->disconnect(this);
         m_recording->kill();
         auto* recording = m_recording.get();
         co_await qCoro(*recording).waitForFinished(kStopLimit);
-        m_recording.reset();
-        QFile::remove(m_recordingPath);
+        abandonRecording();
+        // A start still waiting for its first media learns that it has nothing to wait for.
+        wakeProgressWaiter();
     }
     m_initialized = false;
     m_torch = false;
@@ -166,12 +188,18 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
                            "started."));
     }
     const QString path = nextOutputPath();
+    auto lock = RecordingLeftovers::lockRecording(path);
+    if (!lock) {
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the output file is in use"));
+    }
     const QString video = QStringLiteral("%1=size=%2x%3:rate=%4")
                               .arg(pattern())
                               .arg(m_settings.size.width())
                               .arg(m_settings.size.height())
                               .arg(m_settings.frameRate);
-    QStringList arguments { "-v", "error", "-nostats", "-y", "-re", "-f", "lavfi", "-i", video };
+    // Progress on standard output tells when media reaches the file and how much.
+    QStringList arguments { "-v", "error", "-nostats", "-progress", "pipe:1", "-stats_period", "0.1", "-y", "-re", "-f",
+        "lavfi", "-i", video };
     if (m_settings.enableAudio) {
         arguments << "-re"
                   << "-f"
@@ -195,26 +223,97 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
     arguments << path;
     auto process = makeProcess();
     process->setArguments(arguments);
-    process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(QIODevice::WriteOnly);
-    auto* started = process.get();
+    m_progressBytes.clear();
+    m_recordedMicroseconds = 0;
+    connect(process.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readRecordingProgress);
+    connect(process.get(), &QProcess::finished, this, &SyntheticCameraController::wakeProgressWaiter);
+    process->start(QIODevice::ReadWrite);
+    QPointer<QProcess> started = process.get();
     m_recording = std::move(process);
     m_recordingPath = path;
+    m_recordingLock = std::move(lock);
+    QPointer self(this);
     if (!co_await qCoro(*started).waitForStarted(kStartLimit)) {
-        m_recording.reset();
+        if (self && m_recording.get() == started) {
+            abandonRecording();
+        }
         throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("FFmpeg did not start"));
     }
+    // Told to stop before its first media, FFmpeg would end with success and a file without
+    // streams; the recording has begun only once media is written.
+    struct ProgressWait {
+        SyntheticCameraController* controller;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { controller->m_progressWaiter = waiter; }
+        void await_resume() const noexcept { }
+    };
+    const QDeadlineTimer deadline(kFirstMediaLimit);
+    m_firstMediaTimer.start(kFirstMediaLimit);
+    while (self && !m_releasing && started && m_recording.get() == started && m_recordedMicroseconds <= 0
+        && started->state() == QProcess::Running && !deadline.hasExpired()) {
+        co_await ProgressWait { this };
+    }
+    if (!self || m_releasing) {
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the camera was released"));
+    }
+    m_firstMediaTimer.stop();
+    if (!started || m_recording.get() != started) {
+        // Disposed meanwhile.
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the camera was released"));
+    }
+    if (m_recordedMicroseconds <= 0) {
+        auto failed = std::move(m_recording);
+        const auto failedLock = std::move(m_recordingLock);
+        failed->disconnect(this);
+        failed->kill();
+        co_await qCoro(*failed).waitForFinished(kStopLimit);
+        QFile::remove(path);
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("FFmpeg wrote no media"));
+    }
+    m_recordingStarted = true;
     emit valueChanged();
+}
+
+void SyntheticCameraController::readRecordingProgress()
+{
+    auto* process = qobject_cast<QProcess*>(sender());
+    if (!process) {
+        return;
+    }
+    m_progressBytes += process->readAllStandardOutput();
+    qsizetype lineEnd = 0;
+    while ((lineEnd = m_progressBytes.indexOf('\n')) >= 0) {
+        const QByteArray line = m_progressBytes.left(lineEnd).trimmed();
+        m_progressBytes.remove(0, lineEnd + 1);
+        static const QByteArray key = QByteArrayLiteral("out_time_us=");
+        if (line.startsWith(key)) {
+            bool ok = false;
+            const qint64 value = line.mid(key.size()).toLongLong(&ok);
+            if (ok && value > m_recordedMicroseconds) {
+                m_recordedMicroseconds = value;
+            }
+        }
+    }
+    wakeProgressWaiter();
+}
+
+void SyntheticCameraController::wakeProgressWaiter()
+{
+    if (auto waiter = std::exchange(m_progressWaiter, {})) {
+        waiter.resume();
+    }
 }
 
 QCoro::Task<QString> SyntheticCameraController::stopVideoRecording()
 {
-    if (!m_recording) {
+    if (!isRecordingVideo()) {
         throw CameraException(QStringLiteral("No video is recording"),
             QStringLiteral("stopVideoRecording was called when no video is recording."));
     }
     auto recording = std::move(m_recording);
+    const auto lock = std::move(m_recordingLock);
+    m_recordingStarted = false;
     const QString path = m_recordingPath;
     emit valueChanged();
     recording->write("q");
@@ -222,10 +321,11 @@ QCoro::Task<QString> SyntheticCameraController::stopVideoRecording()
     const bool finished = co_await qCoro(*recording).waitForFinished(kStopLimit);
     if (!finished) {
         recording->kill();
-        recording->waitForFinished(2000);
+        co_await qCoro(*recording).waitForFinished(kStopLimit);
     }
+    // Success of the process is not enough: the file must be one that plays.
     if (!finished || recording->exitStatus() != QProcess::NormalExit || recording->exitCode() != 0
-        || QFileInfo(path).size() <= 0) {
+        || !RecordingFileCheck::plays(path)) {
         QFile::remove(path);
         throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the recording did not finish"));
     }

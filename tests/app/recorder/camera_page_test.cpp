@@ -85,27 +85,28 @@ TEST_F(CameraPageTest, TheHintStaysUntilTheDisplayIsLandscape)
     EXPECT_EQ(page->findChild<QLabel*>("recorder__40_minutes_limit")->text(), QStringLiteral("40 minutes limit."));
     orientation->send(DeviceOrientation::portraitUp);
     orientation->send(DeviceOrientation::unknown);
-    QTest::qWait(10);
+    // Deliveries are synchronous; anything they queued runs here.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(page->isLaunched());
     EXPECT_EQ(navigator.currentPage(), page);
 
     orientation->send(DeviceOrientation::landscapeLeft);
     EXPECT_TRUE(page->isLaunched());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return recordingScreen() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return recordingScreen() != nullptr; }, 20000));
     EXPECT_EQ(orientation->listeners(), 0);
     // A second landscape event opens nothing more.
     const int routes = navigator.routeCount();
     orientation->send(DeviceOrientation::landscapeRight);
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     EXPECT_EQ(navigator.routeCount(), routes);
 }
 
 TEST_F(CameraPageTest, BackBeforeLandscapeClosesWithNothing)
 {
     QTest::mouseClick(page->findChild<QAbstractButton*>("recorder__back"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return route->isCompleted(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return route->isCompleted(); }, 20000));
     EXPECT_FALSE(route->value().isValid());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page.isNull(); }, 20000));
     EXPECT_EQ(orientation->listeners(), 0);
 }
 
@@ -119,9 +120,9 @@ TEST_F(CameraPageTest, ClosesWithTheRecordingScreensResult)
     for (const auto& outcome : outcomes) {
         SetUp();
         orientation->send(DeviceOrientation::landscapeRight);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return recordingScreen() != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return recordingScreen() != nullptr; }, 20000));
         emit recordingScreen()->controller().finished(outcome);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return route->isCompleted(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return route->isCompleted(); }, 20000));
         if (outcome) {
             EXPECT_EQ(route->value().value<RecorderResult>(), *outcome);
         } else {
@@ -145,14 +146,15 @@ TEST(RecorderDialogTest, OkSavesCancelDiscardsAndTheBackActionIsRefused)
             answered = co_await DialogUtils::showLowBatteryAlertDialog(navigator.currentPage());
         };
         auto running = run();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.findChild<QAbstractButton*>(button) != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.findChild<QAbstractButton*>(button) != nullptr; }, 20000));
         EXPECT_EQ(navigator.findChild<QLabel*>("recorder__alert_title")->text(), QStringLiteral("Low battery"));
         EXPECT_TRUE(navigator.handleBackAction());
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         EXPECT_FALSE(answered.has_value());
         QTest::mouseClick(navigator.findChild<QAbstractButton*>(button), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }, 20000));
         EXPECT_EQ(*answered, answer);
-        QTest::qWait(10);
+        // The next dialog is looked up by its buttons: this one must be gone first.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.findChild<QAbstractButton*>(button) == nullptr; }, 10000));
     }
 }

@@ -94,7 +94,7 @@ TEST(CameraSelectionTest, RefusalsAreReportedWithTheirCodes)
         camera->initError = c.initError;
         Screen screen(camera);
         awaitTask(screen.controller.open());
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.snackBar.isEmpty() || !screen.snackBars.isEmpty(); }, 20000));
         if (c.snackBar.isEmpty()) {
             EXPECT_TRUE(screen.snackBars.isEmpty());
         } else {

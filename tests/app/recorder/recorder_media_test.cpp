@@ -1,9 +1,13 @@
 // The recorder's media processor on real FFmpeg: a concat run on paths with blanks and quotes,
-// the return codes, and the missing-FFmpeg outcome.
+// the return codes, the missing-FFmpeg outcome, and the merge of a recording's segments in their
+// recording order.
 
 #include "app/recorder/ffmpeg_media_processor_windows.h"
 #include "app/recorder/recording_files.h"
+#include "app/recorder/segment_merge.h"
+#include "tests/support/fakes/recorder_fakes.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/temp_home.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -12,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vandrel::recorder;
 using namespace vandrel::test_support;
@@ -25,6 +31,43 @@ template <typename T> T await(QCoro::Task<T> task)
     auto running = run();
     EXPECT_TRUE(QTest::qWaitFor([&] { return value.has_value(); }, 120000));
     return std::move(*value);
+}
+
+// A clip of one solid colour with a tone.
+void makeColourClip(const QString& path, const QString& colour, double seconds)
+{
+    const auto duration = QString::number(seconds);
+    runToEnd("ffmpeg",
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=" + colour + ":size=160x120:rate=25:duration=" + duration,
+            "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "libx264",
+            "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path });
+}
+
+// The colour each decoded picture of the file shows, in playing order, runs of one colour
+// collapsed: "red", "green" or "blue" by the strongest channel.
+QStringList coloursShownBy(const QString& path, int* frames = nullptr)
+{
+    constexpr int kSide = 16;
+    const QByteArray pixels = runToEnd("ffmpeg",
+        { "-v", "error", "-i", path, "-map", "0:v:0", "-vf", QStringLiteral("scale=%1:%1").arg(kSide), "-fps_mode",
+            "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1" });
+    const int frameSize = kSide * kSide * 3;
+    QStringList shown;
+    for (int at = 0; at + frameSize <= pixels.size(); at += frameSize) {
+        qint64 sum[3] = { 0, 0, 0 };
+        for (int i = 0; i < frameSize; ++i) {
+            sum[i % 3] += quint8(pixels.at(at + i));
+        }
+        const int strongest = int(std::max_element(sum, sum + 3) - sum);
+        const QString colour = QStringList { "red", "green", "blue" }.at(strongest);
+        if (shown.isEmpty() || shown.last() != colour) {
+            shown.append(colour);
+        }
+    }
+    if (frames) {
+        *frames = int(pixels.size() / frameSize);
+    }
+    return shown;
 }
 
 } // namespace
@@ -80,7 +123,7 @@ TEST(RecorderMediaProcessorTest, WithoutFFmpegNothingRunsAndTheSessionSaysWhy)
     EXPECT_EQ(session.getAllLogsAsString(), QStringLiteral("Missing FFmpeg component"));
 }
 
-TEST(RecordingFilesTest, AnMp4CutOffOrOverwrittenIsNotComplete)
+TEST(RecordingFilesTest, AnMp4CutOffOverwrittenOrWithoutTracksIsNotComplete)
 {
     QTemporaryDir root;
     const QString whole = QDir(root.path()).filePath("whole.mp4");
@@ -88,6 +131,8 @@ TEST(RecordingFilesTest, AnMp4CutOffOrOverwrittenIsNotComplete)
     QFile source(whole);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray bytes = source.readAll();
+    const QString noStreams = QDir(root.path()).filePath("no streams.mp4");
+    runToEnd("ffmpeg", { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240", "-t", "0", noStreams });
     auto write = [&](const QString& name, const QByteArray& content) {
         const QString path = QDir(root.path()).filePath(name);
         QFile file(path);
@@ -105,10 +150,65 @@ TEST(RecordingFilesTest, AnMp4CutOffOrOverwrittenIsNotComplete)
         { write("garbage.mp4", "not a video any more"), false },
         { write("empty.mp4", QByteArray()), false },
         { write("header only.mov", bytes.left(32)), false },
+        // What FFmpeg leaves when it ends before its first frame: an index without tracks.
+        { noStreams, false },
         // Another kind of file is left to FFmpeg.
         { write("other.mkv", "whatever"), true },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RecordingFiles::isCompleteMp4(c.path), c.complete) << c.path.toStdString();
     }
+}
+
+TEST(SegmentMergeTest, FFmpegIsGivenTheSegmentsInRecordingOrderAndTheVideoShowsThemSo)
+{
+    TempHome home;
+    QTemporaryDir root;
+    // The recording order differs from the order of the names and of the files' ages.
+    struct Segment {
+        QString name;
+        QString colour;
+        QString shown;
+    };
+    const QList<Segment> recorded {
+        { "c it's third by name.mp4", "0xFF0000", "red" },
+        { "a.mp4", "0x00FF00", "green" },
+        { "b.mp4", "0x0000FF", "blue" },
+    };
+    QStringList segments;
+    QStringList expectedLines;
+    QStringList expectedColours;
+    int segmentFrames = 0;
+    for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
+        makeColourClip(QDir(root.path()).filePath(it->name), it->colour, 1);
+    }
+    for (const auto& segment : recorded) {
+        const QString path = QDir(root.path()).filePath(segment.name);
+        segments.append(path);
+        expectedLines.append("file '" + QString(path).replace("'", "'\\''") + "'");
+        expectedColours.append(segment.shown);
+        int frames = 0;
+        EXPECT_EQ(coloursShownBy(path, &frames), QStringList({ segment.shown }));
+        segmentFrames += frames;
+    }
+    auto processor = std::make_shared<CountingMediaProcessor>(
+        std::make_shared<FFmpegMediaProcessorWindows>(locationUnder(root.path())));
+    MediaProcessor::setInstance(processor);
+
+    QStringList log;
+    const auto outcome
+        = await(SegmentMerge::run(segments, 1765700000000, [&](const QString& entry) { log.append(entry); }));
+    MediaProcessor::setInstance(nullptr);
+
+    EXPECT_EQ(processor->givenArguments,
+        QStringList({ "-f", "concat", "-safe", "0", "-y", "-i", outcome.listPath, "-c", "copy", outcome.outputPath }));
+    // The list FFmpeg read, line by line, in recording order; the log shows that same list.
+    EXPECT_EQ(processor->givenList.split('\n'), expectedLines);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), "path2File-list:[" + processor->givenList.split('\n').join(", ") + "]");
+    ASSERT_EQ(outcome.returnCode, 0) << outcome.logs.value_or(QString()).toStdString();
+    // And the merged video plays the segments in that order, every picture of each.
+    int mergedFrames = 0;
+    EXPECT_EQ(coloursShownBy(outcome.outputPath, &mergedFrames), expectedColours);
+    EXPECT_EQ(mergedFrames, segmentFrames);
 }

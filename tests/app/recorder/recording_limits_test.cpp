@@ -1,5 +1,6 @@
 // The recording screen's ticker, its per-minute checks and its endings, on a clock the test moves,
-// a scripted battery, a scripted free-space source and a camera that writes small files at once.
+// a scripted battery, a scripted free-space source and a camera that writes small files at once;
+// the events of one start fired in every order a user can produce, and the camera's failures.
 
 #include "app/recorder/camera_preview_controller.h"
 #include "app/recorder/localized.h"
@@ -13,9 +14,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vandrel::recorder;
 using namespace vandrel::test_support;
@@ -36,6 +40,9 @@ protected:
         clock = std::make_shared<FakeClock>();
         battery = std::make_shared<FakeBattery>();
         camera = std::make_shared<FakeCamera>(cameraFolder.path());
+        camera->initError = cameraInitError;
+        merger = std::make_shared<ConcatenatingMediaProcessor>();
+        MediaProcessor::setInstance(merger);
         RecorderPlatform platform { camera, battery, [this]() -> QCoro::Task<qint64> { co_return freeBytes; }, clock };
         controller = std::make_unique<CameraPreviewController>(platform);
         controller->setDialogPresenter([this](RecorderDialog dialog) -> QCoro::Task<bool> {
@@ -52,6 +59,7 @@ protected:
         awaitTask(controller->open());
         ASSERT_TRUE(state().isCameraInit);
     }
+    void TearDown() override { MediaProcessor::setInstance(nullptr); }
 
     const CameraState& state() const { return controller->state(); }
     // Advances the clock one second at a time, letting the event loop run the flows it starts.
@@ -67,14 +75,23 @@ protected:
         awaitTask(controller->startRecordProcess());
         ASSERT_EQ(state().recordStatus, RecordStatus::recording);
     }
-    // The screen's own waits (the waiting card's second) run on the same clock, so it moves on.
+    // Waits for the condition while the clock moves on: the screen's own waits (the waiting card's
+    // second) run on the same clock.
+    bool waitMovingTheClock(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (condition()) {
+                    return true;
+                }
+                clock->advance(100ms);
+                return false;
+            },
+            60000);
+    }
     bool waitFinished()
     {
-        for (int i = 0; i < 500 && finishedCount == 0; ++i) {
-            clock->advance(100ms);
-            QTest::qWait(2);
-        }
-        return finishedCount > 0;
+        return waitMovingTheClock([this] { return finishedCount > 0; });
     }
     // Runs a flow that may wait on the clock.
     void run(QCoro::Task<void> task)
@@ -85,11 +102,7 @@ protected:
             done = true;
         };
         auto running = wrapped();
-        for (int i = 0; i < 500 && !done; ++i) {
-            clock->advance(100ms);
-            QTest::qWait(2);
-        }
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(waitMovingTheClock([&] { return done; }));
     }
 
     TempHome home;
@@ -97,6 +110,9 @@ protected:
     std::shared_ptr<FakeClock> clock;
     std::shared_ptr<FakeBattery> battery;
     std::shared_ptr<FakeCamera> camera;
+    std::shared_ptr<ConcatenatingMediaProcessor> merger;
+    // Every initialisation of the cameras fails with this, when set.
+    std::optional<vandrel::platform::CameraException> cameraInitError;
     qint64 freeBytes = 100'000'000'000;
     bool dialogAnswer = true;
     QList<RecorderDialog> dialogs;
@@ -295,8 +311,8 @@ TEST_F(RecordingLimitsTest, AnUnreadableBatteryCountsAsFull)
         CameraPreviewController screen(RecorderPlatform {
             camera, readBattery, []() -> QCoro::Task<qint64> { co_return 100'000'000'000; }, clock });
         awaitTask(screen.open());
-        QTest::qWait(1);
-        EXPECT_EQ(screen.state().batteryLevel, c.level) << c.fails;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.state().batteryLevel == c.level; }, 10000))
+            << c.fails << ": " << screen.state().batteryLevel;
     }
 }
 
@@ -313,16 +329,15 @@ TEST_F(RecordingLimitsTest, OnlyTheFirstEndingEndsTheRecording)
     battery->change(BatteryState::discharging);
     controller->notifier().setBatteryLevel(5);
     seconds(60);
-    for (int i = 0; i < 100 && dialogs.isEmpty(); ++i) {
-        clock->advance(100ms);
-        QTest::qWait(2);
-    }
+    ASSERT_TRUE(waitMovingTheClock([&] { return !dialogs.isEmpty(); }));
     ASSERT_EQ(dialogs.size(), 1);
     auto done = controller->endRecordExitPage();
     auto limit = controller->endRecordExitPage(true);
     answer.resolver()(false);
     ASSERT_TRUE(waitFinished());
-    QTest::qWait(50);
+    // Whatever the later endings would do has happened once nothing is left to run.
+    ASSERT_TRUE(waitMovingTheClock([&] { return clock->pendingCount() == 0; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(finishedCount, 1);
     EXPECT_EQ(camera->stops, 1);
     // The done control won: the recording is saved, not discarded by the later answer.
@@ -339,7 +354,7 @@ TEST_F(RecordingLimitsTest, ResumedWithoutSegmentsStartsOverAndLowDiskStopsAResu
 {
     // Back in front with nothing stored: a fresh start with a new 40 minutes.
     controller->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::resumed);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !state().logList.isEmpty() && state().isCameraInit; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !state().logList.isEmpty() && state().isCameraInit; }, 20000));
     EXPECT_EQ(state().logList, QStringList({ "continue-record:isListNotEmpty-false" }));
     EXPECT_EQ(state().recordStatus, RecordStatus::stop);
     EXPECT_FALSE(state().isShowTimeIndicator);
@@ -378,4 +393,306 @@ TEST_F(RecordingLimitsTest, AGalleryThatCannotBeWrittenCostsNoSegment)
     EXPECT_TRUE(result->isFile());
     EXPECT_TRUE(QFileInfo::exists(result->value()));
     Save2Gallery::setIsAutoSave(false);
+}
+
+namespace {
+
+int countOf(const QStringList& messages, const QString& prefix)
+{
+    return int(std::count_if(
+        messages.begin(), messages.end(), [&](const QString& message) { return message.startsWith(prefix); }));
+}
+
+} // namespace
+
+// The window loses focus after the record press and before the camera has started: the pause
+// finds nothing recording. The start then completes, and focus returns. The recording must still
+// be stored, resumable, timed and checked every minute, and savable.
+TEST_F(RecordingLimitsTest, FocusLostWhileTheCameraStartsThenBackKeepsARecordingThatSavesAndIsTimed)
+{
+    camera->script.holdStarts = true;
+    controller->pressRecord();
+    controller->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::inactive);
+    camera->script.answerStart(true);
+    controller->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::resumed);
+    ASSERT_TRUE(waitMovingTheClock([this] { return !state().isShowWaitingDialog && state().isRecordBtnEnabled; }));
+
+    // The start that completed in the background was paused at once and its segment stored.
+    EXPECT_EQ(state().recordStatus, RecordStatus::pause);
+    ASSERT_EQ(state().videoList.size(), 1);
+    EXPECT_FALSE(controller->cameraController()->isRecordingVideo());
+    EXPECT_TRUE(state().logList.contains("continue-record:isListNotEmpty-true"));
+    EXPECT_TRUE(state().isShowTimeIndicator);
+
+    // The record control resumes it, and the ticker goes on: the done control returns and the
+    // minute's disk check runs.
+    camera->script.holdStarts = false;
+    const QString shownAtPause = state().recordingTimeString;
+    controller->pressRecord();
+    ASSERT_TRUE(waitMovingTheClock([this] { return state().recordStatus == RecordStatus::recording; }));
+    seconds(3);
+    EXPECT_TRUE(state().isShowDoneBtn);
+    EXPECT_TRUE(state().isRecordBtnEnabled);
+    EXPECT_NE(state().recordingTimeString, shownAtPause);
+    freeBytes = 1'000;
+    seconds(60);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(dialogs, QList<RecorderDialog>({ RecorderDialog::lowStorage }));
+    // "recorder__ok": both segments are saved, in recording order.
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->isFile());
+    QFile merged(result->value());
+    ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QRegularExpression(R"(^\[segment (\d+)\]\[segment (\d+)\]$)").match(merged.readAll()).hasMatch());
+    EXPECT_EQ(camera->script.starts, 2);
+}
+
+// One start, its events in every order a user can produce: the press, a second press, focus lost
+// and back, the camera's answer or its time-out, a logout that closes the screen. One camera
+// start, one outcome, and no guard or timer left behind: the record control works afterwards and
+// what was recorded saves.
+TEST_F(RecordingLimitsTest, TheEventsOfOneStartInEveryOrderEndInOneOutcome)
+{
+    enum class Event { press, secondPress, focusLost, focusBack, cameraAnswers, cameraTimesOut, logout };
+    enum class Outcome { recording, paused, stopped, closed };
+    struct Case {
+        const char* name;
+        QList<Event> events;
+        Outcome outcome;
+    };
+    using E = Event;
+    const QList<Case> cases {
+        { "press, answer", { E::press, E::cameraAnswers }, Outcome::recording },
+        { "press, second press, answer", { E::press, E::secondPress, E::cameraAnswers }, Outcome::recording },
+        { "press, answer, second press", { E::press, E::cameraAnswers, E::secondPress }, Outcome::recording },
+        { "press, focus lost, answer, focus back", { E::press, E::focusLost, E::cameraAnswers, E::focusBack },
+            Outcome::paused },
+        { "press, focus lost, focus back, answer", { E::press, E::focusLost, E::focusBack, E::cameraAnswers },
+            Outcome::recording },
+        { "press, answer, focus lost, focus back", { E::press, E::cameraAnswers, E::focusLost, E::focusBack },
+            Outcome::paused },
+        { "press, focus lost, answer", { E::press, E::focusLost, E::cameraAnswers }, Outcome::paused },
+        { "press, focus lost, second press, answer, focus back",
+            { E::press, E::focusLost, E::secondPress, E::cameraAnswers, E::focusBack }, Outcome::paused },
+        { "press, time-out", { E::press, E::cameraTimesOut }, Outcome::stopped },
+        { "press, second press, time-out", { E::press, E::secondPress, E::cameraTimesOut }, Outcome::stopped },
+        { "press, focus lost, time-out, focus back", { E::press, E::focusLost, E::cameraTimesOut, E::focusBack },
+            Outcome::stopped },
+        { "press, focus lost, focus back, time-out", { E::press, E::focusLost, E::focusBack, E::cameraTimesOut },
+            Outcome::stopped },
+        { "press, logout, answer", { E::press, E::logout, E::cameraAnswers }, Outcome::closed },
+        { "press, focus lost, logout, time-out", { E::press, E::focusLost, E::logout, E::cameraTimesOut },
+            Outcome::closed },
+        { "press, answer, logout", { E::press, E::cameraAnswers, E::logout }, Outcome::closed },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        camera->script.holdStarts = true;
+        for (const auto event : c.events) {
+            switch (event) {
+            case E::press:
+            case E::secondPress:
+                controller->pressRecord();
+                break;
+            case E::focusLost:
+                controller->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::inactive);
+                break;
+            case E::focusBack:
+                controller->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::resumed);
+                break;
+            case E::cameraAnswers:
+                camera->script.answerStart(true);
+                break;
+            case E::cameraTimesOut:
+                camera->script.answerStart(false);
+                break;
+            case E::logout:
+                controller.reset();
+                break;
+            }
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(camera->script.starts, 1);
+        if (c.outcome == Outcome::closed) {
+            ASSERT_TRUE(waitMovingTheClock([this] { return clock->pendingCount() == 0; }));
+            EXPECT_EQ(finishedCount, 0);
+            EXPECT_TRUE(snackBars.isEmpty()) << snackBars.join('\n').toStdString();
+            EXPECT_TRUE(camera->script.heldStarts.isEmpty());
+            continue;
+        }
+        // The record control stays disabled for the first seconds of a recording.
+        ASSERT_TRUE(waitMovingTheClock([this] {
+            return !state().isShowWaitingDialog
+                && (state().isRecordBtnEnabled || state().recordStatus == RecordStatus::recording);
+        }));
+        EXPECT_FALSE(
+            controller->cameraController()->isRecordingVideo() && state().recordStatus != RecordStatus::recording);
+        camera->script.holdStarts = false;
+        switch (c.outcome) {
+        case Outcome::recording: {
+            EXPECT_EQ(state().recordStatus, RecordStatus::recording);
+            EXPECT_TRUE(controller->cameraController()->isRecordingVideo());
+            EXPECT_TRUE(snackBars.isEmpty()) << snackBars.join('\n').toStdString();
+            // The ticker runs; the record control pauses from its third second.
+            seconds(3);
+            EXPECT_EQ(state().recordingTimeString, QStringLiteral("00:03"));
+            EXPECT_TRUE(state().isShowDoneBtn);
+            controller->pressRecord();
+            ASSERT_TRUE(waitMovingTheClock([this] { return state().recordStatus == RecordStatus::pause; }));
+            break;
+        }
+        case Outcome::paused: {
+            EXPECT_EQ(state().recordStatus, RecordStatus::pause);
+            EXPECT_EQ(state().videoList.size(), 1);
+            EXPECT_TRUE(snackBars.isEmpty()) << snackBars.join('\n').toStdString();
+            // The ticker holds while paused.
+            const QString shown = state().recordingTimeString;
+            seconds(5);
+            EXPECT_EQ(state().recordingTimeString, shown);
+            break;
+        }
+        case Outcome::stopped: {
+            EXPECT_EQ(state().recordStatus, RecordStatus::stop);
+            EXPECT_EQ(countOf(snackBars, "code: 615, start video record failed"), 1)
+                << snackBars.join('\n').toStdString();
+            EXPECT_FALSE(controller->isBlinking());
+            EXPECT_FALSE(state().isShowTimeIndicator);
+            EXPECT_EQ(clock->pendingCount(), 0);
+            // A new press starts a new recording.
+            controller->pressRecord();
+            ASSERT_TRUE(waitMovingTheClock([this] { return state().recordStatus == RecordStatus::recording; }));
+            EXPECT_EQ(camera->script.starts, 2);
+            seconds(3);
+            controller->pressRecord();
+            ASSERT_TRUE(waitMovingTheClock([this] { return state().recordStatus == RecordStatus::pause; }));
+            break;
+        }
+        case Outcome::closed:
+            break;
+        }
+        run(controller->endRecordExitPage());
+        EXPECT_EQ(finishedCount, 1);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->isFile());
+        EXPECT_TRUE(QFileInfo::exists(result->value()));
+        EXPECT_EQ(clock->pendingCount(), 0);
+    }
+}
+
+// Each failing camera operation reaches the user once with its code, and leaves the controls
+// usable.
+TEST_F(RecordingLimitsTest, AFailingCameraOperationIsReportedOnceWithItsCodeAndTheControlsStayUsable)
+{
+    enum class Step { start, pause, resume, torch, done };
+    struct Case {
+        const char* name;
+        std::optional<CameraOperation> failing;
+        bool cameraFails;
+        QList<Step> steps;
+        QString message;
+    };
+    const QList<Case> cases {
+        { "torch without a camera", std::nullopt, true, { Step::torch },
+            "code: 610, select a camera first, Exception" },
+        { "torch", CameraOperation::torch, false, { Step::torch },
+            "code: 611, set flash mode failed, setFlashModeFailed, torch refused" },
+        { "start", CameraOperation::start, false, { Step::start },
+            "code: 615, start video record failed, videoRecordingFailed, start refused" },
+        { "stop at the end", CameraOperation::stop, false, { Step::start, Step::done },
+            "code: 616, stop video record failed, videoRecordingFailed, stop refused" },
+        { "pause", CameraOperation::stop, false, { Step::start, Step::pause },
+            "code: 617, pause video record failed, videoRecordingFailed, stop refused" },
+        { "resume", CameraOperation::start, false, { Step::start, Step::pause, Step::resume },
+            "code: 618, resume video record failed, videoRecordingFailed, start refused" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cameraFails) {
+            cameraInitError = vandrel::platform::CameraException("cameraNotReadable", QStringLiteral("busy"));
+        }
+        SetUp();
+        for (qsizetype i = 0; i < c.steps.size(); ++i) {
+            if (i == c.steps.size() - 1 && c.failing) {
+                camera->script.failures = { *c.failing };
+            }
+            switch (c.steps.at(i)) {
+            case Step::start:
+                run(controller->startRecordProcess());
+                seconds(3);
+                break;
+            case Step::pause:
+                run(controller->pauseRecordProcess());
+                break;
+            case Step::resume:
+                run(controller->resumeVideoRecording());
+                break;
+            case Step::torch:
+                run(controller->setFlashModeOn(true));
+                break;
+            case Step::done:
+                run(controller->endRecordExitPage());
+                break;
+            }
+        }
+        ASSERT_TRUE(waitMovingTheClock([this] { return clock->pendingCount() <= 1 && !state().isShowWaitingDialog; }));
+        EXPECT_EQ(countOf(snackBars, "code: "), 1) << snackBars.join('\n').toStdString();
+        EXPECT_EQ(countOf(snackBars, c.message), 1) << snackBars.join('\n').toStdString();
+        if (c.steps.last() == Step::done) {
+            // The ending goes on: nothing was stored, so the screen closes with nothing.
+            EXPECT_EQ(finishedCount, 1);
+            EXPECT_FALSE(result.has_value());
+            continue;
+        }
+        EXPECT_FALSE(controller->isBlinking());
+        EXPECT_TRUE(state().isRecordBtnEnabled);
+        EXPECT_TRUE(state().isFlashBtnEnable);
+        EXPECT_FALSE(state().isFlashOn);
+        if (!c.cameraFails) {
+            EXPECT_TRUE(state().isSwitchCameraBtnEnabled);
+        }
+        cameraInitError.reset();
+    }
+}
+
+// A merge that fails keeps the segments in a folder of "result" of their own: the failure message
+// says where, and every later opening of the recorder reminds of them until they are removed.
+TEST_F(RecordingLimitsTest, AFailedMergeSaysWhereTheSegmentsAreAndLaterOpeningsRemindOfThem)
+{
+    merger->failWith = 1;
+    startRecording();
+    seconds(4);
+    run(controller->pauseRecordProcess());
+    awaitTask(controller->resumeVideoRecording());
+    seconds(2);
+    run(controller->endRecordExitPage());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->kind(), RecorderResult::Kind::eventLog);
+    EXPECT_TRUE(result->value().endsWith("\nfail-error:merge refused"));
+
+    const QString prefix = QStringLiteral("code: 619, Saving video failed, the recorded parts are kept in ");
+    ASSERT_EQ(countOf(snackBars, prefix), 1) << snackBars.join('\n').toStdString();
+    const QString folder = snackBars.last().mid(prefix.size());
+    EXPECT_EQ(QFileInfo(folder).path(), PathUtils::getResultDirectory());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    // Nothing of them lies loose in "result".
+    EXPECT_TRUE(QDir(PathUtils::getResultDirectory()).entryList(QDir::Files).isEmpty());
+
+    auto reopen = [&] {
+        QStringList shown;
+        CameraPreviewController screen(
+            RecorderPlatform { camera, battery, []() -> QCoro::Task<qint64> { co_return 100'000'000'000; }, clock });
+        QObject::connect(
+            &screen, &CameraPreviewController::snackBar, [&](const QString& message) { shown.append(message); });
+        awaitTask(screen.open());
+        return shown;
+    };
+    EXPECT_EQ(reopen(), QStringList({ "Recorded parts that could not be saved are kept in " + folder }));
+    EXPECT_EQ(reopen().size(), 1);
+    // Once the user has dealt with them, the reminder and the emptied folder go.
+    for (const auto& name : QDir(folder).entryList(QDir::Files)) {
+        QFile::remove(QDir(folder).filePath(name));
+    }
+    EXPECT_TRUE(reopen().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }

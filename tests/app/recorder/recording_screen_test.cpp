@@ -26,6 +26,14 @@ using vandrel::engine::RouteCompletion;
 
 namespace {
 
+// Every picture of the file, scaled to 16 x 16 RGB, in playing order.
+QByteArray picturesOf(const QString& path)
+{
+    return runToEnd("ffmpeg",
+        { "-v", "error", "-i", path, "-map", "0:v:0", "-vf", "scale=16:16", "-fps_mode", "passthrough", "-f",
+            "rawvideo", "-pix_fmt", "rgb24", "pipe:1" });
+}
+
 double durationOf(const QString& path)
 {
     return runToEnd("ffprobe", { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path })
@@ -102,6 +110,21 @@ protected:
         ASSERT_TRUE(button->isEnabled()) << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Lets the running recording gather media: its file in the camera's folder grows past its first
+    // buffer, however long that takes on this machine.
+    void letTheRecordingRun()
+    {
+        ASSERT_TRUE(waitFor(
+            [this] {
+                for (const auto& file : filesIn(cameraFolder.path())) {
+                    if (file.endsWith(".mp4") && QFileInfo(file).size() > 32 * 1024) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            60000));
+    }
     // Record, then pause once the control is back (from the third second).
     void recordSegment()
     {
@@ -149,6 +172,13 @@ TEST_F(RecordingScreenTest, ThreeSegmentsAreMergedIntoOneVideoAndEveryPieceKeptI
     Save2Gallery::setIsAutoSave(true);
     open();
     recordSegment();
+    // The other camera paints another pattern, so the segments differ from their first picture on.
+    click("SwitchCameraButton");
+    ASSERT_TRUE(waitFor([this] {
+        return state().isSwitchCameraBtnEnabled && state().isRecordBtnEnabled && state().isCameraInit
+            && page->controller().cameraController() != nullptr
+            && page->controller().cameraController()->isInitialized();
+    }));
     click("RecordButton");
     ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
     ASSERT_TRUE(waitFor([this] { return state().isRecordBtnEnabled; }));
@@ -157,7 +187,7 @@ TEST_F(RecordingScreenTest, ThreeSegmentsAreMergedIntoOneVideoAndEveryPieceKeptI
         waitFor([this] { return state().recordStatus == RecordStatus::pause && !state().isShowWaitingDialog; }));
     click("RecordButton");
     ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
-    QTest::qWait(1500);
+    letTheRecordingRun();
     // Done, as the done control runs it: the running recording becomes the last segment.
     auto ending = page->controller().endRecordExitPage();
     const auto video = result();
@@ -183,24 +213,32 @@ TEST_F(RecordingScreenTest, ThreeSegmentsAreMergedIntoOneVideoAndEveryPieceKeptI
     EXPECT_TRUE(filesIn(PathUtils::getTempDirectory()).isEmpty());
 
     // The event log, entry by entry.
-    ASSERT_EQ(finalLog.size(), 8) << finalLog.join('\n').toStdString();
+    ASSERT_EQ(finalLog.size(), 9) << finalLog.join('\n').toStdString();
     EXPECT_EQ(finalLog[0], "starRecord");
-    EXPECT_EQ(finalLog[2], "resume");
-    EXPECT_EQ(finalLog[4], "resume");
+    EXPECT_EQ(finalLog[2], "switchCam-cam:CameraLensDirection.back");
+    EXPECT_EQ(finalLog[3], "resume");
+    EXPECT_EQ(finalLog[5], "resume");
     QStringList segments;
-    for (int i : { 1, 3, 5 }) {
-        const QString prefix = i == 5 ? "stop-pathExist:true-path:" : "pause-pathExist:true-path:";
+    QByteArray recordedPictures;
+    for (int i : { 1, 4, 6 }) {
+        const QString prefix = i == 6 ? "stop-pathExist:true-path:" : "pause-pathExist:true-path:";
         ASSERT_TRUE(finalLog[i].startsWith(prefix)) << finalLog[i].toStdString();
         const QString cameraFile = finalLog[i].mid(prefix.size());
         EXPECT_EQ(QFileInfo(cameraFile).path(), cameraFolder.path());
         EXPECT_FALSE(QFileInfo::exists(cameraFile));
         segments.append(QDir(PathUtils::getTempDirectory()).filePath(QFileInfo(cameraFile).fileName()));
+        recordedPictures
+            += picturesOf(QDir(PathUtils::getGalleryDirectory()).filePath(QFileInfo(cameraFile).fileName()));
     }
-    EXPECT_EQ(finalLog[6],
-        "path2File-list:[file '" + segments[0] + "', file '" + segments[1] + "', file '" + segments[2] + "']");
+    // The list FFmpeg read names the segments in recording order, and the log shows that list.
+    EXPECT_EQ(
+        processor->givenList, "file '" + segments[0] + "'\nfile '" + segments[1] + "'\nfile '" + segments[2] + "'");
+    EXPECT_EQ(finalLog[7], "path2File-list:[" + processor->givenList.split('\n').join(", ") + "]");
     const QString stamp = QFileInfo(output).completeBaseName();
     const QString list = QDir(PathUtils::getTempDirectory()).filePath(stamp + ".txt");
-    EXPECT_EQ(finalLog[7], "merge-command:-f concat -safe 0 -y -i \"" + list + "\" -c copy \"" + output + "\"");
+    EXPECT_EQ(finalLog[8], "merge-command:-f concat -safe 0 -y -i \"" + list + "\" -c copy \"" + output + "\"");
+    // The merged video shows every picture of the segments, in recording order.
+    EXPECT_TRUE(picturesOf(output) == recordedPictures);
 }
 
 TEST_F(RecordingScreenTest, OneUninterruptedRecordingIsMovedWithoutFFmpeg)
@@ -259,7 +297,7 @@ TEST_F(RecordingScreenTest, APausedApplicationPausesARunningRecording)
     open();
     click("RecordButton");
     ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
-    QTest::qWait(500);
+    letTheRecordingRun();
     vandrel::engine::AppLifecycle::instance().handleAppLifecycleStateChanged(
         vandrel::engine::AppLifecycleState::paused);
     ASSERT_TRUE(
@@ -306,7 +344,7 @@ TEST_F(RecordingScreenTest, AFailedMergeKeepsTheSegmentsInResultAndReturnsTheLog
         }
         click("RecordButton");
         ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
-        QTest::qWait(1000);
+        letTheRecordingRun();
         auto ending = page->controller().endRecordExitPage();
         const auto outcome = result();
 
@@ -314,7 +352,6 @@ TEST_F(RecordingScreenTest, AFailedMergeKeepsTheSegmentsInResultAndReturnsTheLog
         EXPECT_EQ(outcome->kind(), RecorderResult::Kind::eventLog);
         const auto log = outcome->value().split('\n');
         EXPECT_TRUE(log.last().startsWith(c.failure)) << log.last().toStdString();
-        EXPECT_TRUE(snackBars.contains("code: 619, Saving video failed"));
         QStringList kept;
         for (const auto& entry : log) {
             if (entry.startsWith("keep-segment-path:")) {
@@ -322,14 +359,17 @@ TEST_F(RecordingScreenTest, AFailedMergeKeepsTheSegmentsInResultAndReturnsTheLog
             }
         }
         ASSERT_EQ(kept.size(), 2);
+        // The segments lie together in a folder of "result", which the message names.
+        const QString folder = QFileInfo(kept.first()).path();
+        EXPECT_EQ(QFileInfo(folder).path(), PathUtils::getResultDirectory());
+        EXPECT_TRUE(snackBars.contains("code: 619, Saving video failed, the recorded parts are kept in " + folder))
+            << snackBars.join('\n').toStdString();
         for (const auto& file : kept) {
-            EXPECT_EQ(QFileInfo(file).path(), PathUtils::getResultDirectory());
             EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
         }
-        EXPECT_EQ(filesIn(PathUtils::getResultDirectory()), kept);
+        EXPECT_EQ(filesIn(folder), kept);
         // Nothing of the failed output is left beside them.
-        for (const auto& file : kept) {
-            QFile::remove(file);
-        }
+        EXPECT_TRUE(filesIn(PathUtils::getResultDirectory()).isEmpty());
+        QDir(folder).removeRecursively();
     }
 }

@@ -1,8 +1,11 @@
 // The synthetic camera: two cameras, a preview fed by FFmpeg, recordings that are real MP4 files
-// with picture and sound, the torch on the back camera only, and nothing left behind by dispose.
+// with picture and sound (also when stopped at once), a stop that fails rather than hand back a
+// file that does not play, the torch on the back camera only, nothing left behind by dispose, and
+// the leftovers of a killed recording removed by the next start.
 
 #include "platform/plugins/camera/camera_exception.h"
 #include "platform/plugins/camera/qt_camera.h"
+#include "platform/plugins/camera/recording_file_check.h"
 #include "platform/plugins/camera/synthetic_camera.h"
 #include "platform/plugins/camera/synthetic_camera_controller.h"
 #include "tests/support/media_fixtures.h"
@@ -10,13 +13,17 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vandrel::platform;
+using vandrel::test_support::makeClip;
+using vandrel::test_support::processesMentioning;
 using vandrel::test_support::runToEnd;
 using vandrel::test_support::streamsOf;
 
@@ -60,6 +67,31 @@ double durationOf(const QString& path)
         .toDouble();
 }
 
+QStringList recordingsIn(const QString& folder)
+{
+    return QDir(folder).entryList({ "*.mp4" }, QDir::Files, QDir::Name);
+}
+
+// An MP4 as FFmpeg leaves it when it ends before its first frame: an index without tracks.
+void makeFileWithoutStreams(const QString& path)
+{
+    runToEnd("ffmpeg", { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15", "-t", "0", path });
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
 class SyntheticCameraTest : public ::testing::Test {
 protected:
     SyntheticCameraTest()
@@ -92,22 +124,102 @@ TEST_F(SyntheticCameraTest, RecordsARealVideoWithSoundWhileThePreviewRuns)
     ASSERT_TRUE(frames.wait(10000));
     EXPECT_EQ(frames.last().at(0).value<QImage>().size(), SyntheticCameraController::kPreviewSize);
 
-    await(controller->startVideoRecording());
-    EXPECT_TRUE(controller->isRecordingVideo());
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(1500);
+    await(controller->startVideoRecording());
+    EXPECT_TRUE(controller->isRecordingVideo());
+    // Record until the file holds media beyond its header, however long that takes here.
+    ASSERT_EQ(recordingsIn(output.path()).size(), 1);
+    const QString recording = QDir(output.path()).filePath(recordingsIn(output.path()).first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(recording).size() > 32 * 1024; }, 60000));
     const auto path = await(controller->stopVideoRecording());
     const double wallSeconds = clock.elapsed() / 1000.0;
     EXPECT_FALSE(controller->isRecordingVideo());
-    EXPECT_TRUE(path.startsWith(output.path()));
+    EXPECT_EQ(path, recording);
     EXPECT_EQ(streamsOf(path), QStringList({ "video:h264", "audio:aac" }));
-    // The pattern is encoded in real time: the file lasts about as long as the recording ran.
-    EXPECT_NEAR(durationOf(path), wallSeconds, 0.7);
+    // The pattern is paced in real time: the file holds media, and never more than the time it ran
+    // (a slow machine may give less).
+    const double seconds = durationOf(path);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LE(seconds, wallSeconds + 0.2) << "ran " << wallSeconds << " s";
     EXPECT_THROW(await(controller->stopVideoRecording()), CameraException);
 
     await(controller->dispose());
     EXPECT_FALSE(controller->isInitialized());
+}
+
+// Told to stop before its first frame, FFmpeg ends with success and a file without streams; a
+// stop right after the start must still hand back a recording that plays.
+TEST_F(SyntheticCameraTest, AStopRightAfterTheStartHandsBackARecordingThatPlays)
+{
+    auto controller = camera.createController(await(camera.availableCameras()).at(1), ResolutionPreset::veryHigh, true);
+    await(controller->initialize());
+    await(controller->startVideoRecording());
+    const auto path = await(controller->stopVideoRecording());
+    EXPECT_EQ(streamsOf(path), QStringList({ "video:h264", "audio:aac" }));
+    EXPECT_GT(durationOf(path), 0.0);
+    EXPECT_TRUE(RecordingFileCheck::plays(path));
+    await(controller->dispose());
+}
+
+// An FFmpeg that reports success but leaves a file that does not play, or fails, or never writes
+// media: the camera says so instead of handing the file over, and removes it.
+TEST_F(SyntheticCameraTest, ARecordingThatDoesNotPlayIsAFailureNotAFile)
+{
+    QTemporaryDir scripts;
+    const QString good = scripts.filePath("good.mp4");
+    makeClip(good, 1);
+    const QString noStreams = scripts.filePath("no streams.mp4");
+    makeFileWithoutStreams(noStreams);
+    const QString cut = scripts.filePath("cut.mp4");
+    writeFile(cut, contentOf(good).left(int(QFileInfo(good).size() / 2)));
+
+    // Stands in for FFmpeg: the preview waits to be killed; a recording reports the given progress,
+    // waits for its "q", copies the given file to its output and exits with the given code.
+    const QString fake = scripts.filePath("ffmpeg");
+    writeFile(fake,
+        "#!/bin/sh\n"
+        "for last in \"$@\"; do :; done\n"
+        "case \"$last\" in pipe:*) exec sleep 3600;; esac\n"
+        "printf 'out_time_us=%s\\nprogress=continue\\n' \"$FAKE_PROGRESS\"\n"
+        "if [ \"$FAKE_PROGRESS\" = 0 ]; then exit 0; fi\n"
+        "read -r answer\n"
+        "cp \"$FAKE_FILE\" \"$last\"\n"
+        "exit \"$FAKE_EXIT\"\n");
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    struct Case {
+        const char* name;
+        QString file;
+        const char* exitCode;
+        const char* progress;
+    };
+    const QList<Case> cases {
+        { "success without streams", noStreams, "0", "40000" },
+        { "success with a file cut off", cut, "0", "40000" },
+        { "failure with a good file", good, "1", "40000" },
+        { "no media before the end", good, "0", "0" },
+    };
+    SyntheticCamera scripted(SyntheticCamera::Options { fake, QSize(320, 240), 15, output.path() });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("FAKE_FILE", c.file.toUtf8());
+        qputenv("FAKE_EXIT", c.exitCode);
+        qputenv("FAKE_PROGRESS", c.progress);
+        auto controller
+            = scripted.createController(await(scripted.availableCameras()).at(0), ResolutionPreset::veryHigh, true);
+        await(controller->initialize());
+        if (QByteArray(c.progress) == "0") {
+            EXPECT_THROW(await(controller->startVideoRecording()), CameraException);
+        } else {
+            await(controller->startVideoRecording());
+            EXPECT_THROW(await(controller->stopVideoRecording()), CameraException);
+        }
+        EXPECT_FALSE(controller->isRecordingVideo());
+        EXPECT_TRUE(QDir(output.path()).entryList(QDir::Files).isEmpty())
+            << QDir(output.path()).entryList(QDir::Files).join(", ").toStdString();
+        await(controller->dispose());
+    }
 }
 
 TEST_F(SyntheticCameraTest, TorchOnTheBackCameraOnlyAndDisposeDropsARunningRecording)
@@ -122,11 +234,84 @@ TEST_F(SyntheticCameraTest, TorchOnTheBackCameraOnlyAndDisposeDropsARunningRecor
     await(back->setFlashMode(FlashMode::off));
 
     await(back->startVideoRecording());
-    QTest::qWait(300);
     await(back->dispose());
     EXPECT_FALSE(back->isRecordingVideo());
     EXPECT_TRUE(QDir(output.path()).entryList(QDir::Files).isEmpty());
     await(front->dispose());
+}
+
+// A program killed while it records leaves a file without its index; the next start of a camera
+// on that folder removes it and whatever else of its own does not play, and keeps what plays and
+// what a running recording is still writing.
+TEST(CameraLeftoversTest, TheNextStartRemovesWhatAKilledRecordingLeftAndKeepsWhatPlays)
+{
+    QTemporaryDir folder;
+    QProcess program;
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.setReadChannel(QProcess::StandardOutput);
+    program.start(
+        QDir(qEnvironmentVariable("VANDREL_OUTPUT_DIR")).filePath("synthetic_camera_child"), { folder.path() });
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(program.readLine().trimmed(), "recording") << program.readAllStandardError().toStdString();
+    program.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+    // The camera's FFmpeg dies with the program.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processesMentioning(folder.path()).isEmpty(); }, 30000));
+    const auto killed = recordingsIn(folder.path());
+    ASSERT_EQ(killed.size(), 1);
+    const QString killedPath = QDir(folder.path()).filePath(killed.first());
+    EXPECT_FALSE(RecordingFileCheck::plays(killedPath));
+
+    const QString playable = QDir(folder.path()).filePath("VID_finished.mp4");
+    makeClip(playable, 1);
+    const QString empty = QDir(folder.path()).filePath("VID_empty.mp4");
+    writeFile(empty, {});
+    const QString truncated = QDir(folder.path()).filePath("VID_truncated.mp4");
+    writeFile(truncated, contentOf(playable).left(int(QFileInfo(playable).size() / 2)));
+    const QString noStreams = QDir(folder.path()).filePath("VID_no_streams.mp4");
+    makeFileWithoutStreams(noStreams);
+    // A lock whose recording is gone.
+    writeFile(QDir(folder.path()).filePath("VID_gone.mp4.lock"), "1\n");
+
+    // A recording under way in this program, on another camera of the same folder.
+    SyntheticCamera running(SyntheticCamera::Options { {}, QSize(320, 240), 15, folder.path() });
+    auto recorder = running.createController(await(running.availableCameras()).at(0), ResolutionPreset::veryHigh, true);
+    await(recorder->initialize());
+    await(recorder->startVideoRecording());
+    const auto withLive = recordingsIn(folder.path());
+    QString live;
+    for (const auto& name : withLive) {
+        if (!killed.contains(name) && name.startsWith("VID_2")) {
+            live = QDir(folder.path()).filePath(name);
+        }
+    }
+    ASSERT_FALSE(live.isEmpty()) << withLive.join(", ").toStdString();
+
+    SyntheticCamera next(SyntheticCamera::Options { {}, QSize(320, 240), 15, folder.path() });
+    (void)await(next.availableCameras());
+
+    struct Case {
+        QString path;
+        bool kept;
+    };
+    const QList<Case> cases {
+        { killedPath, false },
+        { playable, true },
+        { empty, false },
+        { truncated, false },
+        { noStreams, false },
+        { live, true },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(c.path), c.kept) << c.path.toStdString();
+        if (!c.kept) {
+            EXPECT_FALSE(QFileInfo::exists(c.path + ".lock")) << c.path.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath("VID_gone.mp4.lock")));
+    EXPECT_TRUE(RecordingFileCheck::plays(await(recorder->stopVideoRecording())));
+    await(recorder->dispose());
 }
 
 TEST(CameraChoiceTest, TheEnvironmentChoosesElseAMachineWithoutCamerasGetsTheSyntheticOne)

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace vandrel::test_support {
@@ -74,7 +75,8 @@ QImage recordingScene(const QString& workDir,
                 return;
             }
             // A few preview frames.
-            QTest::qWait(600);
+            QSignalSpy frames(page->controller().cameraController(), &platform::CameraController::previewFrame);
+            (void)QTest::qWaitFor([&frames] { return frames.count() >= 3; }, 10000);
             if (arrange) {
                 arrange(*page, navigator);
             }

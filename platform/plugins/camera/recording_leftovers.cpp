@@ -1,0 +1,68 @@
+#include "platform/plugins/camera/recording_leftovers.h"
+
+#include "platform/plugins/camera/recording_file_check.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+namespace vandrel::platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCamera, "vandrel.camera")
+
+const QString kLockSuffix = QStringLiteral(".lock");
+
+std::unique_ptr<QLockFile> tryLock(const QString& path)
+{
+    auto lock = std::make_unique<QLockFile>(path + kLockSuffix);
+    // Only a holder that is gone makes a lock stale: a recording may run for forty minutes.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        return nullptr;
+    }
+    return lock;
+}
+
+} // namespace
+
+std::unique_ptr<QLockFile> RecordingLeftovers::lockRecording(const QString& path)
+{
+    return tryLock(path);
+}
+
+QStringList RecordingLeftovers::removeUnplayable(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList recordings;
+    for (const auto& name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (name.endsWith(kLockSuffix)) {
+            const QString recording = name.chopped(kLockSuffix.size());
+            if (!dir.exists(recording)) {
+                recordings.append(dir.filePath(recording));
+            }
+        } else if (name.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive)) {
+            recordings.append(dir.filePath(name));
+        }
+    }
+    QStringList kept;
+    for (const auto& recording : recordings) {
+        const auto lock = tryLock(recording);
+        if (!lock) {
+            continue;
+        }
+        if (!QFile::exists(recording)) {
+            continue;
+        }
+        if (RecordingFileCheck::plays(recording)) {
+            qCWarning(lcCamera) << "a recording of an earlier run was never collected; it is kept at" << recording;
+            kept.append(recording);
+        } else if (!QFile::remove(recording)) {
+            qCWarning(lcCamera) << "cannot remove an unfinished recording of an earlier run:" << recording;
+        }
+    }
+    return kept;
+}
+
+} // namespace vandrel::platform
