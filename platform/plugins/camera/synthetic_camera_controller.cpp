@@ -1,6 +1,7 @@
 #include "platform/plugins/camera/synthetic_camera_controller.h"
 
 #include "platform/plugins/camera/camera_exception.h"
+#include "platform/plugins/child_process/child_process.h"
 
 #include <QCoroProcess>
 #include <QDateTime>
@@ -8,11 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-
-#ifdef Q_OS_LINUX
-#include <signal.h>
-#include <sys/prctl.h>
-#endif
 
 namespace vandrel::platform {
 
@@ -53,10 +49,6 @@ std::unique_ptr<QProcess> SyntheticCameraController::makeProcess() const
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(m_settings.ffmpegProgram);
-#ifdef Q_OS_LINUX
-    // A test pattern never ends on its own: the process must not outlive the program.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
     return process;
 }
 
@@ -78,7 +70,8 @@ QCoro::Task<void> SyntheticCameraController::initialize()
         "rgb24", "pipe:1" });
     preview->setStandardErrorFile(QProcess::nullDevice());
     connect(preview.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readPreview);
-    preview->start(QIODevice::ReadOnly);
+    // A test pattern never ends on its own: the process must not outlive the program.
+    startChildProcess(*preview, QIODevice::ReadOnly);
     auto* started = preview.get();
     m_preview = std::move(preview);
     if (!co_await qCoro(*started).waitForStarted(kStartLimit)) {
@@ -197,7 +190,7 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
     process->setArguments(arguments);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(QIODevice::WriteOnly);
+    startChildProcess(*process, QIODevice::WriteOnly);
     auto* started = process.get();
     m_recording = std::move(process);
     m_recordingPath = path;

@@ -1,5 +1,7 @@
 #include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
 
+#include "platform/plugins/child_process/child_process.h"
+
 #include <QBuffer>
 #include <QCoroProcess>
 #include <QFileInfo>
@@ -45,11 +47,9 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
     QString program, QStringList arguments, std::chrono::milliseconds timeout)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->start();
+    startChildProcess(*process, program, arguments, QIODevice::ReadOnly);
     if (!co_await qCoro(*process).waitForStarted(timeout)) {
         co_return Output {};
     }

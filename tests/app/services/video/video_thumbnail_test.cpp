@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
+#include <sys/stat.h>
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -177,6 +180,44 @@ TEST_P(VideoThumbnailStop, EndsEarly)
     EXPECT_EQ(c.done, GetParam().done);
     // Whatever the stop, no file of the run is left beyond those delivered.
     EXPECT_EQ(QDir(PathUtils::getTempDirectory()).entryList(QDir::Files).size(), c.paths.size());
+}
+
+// Ids of live processes whose command line mentions the text (a zombie has none).
+QList<qint64> processesMentioning(const QString& text)
+{
+    QList<qint64> found;
+    for (const auto& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly)
+            && QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).contains(text)) {
+            found << pid.toLongLong();
+        }
+    }
+    return found;
+}
+
+TEST(VideoThumbnail, AKilledProgramLeavesNoFFmpegBehind)
+{
+    TempHome home;
+    // A video that never delivers a byte: the extractor's FFmpeg waits on it for as long as it lives.
+    const QString video = QDir(home.path()).filePath(QStringLiteral("never ready.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(video).constData(), 0600), 0);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/thumbnail_child", { video });
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The extractor names its input "file:<path>"; the program's own command line has the bare path.
+    const QString input = QStringLiteral("file:") + video;
+    const bool extracting = QTest::qWaitFor([&] { return !processesMentioning(input).isEmpty(); }, 60000);
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(extracting) << "no FFmpeg started";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(input).isEmpty(); }, 10000))
+        << "left running after the kill: " << processesMentioning(input).size();
+    // Whatever was left is this test's own.
+    for (const auto pid : processesMentioning(input)) {
+        ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VideoThumbnailStop,
