@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -106,6 +107,7 @@ public:
             onFrame(int(fractions.size()) - 1, videoPath);
         }
         const auto outcome = outcomes.value(int(fractions.size()) - 1, Outcome::frame);
+        ++returned;
         if (outcome == Outcome::noFrame) {
             co_return std::nullopt;
         }
@@ -125,6 +127,8 @@ public:
     std::function<void(int index, const QString& path)> onFrame;
     std::vector<double> fractions;
     std::vector<int> qualities;
+    // Frames handed back so far; the run goes on to the next one as soon as it has one.
+    int returned = 0;
 };
 
 TEST(VideoThumbnail, AFailedFrameIsReportedAndAMissingOneSkippedWhileTheRestComes)
@@ -174,7 +178,12 @@ TEST_P(VideoThumbnailStop, EndsEarly)
         }
     };
     cancel = thumbnails.createThumbnails(6, clip, collectInto(c));
-    QTest::qWait(300);
+    // Frame 2 has come back; a run that did not stop would already have asked for frame 3.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractor->returned >= 2; }, 10000));
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, 10000));
+    EXPECT_EQ(extractor->fractions.size(), 2u);
     EXPECT_EQ(c.paths.size(), GetParam().thumbnails);
     EXPECT_TRUE(c.errors.isEmpty());
     EXPECT_EQ(c.done, GetParam().done);
