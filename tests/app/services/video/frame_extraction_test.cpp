@@ -1,4 +1,8 @@
-// Frames out of real videos with the system's FFmpeg: several frames from one run.
+// Frames out of real videos with the system's FFmpeg: several frames from one run, and one frame of a
+// picture far larger than a screen.
+#include "app/services/utility/path_utils.h"
+#include "app/services/video/video_thumbnail_desktop.h"
+#include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
 #include "platform/plugins/frame_extraction/ffmpeg_frame_stream.h"
 #include "tests/support/await_task.h"
 #include "tests/support/frame_numbered_clip.h"
@@ -7,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,6 +111,33 @@ TEST(FrameStream, ACancelEndsFFmpegEvenWhileItWaitsForInput)
     EXPECT_TRUE(processesMentioning(input).isEmpty());
     for (const auto pid : processesMentioning(input)) {
         ::kill(pid_t(pid), SIGKILL);
+    }
+}
+
+TEST(FrameExtractor, AHugePictureGivesScreenSizedThumbnails)
+{
+    TempHome home;
+    const QString clip = QDir(home.path()).filePath(QStringLiteral("huge.mp4"));
+    QProcess make;
+    make.start(ffmpeg(),
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=8192x8192:rate=5:duration=1", "-c:v", "libx264",
+            "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip });
+    ASSERT_TRUE(make.waitForFinished(300000) && make.exitCode() == 0) << make.readAllStandardError().toStdString();
+
+    services::VideoThumbnailDesktop thumbnails(std::make_shared<platform::FFmpegFrameExtractor>());
+    QStringList paths;
+    QStringList errors;
+    bool done = false;
+    thumbnails.createThumbnails(6, clip,
+        { [&](const QString& path) { paths << path; }, [&](const QString& error) { errors << error; },
+            [&] { done = true; } });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 600000));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    ASSERT_EQ(paths.size(), 6);
+    for (const auto& path : paths) {
+        QImage image;
+        ASSERT_TRUE(image.load(path, "JPEG")) << path.toStdString();
+        EXPECT_EQ(image.size(), QSize(platform::FFmpegFrameExtractor::kMaxSide, platform::FFmpegFrameExtractor::kMaxSide));
     }
 }
 
