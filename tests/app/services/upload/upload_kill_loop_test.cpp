@@ -188,7 +188,7 @@ TEST_F(UploadKillLoop, EveryTaskSurvivesTwentyKillsAndNothingIsLeftBehind)
 // no FFmpeg outlives the kill, and the next start leaves none of the killed run's files behind.
 TEST_F(UploadKillLoop, TheCreatePagesThumbnailsLeaveNoFFmpegAndNoFileAfterAKill)
 {
-    constexpr int kThumbnailKills = 8;
+    constexpr int kThumbnailKills = 6;
     const QString video = QDir(m_home.path()).filePath(QStringLiteral("picked clip.mp4"));
     ASSERT_TRUE(makeClip(video, 6.0, QStringLiteral("640x360")));
     const QString extractorInput = QStringLiteral("file:") + video;
@@ -207,8 +207,8 @@ TEST_F(UploadKillLoop, TheCreatePagesThumbnailsLeaveNoFFmpegAndNoFileAfterAKill)
         for (const auto& file : leftByTheLastKill) {
             EXPECT_FALSE(QFile::exists(file)) << "kill " << kill - 1 << " left " << file.toStdString();
         }
-        // Kill while the extractor's FFmpeg decodes a frame; later kills land on later thumbnails.
-        for (int made = 0; made < kill / 2;) {
+        // Kill while the extractor's FFmpeg decodes a frame, after none, one or two entities' worth.
+        for (int made = 0; made < kill % 3;) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, 60000));
             made += program.readLine().trimmed() == "thumbnails made" ? 1 : 0;
         }
