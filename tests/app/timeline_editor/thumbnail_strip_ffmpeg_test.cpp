@@ -25,7 +25,8 @@ QList<qint64> processesMentioning(const QString& text)
     QList<qint64> found;
     for (const auto& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile cmdline("/proc/" + pid + "/cmdline");
-        if (cmdline.open(QIODevice::ReadOnly) && QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).contains(text)) {
+        if (cmdline.open(QIODevice::ReadOnly)
+            && QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).contains(text)) {
             found << pid.toLongLong();
         }
     }

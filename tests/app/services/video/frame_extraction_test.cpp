@@ -36,7 +36,8 @@ QList<qint64> processesMentioning(const QString& text)
     QList<qint64> found;
     for (const auto& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile cmdline("/proc/" + pid + "/cmdline");
-        if (cmdline.open(QIODevice::ReadOnly) && QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).contains(text)) {
+        if (cmdline.open(QIODevice::ReadOnly)
+            && QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).contains(text)) {
             found << pid.toLongLong();
         }
     }
@@ -74,8 +75,8 @@ TEST_P(FrameStream, HandsOverTheFrameAtEachTimeInOrder)
     test_support::makeFrameNumberedClip(clip, param.seconds, QSize(640, 360));
     QList<std::pair<int, int>> handed;
     QList<QSize> sizes;
-    platform::FFmpegFrameStream stream({ ffmpeg(), clip, param.interval, param.count, 256 },
-        [&](int index, const platform::RawFrame& frame) {
+    platform::FFmpegFrameStream stream(
+        { ffmpeg(), clip, param.interval, param.count, 256 }, [&](int index, const platform::RawFrame& frame) {
             handed << std::make_pair(index, frameNumberOf(frame, home.path()));
             sizes << QSize(frame.width, frame.height);
         });
@@ -99,9 +100,8 @@ TEST(FrameStream, ACancelEndsFFmpegEvenWhileItWaitsForInput)
     const QString video = QDir(home.path()).filePath(QStringLiteral("never ready.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(video).constData(), 0600), 0);
     int handed = 0;
-    platform::FFmpegFrameStream stream({ ffmpeg(), video, 5.0, 10, 256 }, [&](int, const platform::RawFrame&) {
-        ++handed;
-    });
+    platform::FFmpegFrameStream stream(
+        { ffmpeg(), video, 5.0, 10, 256 }, [&](int, const platform::RawFrame&) { ++handed; });
     auto run = stream.run();
     const QString input = QStringLiteral("file:") + video;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !processesMentioning(input).isEmpty(); }, 60000));
@@ -137,7 +137,8 @@ TEST(FrameExtractor, AHugePictureGivesScreenSizedThumbnails)
     for (const auto& path : paths) {
         QImage image;
         ASSERT_TRUE(image.load(path, "JPEG")) << path.toStdString();
-        EXPECT_EQ(image.size(), QSize(platform::FFmpegFrameExtractor::kMaxSide, platform::FFmpegFrameExtractor::kMaxSide));
+        EXPECT_EQ(
+            image.size(), QSize(platform::FFmpegFrameExtractor::kMaxSide, platform::FFmpegFrameExtractor::kMaxSide));
     }
 }
 
