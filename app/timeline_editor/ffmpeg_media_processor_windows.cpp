@@ -4,10 +4,12 @@
 #include "app/services/media/ffmpeg_setup.h"
 #include "app/services/utility/path_utils.h"
 #include "app/timeline_editor/editor_duration.h"
+#include "platform/plugins/frame_extraction/ffmpeg_frame_stream.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -21,6 +23,9 @@ namespace vandrel::timeline_editor {
 namespace {
 
 Q_LOGGING_CATEGORY(lcEditorMedia, "vandrel.timeline_editor.media")
+
+// The strip's thumbnails are shown 64 px high.
+constexpr int kThumbnailQuality = 80;
 
 // FFmpeg's own exit code when it is stopped from outside.
 constexpr int kInterruptedExitCode = 255;
@@ -56,6 +61,7 @@ void removeFiles(const QStringList& files)
 struct FFmpegMediaProcessorWindows::Operation {
     bool cancelled = false;
     services::FFmpegRunner* runner = nullptr;
+    platform::FFmpegFrameStream* stream = nullptr;
 };
 
 MediaProcessor& MediaProcessor::instance()
@@ -145,6 +151,9 @@ void FFmpegMediaProcessorWindows::cancel()
         operation->cancelled = true;
         if (operation->runner != nullptr) {
             operation->runner->cancel();
+        }
+        if (operation->stream != nullptr) {
+            operation->stream->cancel();
         }
     }
 }
@@ -268,6 +277,49 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::extractThumbnail(int maxWi
         end(operation);
     }
     co_return result;
+}
+
+QCoro::Task<void> FFmpegMediaProcessorWindows::extractThumbnails(int maxWidth, QString input, double intervalSeconds,
+    int count, std::function<void(int, MediaResult)> onThumbnail, std::shared_ptr<platform::CancelToken> token)
+{
+    QPointer<FFmpegMediaProcessorWindows> self(this);
+    auto operation = begin();
+    const bool ready = co_await m_setup->wait();
+    if (!self) {
+        co_return;
+    }
+    if (ready && !operation->cancelled && !token->isCancelled()) {
+        platform::FFmpegFrameStream stream(
+            { m_setup->location().ffmpegPath(), inputPath(input), intervalSeconds, count, maxWidth },
+            [&](int index, const platform::RawFrame& frame) {
+                if (operation->cancelled || token->isCancelled()) {
+                    return;
+                }
+                const auto output = newTempFile(QStringLiteral(".jpg"));
+                const QImage image(reinterpret_cast<const uchar*>(frame.rgba.constData()), frame.width, frame.height,
+                    qsizetype(frame.width) * 4, QImage::Format_RGBA8888);
+                QSaveFile file(output.value_or(QString()));
+                if (!output || !file.open(QIODevice::WriteOnly) || !image.save(&file, "JPEG", kThumbnailQuality)
+                    || !file.commit()) {
+                    onThumbnail(index, MediaResult::failure(VideoEditorError::extractThumbnail));
+                    return;
+                }
+                onThumbnail(index, MediaResult::success(*output));
+            });
+        operation->stream = &stream;
+        token->attach([&stream] { stream.cancel(); });
+        const bool ended = co_await stream.run();
+        token->detach();
+        if (!ended && !operation->cancelled && !token->isCancelled()) {
+            qCWarning(lcEditorMedia) << "ffmpeg failed to make the thumbnails of" << input;
+        }
+        if (self) {
+            operation->stream = nullptr;
+        }
+    }
+    if (self) {
+        end(operation);
+    }
 }
 
 } // namespace vandrel::timeline_editor

@@ -30,6 +30,10 @@ public:
     QCoro::Task<MediaResult> middleCut(
         Progress progress, QString input, double endSeconds, double startSeconds) override;
     QCoro::Task<MediaResult> extractThumbnail(int maxWidth, QString input, double seconds) override;
+    // One FFmpeg run for all of them (platform::FFmpegFrameStream).
+    QCoro::Task<void> extractThumbnails(int maxWidth, QString input, double intervalSeconds, int count,
+        std::function<void(int index, MediaResult result)> onThumbnail,
+        std::shared_ptr<platform::CancelToken> token) override;
     void cancel() override;
 
     // The arguments of each command, before the output path.

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/timeline_editor/media_result.h"
+#include "platform/core/cancel_token.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace vandrel::timeline_editor {
 
@@ -31,6 +34,24 @@ public:
         = 0;
     // The frame at `seconds`, at most `maxWidth` pixels wide, as a JPEG.
     virtual QCoro::Task<MediaResult> extractThumbnail(int maxWidth, QString input, double seconds) = 0;
+    // The frames at 0, interval, 2 x interval, ... (count of them), at most `maxWidth` pixels wide, as
+    // JPEGs, each handed to `onThumbnail` with its index as soon as it exists, in index order; an
+    // index may be skipped when there is no frame for it. Nothing is handed over once the token is
+    // cancelled. By default one extractThumbnail after another.
+    virtual QCoro::Task<void> extractThumbnails(int maxWidth, QString input, double intervalSeconds, int count,
+        std::function<void(int index, MediaResult result)> onThumbnail, std::shared_ptr<platform::CancelToken> token)
+    {
+        for (int i = 0; i < count && !token->isCancelled(); ++i) {
+            auto result = co_await extractThumbnail(maxWidth, input, i * intervalSeconds);
+            if (token->isCancelled()) {
+                if (result.succeeded()) {
+                    QFile::remove(result.path);
+                }
+                co_return;
+            }
+            onThumbnail(i, std::move(result));
+        }
+    }
     virtual void cancel() = 0;
 };
 

@@ -128,10 +128,12 @@ int ThumbnailStripState::thumbnailToSelectIndex(int cell, double x) const
 
 void ThumbnailStripState::cancelCreateThumbnail()
 {
-    // A thumbnail that arrives for an older generation is deleted on arrival; the ones already
-    // delivered belong to their step.
+    // The running extraction stops at once; the thumbnails it delivered belong to their step.
     ++m_generation;
     m_extracting = false;
+    if (auto token = std::exchange(m_extraction, nullptr)) {
+        token->cancel();
+    }
 }
 
 void ThumbnailStripState::createThumbnail()
@@ -157,26 +159,37 @@ void ThumbnailStripState::createThumbnail()
 QCoro::Task<> ThumbnailStripState::extract(quint64 generation, VideoEntity step, qint64 durationMs)
 {
     QPointer<ThumbnailStripState> self(this);
+    auto token = std::make_shared<platform::CancelToken>();
+    m_extraction = token;
     m_extracting = true;
+    const int count = int((durationMs + kThumbnailIntervalMs - 1) / kThumbnailIntervalMs);
     QStringList made;
-    for (qint64 t = 0; t < durationMs; t += kThumbnailIntervalMs) {
-        auto result
-            = co_await m_processor.extractThumbnail(kThumbnailMaxWidth, step.file(), static_cast<double>(t) / 1000.0);
-        if (!self || m_generation != generation) {
+    const auto onThumbnail = [&, self, token](int index, MediaResult result) {
+        if (!self || token->isCancelled() || m_generation != generation) {
             if (result.succeeded()) {
                 QFile::remove(result.path);
             }
-            co_return;
+            return;
         }
         if (!result.succeeded()) {
-            // The slot stays empty, so later thumbnails keep their times; its cell shows the placeholder.
-            qCDebug(lcStrip) << "no thumbnail at" << t << "ms:" << toString(*result.error);
+            qCDebug(lcStrip) << "no thumbnail at" << index * kThumbnailIntervalMs << "ms:" << toString(*result.error);
+        }
+        // A slot without a thumbnail stays empty, so later thumbnails keep their times; its cell
+        // shows the placeholder.
+        while (made.size() < index) {
+            made << QString();
         }
         made << result.path;
         step.setThumbnails(made);
         m_thumbnailPaths = made;
         emit changed();
+    };
+    co_await m_processor.extractThumbnails(
+        kThumbnailMaxWidth, step.file(), static_cast<double>(kThumbnailIntervalMs) / 1000.0, count, onThumbnail, token);
+    if (!self || m_generation != generation) {
+        co_return;
     }
+    m_extraction = nullptr;
     m_extracting = false;
     emit changed();
 }

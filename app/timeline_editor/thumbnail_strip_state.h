@@ -3,12 +3,14 @@
 #include "app/services/utility/value_notifier.h"
 #include "app/timeline_editor/video_entity.h"
 #include "app/timeline_editor/video_timeline.h"
+#include "platform/core/cancel_token.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -17,7 +19,7 @@ namespace vandrel::timeline_editor {
 class MediaProcessor;
 
 // What the thumbnail strip shows: 64 px cells along the timeline, one thumbnail for every 5 seconds
-// of video made with the editor's processor and kept in the step, the cells of the split points and
+// of video made with the editor's processor (in one run) and kept in the step, the cells of the split points and
 // of the selected clip, and which clip a tap falls in.
 class ThumbnailStripState : public QObject {
     Q_OBJECT
@@ -75,6 +77,7 @@ private:
     QStringList m_thumbnailPaths;
     QString m_thumbnailsFile;
     quint64 m_generation = 0;
+    std::shared_ptr<platform::CancelToken> m_extraction;
     bool m_extracting = false;
 };
 

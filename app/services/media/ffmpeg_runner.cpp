@@ -1,16 +1,9 @@
 #include "app/services/media/ffmpeg_runner.h"
 
+#include "platform/plugins/child_process/child_process.h"
+
 #include <QCoroSignal>
 #include <QRegularExpression>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace vandrel::services {
 
@@ -18,52 +11,6 @@ namespace {
 
 // A line without a break this long is not a statistics line; dropping it keeps memory bounded.
 constexpr qsizetype kMaxLine = 64 * 1024;
-
-#ifdef Q_OS_WIN
-// Every child is put into one job that the system closes with the process: closing kills them.
-HANDLE childJob()
-{
-    static const HANDLE job = [] {
-        HANDLE handle = CreateJobObjectW(nullptr, nullptr);
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (handle != nullptr) {
-            SetInformationJobObject(handle, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        }
-        return handle;
-    }();
-    return job;
-}
-#endif
-
-// A child must not outlive the program: a killed or crashed program would otherwise leave FFmpeg
-// writing into the temporary folder for as long as its input lasts.
-void endWithTheProgram(QProcess& process)
-{
-#ifdef Q_OS_LINUX
-    const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] {
-        // Runs in the child between fork and exec: only async-signal-safe calls.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The program may have died before the line above took effect.
-        if (::getppid() != parent) {
-            ::_exit(127);
-        }
-    });
-#elif defined(Q_OS_WIN)
-    QObject::connect(&process, &QProcess::started, &process, [&process] {
-        if (HANDLE job = childJob()) {
-            HANDLE child = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(process.processId()));
-            if (child != nullptr) {
-                AssignProcessToJobObject(job, child);
-                CloseHandle(child);
-            }
-        }
-    });
-#else
-    Q_UNUSED(process)
-#endif
-}
 
 } // namespace
 
@@ -75,7 +22,6 @@ FFmpegRunner::FFmpegRunner(QString program, QStringList arguments, QObject* pare
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // FFmpeg reads key presses from its input; it gets none.
     m_process.setStandardInputFile(QProcess::nullDevice());
-    endWithTheProgram(m_process);
     connect(&m_process, &QProcess::readyReadStandardOutput, this,
         [this] { m_result.standardOutput += m_process.readAllStandardOutput(); });
     connect(&m_process, &QProcess::readyReadStandardError, this, [this] { readStandardError(false); });
@@ -117,7 +63,7 @@ void FFmpegRunner::setStatisticsLineCallback(std::function<void(QStringView)> ca
 QCoro::Task<FFmpegRunResult> FFmpegRunner::run()
 {
     if (!m_result.cancelled) {
-        m_process.start(m_program, m_arguments, QIODevice::ReadOnly);
+        platform::startChildProcess(m_process, m_program, m_arguments, QIODevice::ReadOnly);
     } else {
         m_ended = true;
     }

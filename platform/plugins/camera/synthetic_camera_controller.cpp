@@ -3,6 +3,7 @@
 #include "platform/plugins/camera/camera_exception.h"
 #include "platform/plugins/camera/recording_file_check.h"
 #include "platform/plugins/camera/recording_leftovers.h"
+#include "platform/plugins/child_process/child_process.h"
 
 #include <QCoroProcess>
 #include <QDateTime>
@@ -12,11 +13,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
-
-#ifdef Q_OS_LINUX
-#include <signal.h>
-#include <sys/prctl.h>
-#endif
 
 namespace vandrel::platform {
 
@@ -73,10 +69,6 @@ SyntheticCameraController::Process SyntheticCameraController::makeProcess() cons
 {
     Process process(new QProcess);
     process->setProgram(m_settings.ffmpegProgram);
-#ifdef Q_OS_LINUX
-    // A test pattern never ends on its own: the process must not outlive the program.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
     return process;
 }
 
@@ -98,7 +90,8 @@ QCoro::Task<void> SyntheticCameraController::initialize()
         "rgb24", "pipe:1" });
     preview->setStandardErrorFile(QProcess::nullDevice());
     connect(preview.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readPreview);
-    preview->start(QIODevice::ReadOnly);
+    // A test pattern never ends on its own: the process must not outlive the program.
+    startChildProcess(*preview, QIODevice::ReadOnly);
     auto* started = preview.get();
     m_preview = std::move(preview);
     if (!co_await qCoro(*started).waitForStarted(kStartLimit)) {
@@ -228,7 +221,7 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
     m_recordedMicroseconds = 0;
     connect(process.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readRecordingProgress);
     connect(process.get(), &QProcess::finished, this, &SyntheticCameraController::wakeProgressWaiter);
-    process->start(QIODevice::ReadWrite);
+    startChildProcess(*process, QIODevice::ReadWrite);
     QPointer<QProcess> started = process.get();
     m_recording = std::move(process);
     m_recordingPath = path;

@@ -1,5 +1,8 @@
 #include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
 
+#include "platform/plugins/child_process/child_process.h"
+#include "platform/plugins/frame_extraction/ffmpeg_frame_stream.h"
+
 #include <QBuffer>
 #include <QCoroProcess>
 #include <QFileInfo>
@@ -45,11 +48,9 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
     QString program, QStringList arguments, std::chrono::milliseconds timeout)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->start();
+    startChildProcess(*process, program, arguments, QIODevice::ReadOnly);
     if (!co_await qCoro(*process).waitForStarted(timeout)) {
         co_return Output {};
     }
@@ -64,28 +65,65 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
     co_return output;
 }
 
-QCoro::Task<std::optional<double>> FFmpegFrameExtractor::durationOf(const QString& ffprobe, const QString& videoPath)
+QCoro::Task<FFmpegFrameExtractor::Probed> FFmpegFrameExtractor::probe(const QString& ffprobe, const QString& videoPath)
 {
     const QFileInfo file(videoPath);
-    if (m_lastLength && m_lastLength->path == file.absoluteFilePath() && m_lastLength->modified == file.lastModified()
-        && m_lastLength->size == file.size()) {
-        co_return m_lastLength->seconds;
+    if (m_lastProbe && m_lastProbe->path == file.absoluteFilePath() && m_lastProbe->modified == file.lastModified()
+        && m_lastProbe->size == file.size()) {
+        co_return m_lastProbe->probed;
     }
     // The "file:" prefix keeps a path that starts with "-" from being read as an option.
-    const QStringList arguments { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-        QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
-        QStringLiteral("file:") + videoPath };
+    const QStringList arguments { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+        QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("format=duration:stream=width,height"),
+        QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), QStringLiteral("file:") + videoPath };
     const auto output = co_await run(ffprobe, arguments, kProcessTimeout);
     if (!output.ok) {
-        co_return std::nullopt;
+        co_return Probed {};
     }
-    bool ok = false;
-    const double seconds = QString::fromUtf8(output.standardOutput).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds < 0) {
-        co_return std::nullopt;
+    Probed probed;
+    for (const auto& line : QString::fromUtf8(output.standardOutput).split(QLatin1Char('\n'))) {
+        const auto key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        const auto value = line.section(QLatin1Char('='), 1).trimmed();
+        bool ok = false;
+        if (key == QLatin1String("duration")) {
+            const double seconds = value.toDouble(&ok);
+            if (ok && std::isfinite(seconds) && seconds >= 0) {
+                probed.seconds = seconds;
+            }
+        } else if (key == QLatin1String("width")) {
+            probed.width = std::max(0, value.toInt());
+        } else if (key == QLatin1String("height")) {
+            probed.height = std::max(0, value.toInt());
+        }
     }
-    m_lastLength = ProbedLength { file.absoluteFilePath(), file.lastModified(), file.size(), seconds };
-    co_return seconds;
+    m_lastProbe = ProbedFile { file.absoluteFilePath(), file.lastModified(), file.size(), probed };
+    co_return probed;
+}
+
+QStringList FFmpegFrameExtractor::frameArguments(const QString& videoPath, double seconds, int width, int height)
+{
+    // A frame beyond a 4096 x 2304 picture is decoded as it is stored only at its keyframe: decoding
+    // from the keyframe up to the exact time held several full-size pictures at once (1.7 GB and
+    // minutes for 8192 x 8192) for a thumbnail that differs by a fraction of a second. One decoder
+    // thread, as each thread holds pictures of its own.
+    const bool huge = qint64(width) * height > qint64(kHugeWidth) * kHugeHeight;
+    QStringList arguments { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+        QStringLiteral("-threads"), QString::number(huge ? 1 : kDecoderThreads) };
+    if (huge) {
+        arguments << QStringLiteral("-skip_frame") << QStringLiteral("nokey") << QStringLiteral("-noaccurate_seek");
+    }
+    // The picture is scaled down to at most kMaxSide on its longer side before it is converted,
+    // so what crosses the pipe and what the program holds stay small whatever the video.
+    arguments << QStringLiteral("-ss") << QString::number(seconds, 'f', 3) << QStringLiteral("-i")
+              << QStringLiteral("file:") + videoPath << QStringLiteral("-map") << QStringLiteral("0:v:0")
+              << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-an") << QStringLiteral("-sn")
+              << QStringLiteral("-dn") << QStringLiteral("-vf")
+              << QStringLiteral("scale='min(iw,%1)':'min(ih,%1)':force_original_aspect_ratio=decrease").arg(kMaxSide)
+              // A keyframe before the time asked for has a time below the start; kept as it comes.
+              << QStringLiteral("-fps_mode") << QStringLiteral("passthrough") << QStringLiteral("-pix_fmt")
+              << QStringLiteral("rgba") << QStringLiteral("-c:v") << QStringLiteral("pam") << QStringLiteral("-f")
+              << QStringLiteral("image2pipe") << QStringLiteral("pipe:1");
+    return arguments;
 }
 
 QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(QString videoPath, double fraction)
@@ -94,15 +132,11 @@ QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(QStri
     if (!programs) {
         co_return std::nullopt;
     }
-    const auto duration = co_await durationOf(programs->ffprobe, videoPath);
+    const auto probed = co_await probe(programs->ffprobe, videoPath);
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    const double position = duration ? *duration * clamped : 0.0;
-    const QStringList arguments { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-        QStringLiteral("-ss"), QString::number(position, 'f', 3), QStringLiteral("-i"),
-        QStringLiteral("file:") + videoPath, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-an"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("rgba"), QStringLiteral("-c:v"), QStringLiteral("pam"),
-        QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("pipe:1") };
-    const auto output = co_await run(programs->ffmpeg, arguments, kProcessTimeout);
+    const double position = probed.seconds ? *probed.seconds * clamped : 0.0;
+    const auto output = co_await run(
+        programs->ffmpeg, frameArguments(videoPath, position, probed.width, probed.height), kProcessTimeout);
     if (!output.ok) {
         co_return std::nullopt;
     }
@@ -111,43 +145,9 @@ QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(QStri
 
 std::optional<RawFrame> FFmpegFrameExtractor::parsePam(const QByteArray& data)
 {
-    const auto headerEnd = data.indexOf("ENDHDR\n");
-    if (!data.startsWith("P7\n") || headerEnd < 0) {
-        return std::nullopt;
-    }
-    RawFrame frame;
-    int depth = 0;
-    int maxValue = 0;
-    QByteArray tupleType;
-    const auto lines = data.left(headerEnd).split('\n');
-    for (const auto& line : lines) {
-        const auto parts = line.simplified().split(' ');
-        if (parts.size() != 2) {
-            continue;
-        }
-        if (parts[0] == "WIDTH") {
-            frame.width = parts[1].toInt();
-        } else if (parts[0] == "HEIGHT") {
-            frame.height = parts[1].toInt();
-        } else if (parts[0] == "DEPTH") {
-            depth = parts[1].toInt();
-        } else if (parts[0] == "MAXVAL") {
-            maxValue = parts[1].toInt();
-        } else if (parts[0] == "TUPLTYPE") {
-            tupleType = parts[1];
-        }
-    }
-    if (depth != 4 || maxValue != 255 || tupleType != "RGB_ALPHA" || frame.width <= 0 || frame.height <= 0
-        || frame.width > 16384 || frame.height > 16384) {
-        return std::nullopt;
-    }
-    const qsizetype size = qsizetype(frame.width) * frame.height * 4;
-    const qsizetype start = headerEnd + qsizetype(sizeof("ENDHDR\n") - 1);
-    if (data.size() - start < size) {
-        return std::nullopt;
-    }
-    frame.rgba = data.mid(start, size);
-    return frame;
+    QByteArray buffer = data;
+    bool malformed = false;
+    return FFmpegFrameStream::takePam(buffer, malformed);
 }
 
 QByteArray FFmpegFrameExtractor::encodeJpeg(const RawFrame& frame, int quality)

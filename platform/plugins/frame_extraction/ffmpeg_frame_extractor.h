@@ -11,9 +11,9 @@
 
 namespace vandrel::platform {
 
-// Frames decoded by FFmpeg child processes: ffprobe for the length, ffmpeg writing one frame as
-// PAM (whose header carries the size after any rotation) to its standard output. JPEG encoding
-// is Qt's.
+// Frames decoded by FFmpeg child processes: ffprobe for the length and the picture's size, ffmpeg
+// writing one frame as PAM (whose header carries the size after any rotation) to its standard
+// output. JPEG encoding is Qt's.
 class FFmpegFrameExtractor : public FrameExtractor {
 public:
     struct Programs {
@@ -34,23 +34,37 @@ public:
     // A PAM image (RGB_ALPHA, 8 bits) as a raw frame; none for anything else.
     static std::optional<RawFrame> parsePam(const QByteArray& data);
 
+    // Frames come at most this many pixels on their longer side; smaller ones at their own size.
+    static constexpr int kMaxSide = 1920;
+    // Pictures larger than this are read at the keyframe at or before the time asked for.
+    static constexpr int kHugeWidth = 4096;
+    static constexpr int kHugeHeight = 2304;
+    static constexpr int kDecoderThreads = 2;
+    // The arguments of the frame at `seconds` of a video of the given stored size (0 when unknown).
+    static QStringList frameArguments(const QString& videoPath, double seconds, int width, int height);
+
 private:
     struct Output {
         bool ok = false;
         QByteArray standardOutput;
     };
     static QCoro::Task<Output> run(QString program, QStringList arguments, std::chrono::milliseconds timeout);
-    QCoro::Task<std::optional<double>> durationOf(const QString& ffprobe, const QString& videoPath);
+    struct Probed {
+        std::optional<double> seconds;
+        int width = 0;
+        int height = 0;
+    };
+    QCoro::Task<Probed> probe(const QString& ffprobe, const QString& videoPath);
 
     ProgramSource m_programs;
     // The last probed file: callers ask for several frames of one video in a row.
-    struct ProbedLength {
+    struct ProbedFile {
         QString path;
         QDateTime modified;
         qint64 size = -1;
-        double seconds = 0;
+        Probed probed;
     };
-    std::optional<ProbedLength> m_lastLength;
+    std::optional<ProbedFile> m_lastProbe;
 };
 
 } // namespace vandrel::platform

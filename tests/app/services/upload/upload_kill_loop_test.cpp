@@ -271,4 +271,47 @@ TEST(UploadKillLoopStoreWrite, KillsDuringTheStoreWriteLeaveNothingAfterTheNextS
     std::printf("%d of %d kills left a temporary copy beside the store\n", landedInAWrite, kStoreKills);
 }
 
+// The create page making a picked video's thumbnails, killed whenever the extractor's FFmpeg runs:
+// no FFmpeg outlives the kill, and the next start leaves none of the killed run's files behind.
+TEST_F(UploadKillLoop, TheCreatePagesThumbnailsLeaveNoFFmpegAndNoFileAfterAKill)
+{
+    constexpr int kThumbnailKills = 6;
+    const QString video = QDir(m_home.path()).filePath(QStringLiteral("picked clip.mp4"));
+    ASSERT_TRUE(makeClip(video, 6.0, QStringLiteral("640x360")));
+    const QString extractorInput = QStringLiteral("file:") + video;
+    const QString temp = PathUtils::getTempDirectory();
+    QStringList leftByTheLastKill;
+    for (int kill = 1; kill <= kThumbnailKills; ++kill) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(
+            qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/thumbnail_child", { video, kFlavor, m_configPath });
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_EQ(program.readLine().trimmed(), "started");
+        // The start has cleaned up after the killed run.
+        for (const auto& file : leftByTheLastKill) {
+            EXPECT_FALSE(QFile::exists(file)) << "kill " << kill - 1 << " left " << file.toStdString();
+        }
+        // Kill while the extractor's FFmpeg decodes a frame, after none, one or two entities' worth.
+        for (int made = 0; made < kill % 3;) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, 60000));
+            made += program.readLine().trimmed() == "thumbnails made" ? 1 : 0;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !processesMentioning(extractorInput).isEmpty(); }, 60000));
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished(10000));
+        // A child tied to the program dies with it; one that is not lives on to finish its frame.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(video).isEmpty(); }, 1000))
+            << "kill " << kill << " left " << processesMentioning(video).join('\n').toStdString();
+        leftByTheLastKill = filesBelow(temp);
+    }
+
+    // The next start of the program (the queue's start-up) leaves nothing in the temporary folder.
+    auto stack = UploadRoadStack::build(kFlavor, m_configPath);
+    stack->open();
+    EXPECT_TRUE(filesBelow(temp).isEmpty()) << filesBelow(temp).join('\n').toStdString();
+}
+
 } // namespace

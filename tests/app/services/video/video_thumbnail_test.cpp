@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
+#include <sys/stat.h>
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
@@ -103,6 +107,7 @@ public:
             onFrame(int(fractions.size()) - 1, videoPath);
         }
         const auto outcome = outcomes.value(int(fractions.size()) - 1, Outcome::frame);
+        ++returned;
         if (outcome == Outcome::noFrame) {
             co_return std::nullopt;
         }
@@ -122,6 +127,8 @@ public:
     std::function<void(int index, const QString& path)> onFrame;
     std::vector<double> fractions;
     std::vector<int> qualities;
+    // Frames handed back so far; the run goes on to the next one as soon as it has one.
+    int returned = 0;
 };
 
 TEST(VideoThumbnail, AFailedFrameIsReportedAndAMissingOneSkippedWhileTheRestComes)
@@ -171,12 +178,55 @@ TEST_P(VideoThumbnailStop, EndsEarly)
         }
     };
     cancel = thumbnails.createThumbnails(6, clip, collectInto(c));
-    QTest::qWait(300);
+    // Frame 2 has come back; a run that did not stop would already have asked for frame 3.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractor->returned >= 2; }, 10000));
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, 10000));
+    EXPECT_EQ(extractor->fractions.size(), 2u);
     EXPECT_EQ(c.paths.size(), GetParam().thumbnails);
     EXPECT_TRUE(c.errors.isEmpty());
     EXPECT_EQ(c.done, GetParam().done);
     // Whatever the stop, no file of the run is left beyond those delivered.
     EXPECT_EQ(QDir(PathUtils::getTempDirectory()).entryList(QDir::Files).size(), c.paths.size());
+}
+
+// Ids of live processes whose command line mentions the text (a zombie has none).
+QList<qint64> processesMentioning(const QString& text)
+{
+    QList<qint64> found;
+    for (const auto& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly)
+            && QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).contains(text)) {
+            found << pid.toLongLong();
+        }
+    }
+    return found;
+}
+
+TEST(VideoThumbnail, AKilledProgramLeavesNoFFmpegBehind)
+{
+    TempHome home;
+    // A video that never delivers a byte: the extractor's FFmpeg waits on it for as long as it lives.
+    const QString video = QDir(home.path()).filePath(QStringLiteral("never ready.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(video).constData(), 0600), 0);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(qEnvironmentVariable("VANDREL_OUTPUT_DIR") + "/thumbnail_child", { video });
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The extractor names its input "file:<path>"; the program's own command line has the bare path.
+    const QString input = QStringLiteral("file:") + video;
+    const bool extracting = QTest::qWaitFor([&] { return !processesMentioning(input).isEmpty(); }, 60000);
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(extracting) << "no FFmpeg started";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(input).isEmpty(); }, 10000))
+        << "left running after the kill: " << processesMentioning(input).size();
+    // Whatever was left is this test's own.
+    for (const auto pid : processesMentioning(input)) {
+        ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VideoThumbnailStop,
