@@ -1,12 +1,12 @@
 #include "app/screens/view_common/video_view.h"
 
 #include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/player_audio_output.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/screens/view_common/shimmer.h"
 #include "app/screens/view_common/video_frame_view.h"
 #include "app/screens/view_common/visibility_detector.h"
 
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
@@ -133,9 +133,8 @@ void VideoView::initVideo()
     m_videoSize = {};
 
     m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(m_player);
+    m_audio = attachAudioOutput(m_player);
     m_sink = new QVideoSink(m_player);
-    m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_sink);
     auto* player = m_player;
     connect(m_sink, &QVideoSink::videoFrameChanged, m_frames, [this](const QVideoFrame& frame) {
@@ -181,6 +180,8 @@ void VideoView::disposeController()
     auto* player = std::exchange(m_player, nullptr);
     player->disconnect(this);
     player->stop();
+    // The audio output leaves first: the backend's audio thread may still be writing to it.
+    player->setAudioOutput(nullptr);
     player->setSource(QUrl());
     delete player;
     m_audio = nullptr;
