@@ -154,6 +154,9 @@ void VideoView::initVideo()
             if (resolution.isValid() && m_videoSize.isEmpty()) {
                 m_videoSize = resolution;
             }
+            // Paused rather than stopped, the player decodes and shows the first picture instead of
+            // a black box until the user presses Play.
+            player->pause();
             setLoading(false);
         }
     });
