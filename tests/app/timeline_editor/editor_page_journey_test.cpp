@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -409,4 +410,37 @@ TEST_F(EditorPageJourney, TheFirstRunHintPointsAtTheThumbnailsOnAWideWindow)
     EXPECT_GE(arrow, first) << "thumbnails from " << first << " to " << last;
     EXPECT_LE(arrow, last) << "thumbnails from " << first << " to " << last;
     EXPECT_LE(bubble.bottom(), origin.y() + VideoThumbnailBar::kTop);
+}
+
+// A widget of the page that asks the page state, as the zoom indicator and the strips do, when it
+// is destroyed.
+class StateReader : public QWidget {
+public:
+    StateReader(VideoEditorPageState& state, bool& stateWasThere)
+        : m_state(&state)
+        , m_stateWasThere(stateWasThere)
+    {
+    }
+    ~StateReader() override { m_stateWasThere = !m_state.isNull(); }
+
+private:
+    QPointer<VideoEditorPageState> m_state;
+    bool& m_stateWasThere;
+};
+
+// Closing the page: every widget on it may still read the page state while it goes, so the state
+// is the last thing of the page to be destroyed (Qt alone destroys children in the order they
+// were made, the state first).
+TEST_F(EditorPageJourney, ThePageStateOutlivesEveryWidgetOnClose)
+{
+    auto result = openEditor();
+    bool stateWasThere = false;
+    auto* reader = new StateReader(m_page->state(), stateWasThere);
+    reader->setParent(m_page);
+    QPointer<VideoEditorPage> page(m_page);
+
+    click("editor__cancel_button");
+    EXPECT_EQ(awaitTask(std::move(result), "result"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, kHangMs));
+    EXPECT_TRUE(stateWasThere);
 }
