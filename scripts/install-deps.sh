@@ -13,6 +13,7 @@ packages=(
   xvfb xauth dbus dbus-x11 libx11-dev fonts-dejavu-core fonts-noto-cjk
   at-spi2-core python3 python3-pyatspi
   curl clang-format ccache
+  pulseaudio
   g++-mingw-w64-x86-64
 )
 # Node.js comes from Debian only where the machine has none yet (a newer one may already be there).

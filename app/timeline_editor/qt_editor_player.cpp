@@ -1,8 +1,8 @@
 #include "app/timeline_editor/qt_editor_player.h"
 
+#include "app/screens/view_common/player_audio_output.h"
 #include "app/screens/view_common/video_frame_view.h"
 
-#include <QAudioOutput>
 #include <QCoroSignal>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
@@ -17,11 +17,10 @@ QtEditorPlayer::QtEditorPlayer(QString file, QObject* parent)
     : EditorPlayer(parent)
     , m_file(std::move(file))
     , m_player(new QMediaPlayer(this))
-    , m_audio(new QAudioOutput(m_player))
+    , m_audio(screens::attachAudioOutput(m_player))
     , m_sink(new QVideoSink(m_player))
     , m_view(new screens::VideoFrameView)
 {
-    m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_sink);
     connect(m_sink, &QVideoSink::videoFrameChanged, m_view.data(), [this](const QVideoFrame& frame) {
         if (m_view) {
@@ -39,6 +38,8 @@ QtEditorPlayer::~QtEditorPlayer()
     // Released now: the decoder must let go of the file before an editor output may be deleted.
     m_player->disconnect(this);
     m_player->stop();
+    // The audio output leaves first: the backend's audio thread may still be writing to it.
+    m_player->setAudioOutput(nullptr);
     m_player->setSource(QUrl());
     delete m_view.data();
 }

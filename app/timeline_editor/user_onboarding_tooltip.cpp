@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace vandrel::timeline_editor {
 
 namespace {
@@ -53,7 +55,10 @@ void UserOnboardingTooltip::placeAbove(const QRect& anchor)
 {
     m_anchor = anchor;
     adjustSize();
-    const int x = std::max(0, anchor.left() + kMarginLeft);
+    // The step's margin from the anchor's left, unless the arrow under the bubble's middle would
+    // then point past a narrow anchor's end.
+    const int arrow = std::clamp(anchor.left() + kMarginLeft + width() / 2, anchor.left(), anchor.right());
+    const int x = std::max(0, arrow - width() / 2);
     move(x, anchor.top() - height() - kMarginBottom);
 }
 

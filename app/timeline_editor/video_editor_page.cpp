@@ -31,6 +31,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <utility>
+
 namespace vandrel::timeline_editor {
 
 namespace {
@@ -39,11 +42,14 @@ using services::translate;
 
 constexpr int kMenuHeight = 100;
 constexpr int kMenuGap = 12;
+constexpr int kMenuOpenMs = 250;
+constexpr int kMenuCloseMs = 200;
 
 QPushButton* iconButton(icons::Kind kind, const QString& name)
 {
     auto* button = new QPushButton;
-    button->setObjectName(name);
+    // An icon alone says nothing to a screen reader.
+    screens::setSemanticsLabel(button, name);
     button->setIcon(icons::icon(kind, Qt::white, theme::disabled(Qt::white)));
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(40, 40);
@@ -112,7 +118,9 @@ VideoEditorPage::VideoEditorPage(const QString& path, Options options, QWidget* 
     deps.freeBytes = m_options.freeBytes;
     deps.close = [this](std::optional<VideoEditorResult> result) {
         // The route is ending: the timeline leaves the player alone from here on.
-        m_sync->setPlayer(nullptr);
+        if (m_sync != nullptr) {
+            m_sync->setPlayer(nullptr);
+        }
         emit closeRequested(std::move(result));
     };
     m_state = new VideoEditorPageState(path, std::move(deps), this);
@@ -131,23 +139,31 @@ VideoEditorPage::VideoEditorPage(const QString& path, Options options, QWidget* 
     build();
     connect(m_state, &VideoEditorPageState::changed, this, [this] { refresh(); });
     connect(m_state, &VideoEditorPageState::playerChanged, this, [this] { attachPlayer(); });
-    connect(m_state, &VideoEditorPageState::menuAnimation, this, [this](bool open) {
-        m_menuAnimation->stop();
-        m_menuAnimation->setDirection(open ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
-        m_menuAnimation->setDuration(open ? 250 : 200);
-        m_menuAnimation->start();
-    });
-    m_state->positionNotifier().addListener([this] { refresh(); });
+    connect(m_state, &VideoEditorPageState::menuAnimation, this, [this](bool open) { animateMenu(open); });
+    m_positionListener = m_state->positionNotifier().addListener([this] { refresh(); });
     m_hint->load();
     m_state->start();
 }
 
 VideoEditorPage::~VideoEditorPage()
 {
-    // The timeline views listen to the page state's value holders; they go before it.
-    delete m_timelineView;
-    delete m_sync;
+    // Left to Qt, the children would go in the order they were made, the page state first, and every
+    // widget that reads it or listens to its value holders would then touch freed memory. So the
+    // order is explicit: nothing of the page hears from the state any more, the animation and the
+    // widgets go, then the objects between them and the state, and the state last.
+    m_state->disconnect(this);
+    if (auto* player = m_state->player()) {
+        player->disconnect(this);
+    }
+    m_state->positionNotifier().removeListener(m_positionListener);
+    m_videoBox->removeEventFilter(this);
+    delete m_menuAnimation;
+    const auto widgets = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(widgets);
+    delete std::exchange(m_sync, nullptr);
     delete m_strip;
+    delete m_hint;
+    delete m_state;
 }
 
 void VideoEditorPage::build()
@@ -181,6 +197,9 @@ void VideoEditorPage::build()
     m_videoBox->setPalette(black);
     m_videoBox->setMinimumHeight(90);
     m_videoBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The box changes size with the page and at every step of the editing menu's animation; the
+    // picture follows each time.
+    m_videoBox->installEventFilter(this);
     column->addWidget(m_videoBox, 1);
 
     auto* controlBar = new QHBoxLayout;
@@ -241,6 +260,7 @@ void VideoEditorPage::build()
     column->addWidget(m_menu);
 
     m_menuAnimation = new QVariantAnimation(this);
+    m_menuAnimation->setDuration(kMenuOpenMs);
     m_menuAnimation->setStartValue(0.0);
     m_menuAnimation->setEndValue(1.0);
     m_menuAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -268,6 +288,25 @@ void VideoEditorPage::build()
     connect(back, &QPushButton::clicked, m_state, &VideoEditorPageState::unselect);
     connect(m_split, &QToolButton::clicked, m_state, &VideoEditorPageState::split);
     connect(m_delete, &QToolButton::clicked, m_state, [this] { m_state->deleteSelectedClip(); });
+}
+
+void VideoEditorPage::animateMenu(bool open)
+{
+    const auto direction = open ? QAbstractAnimation::Forward : QAbstractAnimation::Backward;
+    const bool running = m_menuAnimation->state() == QAbstractAnimation::Running;
+    const double progress = double(m_menuAnimation->currentTime()) / m_menuAnimation->duration();
+    // Already on its way there, or there: another clip selected while the menu is open leaves it
+    // open instead of collapsing and reopening it.
+    if (running ? m_menuAnimation->direction() == direction : progress == (open ? 1.0 : 0.0)) {
+        return;
+    }
+    // A start from stopped begins at the far end of its direction; the menu goes on from where it
+    // is instead.
+    m_menuAnimation->stop();
+    m_menuAnimation->setDirection(direction);
+    m_menuAnimation->setDuration(open ? kMenuOpenMs : kMenuCloseMs);
+    m_menuAnimation->start();
+    m_menuAnimation->setCurrentTime(int(progress * m_menuAnimation->duration()));
 }
 
 void VideoEditorPage::attachPlayer()
@@ -305,6 +344,23 @@ void VideoEditorPage::layoutVideo()
         fitted.toSize()));
 }
 
+void VideoEditorPage::placeHint()
+{
+    // The thumbnails start under the middle of the strip, not at its left edge: on a wide window the
+    // strip's left part is empty. The bubble points at the thumbnails that are on screen.
+    auto* strip = m_timelineView->strip();
+    QRect anchor = strip->geometry().translated(m_timelineView->pos()).adjusted(0, VideoThumbnailBar::kTop, 0, 0);
+    const auto& timeline = m_state->timelineNotifier().value();
+    const double first = std::max(0.0, strip->xOf(0));
+    const double last = std::min(double(strip->width()),
+        strip->xOf(timeline.millisecondsToScrollOffset(wholeMilliseconds(timeline.videoDuration))));
+    if (last > first) {
+        anchor.setLeft(anchor.left() + int(first));
+        anchor.setWidth(int(last - first));
+    }
+    m_tooltip->placeAbove(anchor);
+}
+
 void VideoEditorPage::refresh()
 {
     const auto& state = *m_state;
@@ -320,6 +376,10 @@ void VideoEditorPage::refresh()
     m_time->setText(toMMSS(m_state->positionNotifier().value()) + QLatin1Char('/') + toMMSS(duration));
     m_split->setEnabled(state.canSplit());
     m_delete->setEnabled(state.canDelete());
+    // The video's length sets where the thumbnails end.
+    if (m_tooltip->isVisible()) {
+        placeHint();
+    }
 }
 
 void VideoEditorPage::showEvent(QShowEvent* event)
@@ -329,24 +389,25 @@ void VideoEditorPage::showEvent(QShowEvent* event)
         m_started = true;
         // After the first frame, so the bubble finds the strip where it is drawn.
         QTimer::singleShot(0, this, [this] {
-            m_tooltip->placeAbove(m_timelineView->strip()
-                                      ->geometry()
-                                      .translated(m_timelineView->pos())
-                                      .adjusted(0, VideoThumbnailBar::kTop, 0, 0));
+            placeHint();
             m_hint->show();
         });
     }
 }
 
+bool VideoEditorPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_videoBox && event->type() == QEvent::Resize) {
+        layoutVideo();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void VideoEditorPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    layoutVideo();
     if (m_tooltip->isVisible()) {
-        m_tooltip->placeAbove(m_timelineView->strip()
-                                  ->geometry()
-                                  .translated(m_timelineView->pos())
-                                  .adjusted(0, VideoThumbnailBar::kTop, 0, 0));
+        placeHint();
     }
 }
 

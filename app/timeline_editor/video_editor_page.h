@@ -56,6 +56,7 @@ signals:
     void closeRequested(std::optional<vandrel::timeline_editor::VideoEditorResult> result);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -63,6 +64,8 @@ private:
     void build();
     void refresh();
     void attachPlayer();
+    void animateMenu(bool open);
+    void placeHint();
     void layoutVideo();
 
     Options m_options;
@@ -87,6 +90,7 @@ private:
     QToolButton* m_split = nullptr;
     QToolButton* m_delete = nullptr;
     QVariantAnimation* m_menuAnimation = nullptr;
+    int m_positionListener = 0;
     bool m_started = false;
 };
 

@@ -1,5 +1,7 @@
 #include "app/timeline_editor/video_timeline_zoom_indicator.h"
 
+#include "app/screens/view_common/semantics.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +13,7 @@ namespace {
 QPushButton* zoomButton(const QString& text, const QString& name)
 {
     auto* button = new QPushButton(text);
-    button->setObjectName(name);
+    screens::setSemanticsLabel(button, name);
     button->setFixedSize(32, 32);
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 16pt; border: none; }"

@@ -1,9 +1,8 @@
 #include "app/trim_editor/media_video_player.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include "app/screens/view_common/player_audio_output.h"
+
 #include <QCoroSignal>
-#include <QMediaDevices>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -27,12 +26,7 @@ MediaVideoPlayer::MediaVideoPlayer(QString path, QObject* parent)
     , m_path(std::move(path))
 {
     m_player = new QMediaPlayer(this);
-    // Without any audio device this backend's audio thread writes to nothing and crashes: such a
-    // machine plays the picture alone.
-    if (!QMediaDevices::audioOutputs().isEmpty()) {
-        m_audio = new QAudioOutput(m_player);
-        m_player->setAudioOutput(m_audio);
-    }
+    m_audio = screens::attachAudioOutput(m_player);
     m_sink = new QVideoSink(m_player);
     m_player->setVideoSink(m_sink);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {

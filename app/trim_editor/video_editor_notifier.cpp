@@ -458,11 +458,11 @@ void VideoEditorNotifier::ffmpegCancel()
     MediaProcessor::instance().cancel();
 }
 
-void VideoEditorNotifier::undoVideo(const std::function<void(const QString& path)>& callback)
+bool VideoEditorNotifier::undoVideo(const std::function<void(const QString& path)>& callback)
 {
     // While an edit runs, the newest entry is its input and must stay.
     if (m_state.tempFilePaths.isEmpty() || m_state.isLoading || m_editing) {
-        return;
+        return false;
     }
     const QString undone = m_state.tempFilePaths.last();
     update([](VideoEditorState& s) { s.tempFilePaths.removeLast(); });
@@ -470,6 +470,7 @@ void VideoEditorNotifier::undoVideo(const std::function<void(const QString& path
     // From the event loop: the callback releases the player that may still have the file open.
     removeSoon(undone);
     callback(m_state.currentVideo());
+    return true;
 }
 
 QString VideoEditorNotifier::getResultFilePath() const

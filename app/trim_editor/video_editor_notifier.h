@@ -59,8 +59,9 @@ public:
         QList<QStringList> commands, OnCancel onCancel, OnError onError, std::function<void()> onSuccess);
     void ffmpegCancel();
     // Drops the newest edit and deletes its file once the player has let go of it; the callback
-    // gets the video that is current again. Nothing happens while an edit runs.
-    void undoVideo(const std::function<void(const QString& path)>& callback);
+    // gets the video that is current again. Refused (false, no callback) while an edit is set up
+    // or runs.
+    bool undoVideo(const std::function<void(const QString& path)>& callback);
     QString getResultFilePath() const;
     // Moves the newest edit into the result folder under a time-stamped name. None when it could
     // not be moved: the file then stays where it was, still in the history.

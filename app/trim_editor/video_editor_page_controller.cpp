@@ -263,11 +263,15 @@ void VideoEditorPageController::undo()
     }
     m_editor->setIsUndoing(true);
     QPointer<VideoEditorPageController> self(this);
-    m_editor->undoVideo([this, self](const QString& path) {
+    const bool undone = m_editor->undoVideo([this, self](const QString& path) {
         if (self) {
             reload(path, true);
         }
     });
+    // A refused undo (an edit is being set up) reloads nothing that would clear the flag later.
+    if (!undone) {
+        m_editor->setIsUndoing(false);
+    }
 }
 
 void VideoEditorPageController::resetSelection()

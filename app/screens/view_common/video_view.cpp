@@ -1,12 +1,12 @@
 #include "app/screens/view_common/video_view.h"
 
 #include "app/screens/view_common/app_colors.h"
+#include "app/screens/view_common/player_audio_output.h"
 #include "app/screens/view_common/semantics.h"
 #include "app/screens/view_common/shimmer.h"
 #include "app/screens/view_common/video_frame_view.h"
 #include "app/screens/view_common/visibility_detector.h"
 
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
@@ -133,9 +133,8 @@ void VideoView::initVideo()
     m_videoSize = {};
 
     m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(m_player);
+    m_audio = attachAudioOutput(m_player);
     m_sink = new QVideoSink(m_player);
-    m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_sink);
     auto* player = m_player;
     connect(m_sink, &QVideoSink::videoFrameChanged, m_frames, [this](const QVideoFrame& frame) {
@@ -155,6 +154,9 @@ void VideoView::initVideo()
             if (resolution.isValid() && m_videoSize.isEmpty()) {
                 m_videoSize = resolution;
             }
+            // Paused rather than stopped, the player decodes and shows the first picture instead of
+            // a black box until the user presses Play.
+            player->pause();
             setLoading(false);
         }
     });
@@ -181,6 +183,8 @@ void VideoView::disposeController()
     auto* player = std::exchange(m_player, nullptr);
     player->disconnect(this);
     player->stop();
+    // The audio output leaves first: the backend's audio thread may still be writing to it.
+    player->setAudioOutput(nullptr);
     player->setSource(QUrl());
     delete player;
     m_audio = nullptr;

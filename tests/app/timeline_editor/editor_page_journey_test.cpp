@@ -24,9 +24,15 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using vandrel::test_support::awaitTask;
 
@@ -38,6 +44,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
+// What only a hang reaches.
+constexpr int kHangMs = 120000;
 
 // Passes every command to the real processor and notes, at each progress report, the frame count
 // the processing dialog shows.
@@ -118,8 +126,12 @@ protected:
         options.storage = &m_storage;
         m_page = new VideoEditorPage(s_clip, options);
         auto task = VandrelCaptureVideoEditor::open(m_navigator, new VandrelCaptureVideoEditor(m_page));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_page->state().isPlayerReady(); }, 15000));
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* play = m_navigator.findChild<QAbstractButton*>("video_control_bar__play_button");
+                return play != nullptr && play->isEnabled();
+            },
+            kHangMs));
         return task;
     }
 
@@ -151,7 +163,13 @@ protected:
         QTest::mouseMove(ruler, start - QPoint(int((to - from) / 2), 0));
         QTest::mouseMove(ruler, start - QPoint(int(to - from), 0));
         QTest::mouseRelease(ruler, Qt::LeftButton, {}, start - QPoint(int(to - from), 0));
-        QTest::qWait(20);
+        // A pixel is about 21 ms at this zoom; the player has taken the playhead's position.
+        const auto near = [&](Duration at) { return std::abs(wholeMilliseconds(at - position)) <= 100; };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return near(m_page->state().positionNotifier().value()) && near(m_page->state().player()->position());
+            },
+            kHangMs));
     }
 
     // Taps the strip under the playhead, selecting the clip there, and waits for the menu.
@@ -159,7 +177,8 @@ protected:
     {
         auto* strip = m_page->timelineView()->strip();
         QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2 + 2, VideoThumbnailBar::kTop + 30));
-        QTest::qWait(300);
+        auto* animation = m_page->findChild<QVariantAnimation*>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return animation->state() == QAbstractAnimation::Stopped; }, kHangMs));
     }
 
     TempHome m_home;
@@ -200,11 +219,11 @@ TEST_F(EditorPageJourney, SplitDeleteAndSaveHandsTheCutBackToTheCreatePage)
 
     click("editor__video_editing_menu__delete_button");
     EXPECT_TRUE(m_navigator.overlayExists("ffmpeg_loading_dialog"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->state().videoEntity().file() != s_clip; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->state().videoEntity().file() != s_clip; }, kHangMs));
     EXPECT_FALSE(m_navigator.overlayExists("ffmpeg_loading_dialog"));
     ASSERT_FALSE(m_watched.shownFrames.isEmpty());
     EXPECT_GT(m_watched.shownFrames.last(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->state().isPlayerReady(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->state().isPlayerReady(); }, kHangMs));
 
     click("editor__save_button");
     const auto saved = awaitTask(std::move(result), "result");
@@ -230,7 +249,7 @@ TEST_F(EditorPageJourney, SplitDeleteAndSaveHandsTheCutBackToTheCreatePage)
             const auto& thumbnails = entry->info().value().thumbnails();
             return thumbnails && thumbnails->size() == services::VideoEntity::numberOfThumbnails;
         },
-        30000));
+        kHangMs));
     EXPECT_NEAR(*entry->info().value().duration(), runs[0].count() / 30.0 + runs[1].count() / 30.0, 0.2);
     EXPECT_TRUE(QFile::exists(s_clip));
 }
@@ -246,7 +265,7 @@ TEST_F(EditorPageJourney, CancellingTheProcessingDialogLeavesThePageAsItWas)
     ASSERT_TRUE(m_navigator.overlayExists("ffmpeg_loading_dialog"));
     click("ffmpeg_loading_dialog__cancel_button");
     EXPECT_FALSE(m_navigator.overlayExists("ffmpeg_loading_dialog"));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->state().isProcessing(); }, kHangMs));
     EXPECT_EQ(m_page->state().videoEntity().file(), s_clip);
     EXPECT_EQ(m_page->state().videoEntity().splitPoints(), before);
     EXPECT_EQ(m_navigator.findChild<QWidget*>("message_dialog"), nullptr);
@@ -254,12 +273,12 @@ TEST_F(EditorPageJourney, CancellingTheProcessingDialogLeavesThePageAsItWas)
 
     // Cancel after edits asks first; "No" keeps the editor, "Yes" leaves it with nothing.
     click("editor__cancel_button");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, kHangMs));
     click("message_dialog__cancel_button");
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") == nullptr; }, kHangMs));
     EXPECT_EQ(m_navigator.routeCount(), 2);
     click("editor__cancel_button");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, kHangMs));
     click("message_dialog__ok_button");
     EXPECT_EQ(awaitTask(std::move(result), "result"), std::nullopt);
 }
@@ -268,13 +287,160 @@ TEST_F(EditorPageJourney, LowFreeSpaceShowsError700AndTheEditorStays)
 {
     m_freeBytes = 100 * kMiB;
     auto result = openEditor();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") != nullptr; }, kHangMs));
     EXPECT_EQ(control<QLabel>("message_dialog__title")->text(), QStringLiteral("Error 700"));
     EXPECT_EQ(control<QLabel>("message_dialog__message")->text(),
         services::translate(QStringLiteral("error_700_not_enough_disk_space")));
     click("message_dialog__ok_button");
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.findChild<QWidget*>("message_dialog") == nullptr; }, kHangMs));
     EXPECT_EQ(m_navigator.routeCount(), 2);
     click("editor__cancel_button");
     EXPECT_EQ(awaitTask(std::move(result), "result"), std::nullopt);
+}
+
+// The editing menu's animation shrinks and grows the video box; at every step the picture stays
+// whole inside it, as large as fits and centred. Another clip tapped while the menu is open leaves
+// the menu where it is.
+TEST_F(EditorPageJourney, ThePictureStaysFittedAndCentredWhileTheMenuOpensAndCloses)
+{
+    auto result = openEditor();
+    auto* box = control<QWidget>("video_editor_page__video");
+    auto* menu = control<QWidget>("video_editing_menu");
+    auto* animation = m_page->findChild<QVariantAnimation*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(animation, nullptr);
+
+    QSet<int> boxHeights;
+    QStringList faults;
+    // Called between event batches: whatever the layout did last, the picture must already follow.
+    const auto pictureFits = [&] {
+        auto* picture = m_page->state().player()->view();
+        const QRect r = picture->geometry();
+        const QSize b = box->size();
+        boxHeights.insert(b.height());
+        const bool inside = QRect(QPoint(), b).contains(r);
+        const bool centred = std::abs(r.left() - (b.width() - 1 - r.right())) <= 1
+            && std::abs(r.top() - (b.height() - 1 - r.bottom())) <= 1;
+        const bool fitted = r.width() >= b.width() - 1 || r.height() >= b.height() - 1;
+        if (!(inside && centred && fitted)) {
+            faults << QStringLiteral("box %1x%2, picture %3,%4 %5x%6")
+                          .arg(b.width())
+                          .arg(b.height())
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height());
+        }
+    };
+    const auto settles = [&](int menuHeight) {
+        return QTest::qWaitFor(
+            [&] {
+                pictureFits();
+                return animation->state() == QAbstractAnimation::Stopped && menu->height() == menuHeight
+                    && box->height() + menu->height() > 0;
+            },
+            60000);
+    };
+    pictureFits();
+    const int closedHeight = box->height();
+
+    tapStripAtPlayhead();
+    ASSERT_TRUE(settles(100));
+    const int openHeight = box->height();
+    EXPECT_LT(openHeight, closedHeight);
+
+    // A second clip, tapped while the menu is open: the menu stays open, nothing moves.
+    dragTo(4s);
+    click("editor__video_editing_menu__split_button");
+    ASSERT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    ASSERT_EQ(menu->height(), 100);
+    QSignalSpy steps(animation, &QVariantAnimation::valueChanged);
+    // A second into the clip right of the playhead (48 px a second at the start zoom).
+    auto* strip = m_page->timelineView()->strip();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2 + 48, VideoThumbnailBar::kTop + 30));
+    EXPECT_EQ(m_page->state().videoEntity().selectIndex(), 1);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(steps.count(), 0);
+    EXPECT_EQ(menu->height(), 100);
+
+    click("video_editing_menu__unselect_button");
+    ASSERT_TRUE(settles(0));
+    EXPECT_GT(box->height(), openHeight);
+    EXPECT_GE(boxHeights.size(), 2);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+}
+
+// Every control a user can press tells a screen reader what it is, under the same name tests use.
+TEST_F(EditorPageJourney, EveryPressableControlCarriesALabel)
+{
+    auto result = openEditor();
+    // The editing menu's buttons as well.
+    tapStripAtPlayhead();
+    QStringList unnamed;
+    for (auto* button : m_page->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName().isEmpty() || button->accessibleName() != button->objectName()) {
+            unnamed << button->objectName() + QLatin1Char('|') + button->text();
+        }
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+}
+
+// On a wide window the thumbnails begin under the middle of the strip, not at its left edge; the
+// first-run hint points at them.
+TEST_F(EditorPageJourney, TheFirstRunHintPointsAtTheThumbnailsOnAWideWindow)
+{
+    m_navigator.resize(1920, 1080);
+    auto result = openEditor();
+    auto* tooltip = control<QWidget>("user_onboarding_tooltip");
+    ASSERT_NE(tooltip, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tooltip->isVisible(); }, kHangMs));
+
+    auto* strip = m_page->timelineView()->strip();
+    const auto& timeline = m_page->state().timelineNotifier().value();
+    const QPoint origin = strip->mapTo(m_page, QPoint());
+    const double first = origin.x() + std::max(0.0, strip->xOf(0));
+    const double last = origin.x()
+        + std::min(double(strip->width()),
+            strip->xOf(timeline.millisecondsToScrollOffset(wholeMilliseconds(timeline.videoDuration))));
+    ASSERT_GT(last - first, 100);
+    const QRect bubble = tooltip->geometry();
+    // The arrow sits under the bubble's middle.
+    const int arrow = bubble.x() + bubble.width() / 2;
+    EXPECT_GE(arrow, first) << "thumbnails from " << first << " to " << last;
+    EXPECT_LE(arrow, last) << "thumbnails from " << first << " to " << last;
+    EXPECT_LE(bubble.bottom(), origin.y() + VideoThumbnailBar::kTop);
+}
+
+// A widget of the page that asks the page state, as the zoom indicator and the strips do, when it
+// is destroyed.
+class StateReader : public QWidget {
+public:
+    StateReader(VideoEditorPageState& state, bool& stateWasThere)
+        : m_state(&state)
+        , m_stateWasThere(stateWasThere)
+    {
+    }
+    ~StateReader() override { m_stateWasThere = !m_state.isNull(); }
+
+private:
+    QPointer<VideoEditorPageState> m_state;
+    bool& m_stateWasThere;
+};
+
+// Closing the page: every widget on it may still read the page state while it goes, so the state
+// is the last thing of the page to be destroyed (Qt alone destroys children in the order they
+// were made, the state first).
+TEST_F(EditorPageJourney, ThePageStateOutlivesEveryWidgetOnClose)
+{
+    auto result = openEditor();
+    bool stateWasThere = false;
+    auto* reader = new StateReader(m_page->state(), stateWasThere);
+    reader->setParent(m_page);
+    QPointer<VideoEditorPage> page(m_page);
+
+    click("editor__cancel_button");
+    EXPECT_EQ(awaitTask(std::move(result), "result"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, kHangMs));
+    EXPECT_TRUE(stateWasThere);
 }

@@ -18,6 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What only a hang reaches.
+constexpr int kHangMs = 60000;
+
 constexpr qint64 kMiB = 1024 * 1024;
 
 // Records what the page shows and answers its questions from a script (true when none is left).
@@ -77,7 +80,7 @@ protected:
     ~PageStateTest() override
     {
         m_state.reset();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kHangMs));
     }
 
     void open()
@@ -89,15 +92,19 @@ protected:
             auto player = std::make_unique<test_support::FakeEditorPlayer>(file, file == m_input ? 10s : 7s);
             return player;
         };
-        deps.freeBytes = [this]() -> QCoro::Task<qint64> { co_return m_freeBytes; };
+        deps.freeBytes = [this]() -> QCoro::Task<qint64> {
+            ++m_freeBytesAsked;
+            co_return m_freeBytes;
+        };
         deps.close = [this](std::optional<VideoEditorResult> result) {
             m_closed = true;
             m_result = std::move(result);
         };
         m_state = std::make_unique<VideoEditorPageState>(m_input, std::move(deps));
         m_state->start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->isPlayerReady(); }, 2000));
-        QTest::qWait(5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->isPlayerReady(); }, kHangMs));
+        // The disk check that follows the page's first frame has run.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_freeBytesAsked > 0; }, kHangMs));
     }
 
     void splitAt(Duration position)
@@ -114,6 +121,7 @@ protected:
     test_support::FakeMediaProcessor m_processor { m_dir.path() };
     FakeDialogs m_dialogs;
     qint64 m_freeBytes = 10'000 * kMiB;
+    int m_freeBytesAsked = 0;
     std::unique_ptr<VideoEditorPageState> m_state;
     bool m_closed = false;
     std::optional<VideoEditorResult> m_result;
@@ -124,7 +132,7 @@ TEST_F(PageStateTest, StartsWithTheInputAndWarnsWhenSpaceIsShort)
     m_freeBytes = 100 * kMiB;
     open();
     EXPECT_EQ(m_state->timelineNotifier().value().videoDuration, 10s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialogs.messages.isEmpty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialogs.messages.isEmpty(); }, kHangMs));
     EXPECT_EQ(m_dialogs.messages[0].title, QStringLiteral("editor__error 700"));
     EXPECT_FALSE(m_closed);
     EXPECT_FALSE(m_state->canSave());
@@ -154,7 +162,7 @@ TEST_F(PageStateTest, DeleteRunsTheCutForTheSelectedClip)
         ASSERT_TRUE(m_state->canDelete());
         runDelete();
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
+            QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kHangMs));
         EXPECT_EQ(m_processor.calls, QStringList { QString::fromLatin1(c.call).arg(m_input) });
         EXPECT_EQ(m_dialogs.processingCount, 1);
         EXPECT_FALSE(m_dialogs.processingShown);
@@ -221,13 +229,13 @@ TEST_F(PageStateTest, CancelAsksOnlyAfterEdits)
     open();
     splitAt(2s);
     m_dialogs.answers = { false };
+    const auto asked = m_dialogs.messages.size();
     m_state->cancel();
-    QTest::qWait(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialogs.messages.size() > asked; }, kHangMs));
     EXPECT_FALSE(m_closed);
     EXPECT_TRUE(m_dialogs.messages.last().hadCancel);
     m_state->cancel();
-    QTest::qWait(5);
-    EXPECT_TRUE(m_closed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kHangMs));
     EXPECT_EQ(m_result, std::nullopt);
 }
 
@@ -243,7 +251,7 @@ TEST_F(PageStateTest, SaveReturnsTheInputAfterSplitsAndTheOutputAfterADelete)
     open();
     splitAt(2s);
     runDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input; }, kHangMs));
     const auto output = m_state->videoEntity().file();
     m_state->save();
     ASSERT_TRUE(m_closed);
@@ -258,11 +266,10 @@ TEST_F(PageStateTest, ConfirmedCancelAndFailureDeleteTheOutputs)
     open();
     splitAt(2s);
     runDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input; }, kHangMs));
     const auto output = m_state->videoEntity().file();
     m_state->cancel();
-    QTest::qWait(5);
-    ASSERT_TRUE(m_closed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kHangMs));
     m_state.reset();
     EXPECT_FALSE(QFile::exists(output));
     EXPECT_TRUE(QFile::exists(m_input));
@@ -274,14 +281,14 @@ TEST_F(PageStateTest, ConfirmedCancelAndFailureDeleteTheOutputs)
     splitAt(2s);
     runDelete();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
+        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kHangMs));
     const auto first = m_state->videoEntity().file();
     m_state->positionNotifier().setValue(1s);
     m_state->split();
     m_state->selectClip(0);
     m_processor.failCutsWith = VideoEditorError::cutVideo;
     runDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_closed; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kHangMs));
     ASSERT_TRUE(m_result);
     EXPECT_EQ(m_result->error, VideoEditorError::cutVideo);
     EXPECT_EQ(m_result->file, std::nullopt);
@@ -299,17 +306,17 @@ TEST_F(PageStateTest, UndoAcrossADeleteReopensThePreviousFile)
     m_state->selectClip(1);
     runDelete();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
+        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kHangMs));
     // The playhead stands where the clip was cut out, on the clip before it.
     EXPECT_EQ(m_state->positionNotifier().value(), 2s);
     EXPECT_EQ(m_state->videoEntity().selectIndex(), 0);
     m_state->undo();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->player()->file() == m_input && m_state->isPlayerReady(); }, 2000));
+        QTest::qWaitFor([&] { return m_state->player()->file() == m_input && m_state->isPlayerReady(); }, kHangMs));
     EXPECT_EQ(m_state->timelineNotifier().value().videoDuration, 10s);
     EXPECT_TRUE(m_state->canRedo());
     m_state->redo();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, 2000));
+        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kHangMs));
     EXPECT_EQ(m_state->timelineNotifier().value().videoDuration, 7s);
 }

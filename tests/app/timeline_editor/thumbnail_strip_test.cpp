@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What only a hang reaches.
+constexpr int kHangMs = 60000;
+
 VideoTimeline timelineOf(qint64 ms)
 {
     return VideoTimeline { fromMilliseconds(ms), 4, 48 };
@@ -39,11 +42,11 @@ protected:
     void TearDown() override
     {
         // The strips are gone; their last commands finish before the fake does.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kHangMs));
     }
     void waitForThumbnails(ThumbnailStripState& strip)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.isExtracting(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.isExtracting(); }, kHangMs));
     }
 
     QTemporaryDir m_dir;
@@ -116,7 +119,8 @@ TEST_F(ThumbnailStrip, AStepShownAgainReusesItsThumbnailsAndOldResultsAreDropped
     strip->setStep(first);
     m_timeline.setValue(timelineOf(10'000));
     EXPECT_EQ(strip->thumbnailPaths(), firstThumbnails);
-    QTest::qWait(50);
+    // The overtaken extraction has come back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kHangMs));
     EXPECT_EQ(m_processor.calls, QStringList { "thumbnail second.mp4 0" });
     EXPECT_TRUE(second.thumbnails().isEmpty());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);

@@ -205,12 +205,10 @@ TEST_F(TimelineSyncTest, PlaybackScrollsTheStripsAndLeavingTheClipUnselects)
     m_player.setPosition(5s);
     m_player.play();
     EXPECT_TRUE(m_sync->isPositionTimerActive());
-    QTest::qWait(TimelineSync::kPositionIntervalMs * 3);
-    EXPECT_EQ(m_group.offset(), 240);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_group.offset() == 240; }, 60000)) << m_group.offset();
     EXPECT_EQ(m_step.selectIndex(), 1);
     m_player.setPosition(6100ms);
-    QTest::qWait(TimelineSync::kPositionIntervalMs * 3);
-    EXPECT_EQ(m_step.selectIndex(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_step.selectIndex() == std::nullopt; }, 60000));
     m_player.pause();
     EXPECT_FALSE(m_sync->isPositionTimerActive());
 }

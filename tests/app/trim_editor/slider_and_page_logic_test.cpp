@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What only a hang reaches.
+constexpr int kHangMs = 240000;
+
 constexpr double W = VideoEditorPageController::kContentWidth;
 constexpr double kSide = ThumbnailSliderController::kSideSpace;
 
@@ -211,7 +214,8 @@ protected:
             return player;
         });
         page->start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->hasSlider() && page->editor().state().thumbnailsFinished; }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return page->hasSlider() && page->editor().state().thumbnailsFinished; }, kHangMs));
     }
     ~PageLogicTest() override
     {
@@ -254,9 +258,9 @@ TEST_F(PageLogicTest, PlaybackStopsAtTheRangeEndAndReturnsToItsStart)
     EXPECT_EQ(page->editor().state().currentVideoDuration, 4s);
     player->advanceTo(6s);
     EXPECT_FALSE(player->isPlaying());
-    QTest::qWait(100);
-    EXPECT_NE(page->editor().state().currentVideoDuration, 2s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->editor().state().currentVideoDuration == 2s; }, 1000));
+    // The return to the range's start comes after the player has settled, not at once.
+    EXPECT_EQ(page->editor().state().currentVideoDuration, 6s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->editor().state().currentVideoDuration == 2s; }, kHangMs));
     EXPECT_EQ(player->seeks.last(), 2s);
 }
 
@@ -296,10 +300,39 @@ TEST_F(PageLogicTest, CancelWaitsForTheNewVideosThumbnailsAfterAnEdit)
     page->editor().loadVideoThumbnails(8, 10s, edited);
     EXPECT_FALSE(page->canCancel());
     EXPECT_TRUE(page->canSave());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().byteList.size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().byteList.size() == 4; }, kHangMs));
     EXPECT_FALSE(page->canCancel());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->canCancel(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->canCancel(); }, kHangMs));
     EXPECT_EQ(page->editor().state().byteList.size(), 8);
+}
+
+// Undo pressed while an edit is being set up (its disk check still running) is refused by the
+// history, and the page must not stay in its undoing state: Undo works again after the edit.
+TEST_F(PageLogicTest, AnUndoRefusedWhileAnEditIsSetUpLeavesUndoAvailable)
+{
+    const QString edited = dir.filePath("tempFile1.mp4");
+    QFile::copy(input, edited);
+    page->editor().addVideoFile(edited);
+    page->editor().loadVideoThumbnails(8, 10s, edited);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().canUndo(); }, kHangMs));
+
+    page->editor().setSelectedLeftDuration(2s);
+    page->editor().setSelectedRightDuration(6s);
+    s_env->storage->answerLater = true;
+    int ended = 0;
+    page->editor().trimVideo([&] { ++ended; }, [&](const QString&) { ++ended; }, [&](const QString&) { ++ended; });
+    ASSERT_FALSE(page->editor().state().isLoading);
+    page->undo();
+    EXPECT_FALSE(page->editor().state().isUndoing);
+    EXPECT_EQ(page->editor().state().tempFilePaths, QStringList { edited });
+
+    // The "video" is no video, so the edit fails; the history is as it was and Undo takes it back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, kHangMs));
+    s_env->storage->answerLater = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().canUndo(); }, kHangMs));
+    page->undo();
+    EXPECT_TRUE(page->editor().state().tempFilePaths.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->editor().state().isUndoing; }, kHangMs));
 }
 
 TEST_F(PageLogicTest, WindowLeftDuringARunCancelsItAndSaysSoOnReturn)
@@ -324,9 +357,9 @@ TEST_F(PageLogicTest, WindowLeftDuringARunCancelsItAndSaysSoOnReturn)
             const auto& statistics = page->editor().state().ffmpegStatistics;
             return statistics && statistics->videoFrameNumber > 0;
         },
-        20000));
+        kHangMs));
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::inactive);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled; }, kHangMs));
     EXPECT_FALSE(page->editor().state().isLoading);
     EXPECT_FALSE(page->editor().state().ffmpegStatistics);
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::resumed);

@@ -2,9 +2,11 @@
 
 #include "app/plugins/storage_utility/storage_utility_platform.h"
 
+#include <QCoroTimer>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 
 namespace vandrel::trim_editor {
@@ -17,8 +19,16 @@ namespace vandrel::test_support {
 class FakeStorage : public app_plugins::StorageUtilityPlatform {
 public:
     qint64 freeBytes = qint64(1) << 40;
+    // Answers from the event loop instead of at once, as a real query does.
+    bool answerLater = false;
 
-    QCoro::Task<qint64> getFreeBytes(QString) override { co_return freeBytes; }
+    QCoro::Task<qint64> getFreeBytes(QString) override
+    {
+        if (answerLater) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+        co_return freeBytes;
+    }
     QCoro::Task<qint64> getTotalBytes(QString) override { co_return qint64(1) << 40; }
 };
 

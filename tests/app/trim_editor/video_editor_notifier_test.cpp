@@ -14,6 +14,7 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_home.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,9 @@ using namespace vandrel::test_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+// What only a hang reaches.
+constexpr int kHangMs = 240000;
 
 struct Outcome {
     int cancels = 0;
@@ -94,8 +98,11 @@ protected:
         } else {
             notifier.eraseVideo(onCancel, onError, onSuccess);
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->callbacks() > 0; }, 60000));
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->callbacks() > 0; }, kHangMs));
+        // Exactly one outcome: once no FFmpeg of this edit runs and what it posted is handled,
+        // nothing is left that could report a second.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(temp(QString())).isEmpty(); }, kHangMs));
+        QCoreApplication::processEvents();
         EXPECT_EQ(outcome->callbacks(), 1);
         EXPECT_FALSE(notifier.state().isLoading);
         if (outcome->successes == 1) {
@@ -186,16 +193,16 @@ TEST_F(TrimNotifierTest, KeepEraseUndoAndSaveLeaveTheRightFrames)
     }
 
     // Two undos: back to the head-erased video; the undone files go.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, kHangMs));
     QString current;
     notifier.undoVideo([&](const QString& path) { current = path; });
     load(notifier, current);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, kHangMs));
     notifier.undoVideo([&](const QString& path) { current = path; });
     EXPECT_EQ(current, temp("tempFile2.mp4"));
     EXPECT_EQ(notifier.state().tempFilePaths, QStringList({ temp("tempFile1.mp4"), temp("tempFile2.mp4") }));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !QFile::exists(temp("tempFile3.mp4")) && !QFile::exists(temp("tempFile4.mp4")); }, 5000));
+        [&] { return !QFile::exists(temp("tempFile3.mp4")) && !QFile::exists(temp("tempFile4.mp4")); }, kHangMs));
 
     // Save moves the newest edit into the result folder; the rest of the history goes with the list.
     const auto saved = notifier.saveResultFilePath(notifier.getResultFilePath());
@@ -205,7 +212,7 @@ TEST_F(TrimNotifierTest, KeepEraseUndoAndSaveLeaveTheRightFrames)
     expectPieces(*saved, { { 150, 419 } });
     EXPECT_FALSE(QFile::exists(temp("tempFile2.mp4")));
     EXPECT_FALSE(QFile::exists(temp("tempFile1.mp4")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("video_list.txt")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("video_list.txt")); }, kHangMs));
     EXPECT_TRUE(QFile::exists(fixture("numbered.mp4")));
 }
 
@@ -216,7 +223,7 @@ TEST_F(TrimNotifierTest, AfterAnUndoTheNextEditWritesTheFreedNameAfresh)
     ASSERT_EQ(edit(notifier, EditorMode::trim, 0s, 10s).successes, 1);
     ASSERT_EQ(edit(notifier, EditorMode::trim, 1s, 8s).successes, 1);
     notifier.undoVideo([](const QString&) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, kHangMs));
 
     // A stale file of that name must never pass for a new result: another editor whose run of
     // the same name fails leaves no tempFile2 behind.
@@ -233,11 +240,11 @@ TEST_F(TrimNotifierTest, AfterAnUndoTheNextEditWritesTheFreedNameAfresh)
             failed.message = message;
         },
         [&](const QString&) { ++failed.successes; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.callbacks() > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.callbacks() > 0; }, kHangMs));
     EXPECT_EQ(failed.errors, 1);
     EXPECT_EQ(failed.message, QStringLiteral("Error Code: 701, Description: FFmpeg Error."));
     EXPECT_FALSE(broken.state().isLoading);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, kHangMs));
 
     const auto outcome = edit(notifier, EditorMode::trim, 0s, 5s);
     ASSERT_EQ(outcome.successes, 1);
@@ -263,12 +270,12 @@ TEST_F(TrimNotifierTest, UndoWaitsWhileAnEditRuns)
     bool called = false;
     // Still checking the disk space, then running.
     notifier.undoVideo([&](const QString&) { called = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().isLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().isLoading; }, kHangMs));
     EXPECT_FALSE(notifier.state().canUndo());
     notifier.undoVideo([&](const QString&) { called = true; });
     EXPECT_FALSE(called);
     EXPECT_EQ(notifier.state().tempFilePaths, QStringList { temp("tempFile1.mp4") });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.callbacks() > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.callbacks() > 0; }, kHangMs));
     ASSERT_EQ(outcome.successes, 1);
     expectPieces(outcome.path, { { 60, 419 } });
 }
@@ -315,7 +322,7 @@ TEST_F(TrimNotifierTest, CancelledRunsReportNoResultAndLeaveNoFile)
     EXPECT_EQ(outcome.cancels, 1);
     EXPECT_TRUE(notifier.state().tempFilePaths.isEmpty());
     EXPECT_FALSE(notifier.state().ffmpegStatistics);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile1.mp4")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile1.mp4")); }, kHangMs));
     // The flag is used up: the next run succeeds.
     EXPECT_EQ(edit(notifier, EditorMode::trim, 1s, 9s).successes, 1);
 }
@@ -328,7 +335,7 @@ TEST_F(TrimNotifierTest, AnEditorThatClosesStopsItsRunAndDeletesWhatItWrote)
     notifier->setSelectedRightDuration(10s);
     notifier->eraseVideo([] { ADD_FAILURE() << "cancel after close"; }, [](const QString&) { ADD_FAILURE(); },
         [](const QString&) { ADD_FAILURE() << "success after close"; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().isLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().isLoading; }, kHangMs));
     delete notifier;
 
     EXPECT_TRUE(QTest::qWaitFor(
@@ -337,8 +344,10 @@ TEST_F(TrimNotifierTest, AnEditorThatClosesStopsItsRunAndDeletesWhatItWrote)
                 && !QFile::exists(temp("part2.mp4")) && !QFile::exists(temp("tempFile1.mp4"))
                 && !QFile::exists(temp("video_list.txt"));
         },
-        5000));
-    QTest::qWait(300);
+        kHangMs));
+    // The clean-up's removals queued behind it have run too.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(QFile::exists(input));
 }
 
@@ -381,10 +390,14 @@ class ScriptedThumbnails : public VideoThumbnail {
 public:
     QHash<QString, std::chrono::milliseconds> delays;
     QSet<int> failing;
+    // Pictures asked for and not yet handed out.
+    int running = 0;
 
     QCoro::Task<std::optional<QByteArray>> thumbnailData(QString path, double position) override
     {
+        ++running;
         co_await QCoro::sleepFor(delays.value(path, 1ms));
+        --running;
         const int index = int(std::lround(position * 8));
         if (failing.contains(index)) {
             co_return std::nullopt;
@@ -404,7 +417,7 @@ TEST_F(TrimNotifierTest, ThumbnailsFillInOrderAndAnOlderExtractionIsDropped)
     // extraction still finishes, so undo is possible with seven pictures.
     thumbnails->failing = { 0, 5 };
     notifier.loadVideoThumbnails(8, 10s, QStringLiteral("/a.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().thumbnailsFinished; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().thumbnailsFinished; }, kHangMs));
     const auto& pictures = notifier.state().byteList;
     ASSERT_EQ(pictures.size(), 7);
     EXPECT_EQ(pictures.first(), QByteArray("/a.mp4#1"));
@@ -419,10 +432,11 @@ TEST_F(TrimNotifierTest, ThumbnailsFillInOrderAndAnOlderExtractionIsDropped)
     notifier.loadVideoThumbnails(8, 10s, QStringLiteral("/b.mp4"));
     EXPECT_TRUE(notifier.state().byteList.isEmpty());
     EXPECT_FALSE(notifier.state().canUndo());
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.state().byteList.isEmpty(); }, kHangMs));
     notifier.loadVideoThumbnails(8, 10s, QStringLiteral("/c.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().thumbnailsFinished; }, 5000));
-    QTest::qWait(600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().thumbnailsFinished; }, kHangMs));
+    // Every picture of the overtaken extraction has come back, and none of them was kept.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails->running == 0; }, kHangMs));
     ASSERT_EQ(notifier.state().byteList.size(), 8);
     for (const auto& picture : notifier.state().byteList) {
         EXPECT_TRUE(picture.startsWith("/c.mp4#")) << picture.toStdString();

@@ -20,6 +20,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVariantAnimation>
+
+#include <cstdlib>
 
 namespace vandrel::test_support {
 
@@ -101,7 +104,16 @@ QImage renderEditor(const QString& localeTag, const QString& workDir, const QStr
             if (setup.arrange) {
                 setup.arrange(*page, navigator);
             }
-            QTest::qWait(400);
+            // The editing menu has finished moving and the player shows the playhead's position.
+            auto* menu = page->findChild<QVariantAnimation*>();
+            (void)QTest::qWaitFor(
+                [&] {
+                    const auto* player = page->state().player();
+                    return menu->state() == QAbstractAnimation::Stopped && player != nullptr
+                        && std::abs(wholeMilliseconds(player->position() - page->state().positionNotifier().value()))
+                        <= 50;
+                },
+                60000);
         },
         200);
     FFMPEGLoadingDialog::dismiss();

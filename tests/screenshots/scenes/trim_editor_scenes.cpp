@@ -17,8 +17,11 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
 
 namespace vandrel::test_support {
 
@@ -87,21 +90,39 @@ void dragHandle(ThumbnailSliderController& slider, double from, double to)
     slider.dragEnd();
 }
 
+// What only a hang reaches.
+constexpr int kHangMs = 240000;
+
 // Waits for the editor to be ready, then shows a frame of the video at the range's start.
 bool settle(VideoEditor* editor)
 {
     auto& controller = editor->page()->controller();
     if (!QTest::qWaitFor(
-            [&] { return controller.hasSlider() && controller.editor().state().thumbnailsFinished; }, 30000)) {
+            [&] { return controller.hasSlider() && controller.editor().state().thumbnailsFinished; }, kHangMs)) {
         return false;
     }
     if (auto* player = controller.player()) {
+        QSignalSpy frames(player, &VideoPlayer::frameChanged);
         player->play();
-        QTest::qWait(300);
+        // The picture has moved on from the first frame.
+        (void)QTest::qWaitFor([&] { return frames.count() >= 2; }, kHangMs);
         player->pause();
+        (void)QTest::qWaitFor([&] { return !player->isPlaying(); }, kHangMs);
     }
-    QTest::qWait(400);
     return true;
+}
+
+// The player shows the position the editor is at.
+void awaitPlayerAtEditorPosition(VideoEditorPageController& controller)
+{
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto* player = controller.player();
+            return player != nullptr
+                && std::abs(wholeMilliseconds(player->position() - controller.editor().state().currentVideoDuration))
+                <= 50;
+        },
+        kHangMs);
 }
 
 QImage renderEditor(const QString& workDir, const std::function<void(VideoEditor*)>& arrange)
@@ -135,7 +156,7 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
                     dragHandle(controller.sliderController(), 0, w * 0.2);
                     dragHandle(controller.sliderController(), w, w * 0.7);
                     controller.sliderController().tap(w * 0.35 + ThumbnailSliderController::kSideSpace);
-                    QTest::qWait(400);
+                    awaitPlayerAtEditorPosition(controller);
                 });
             } },
         { QStringLiteral("trim_editor_after_erase"),
@@ -146,7 +167,13 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
                     constexpr double w = VideoEditorPageController::kContentWidth;
                     controller.switchMode(EditorMode::erase);
                     controller.resetSelection();
-                    QTest::qWait(400);
+                    // The reset's narrow range reaches the editor once the player has settled.
+                    (void)QTest::qWaitFor(
+                        [&] {
+                            const auto& state = controller.editor().state();
+                            return state.selectedRightDuration - state.selectedLeftDuration < std::chrono::seconds(1);
+                        },
+                        kHangMs);
                     dragHandle(controller.sliderController(), w / 2 - 1, w * 0.3);
                     dragHandle(controller.sliderController(), w / 2 + 1, w * 0.6);
                     controller.confirm();
@@ -155,8 +182,14 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
                             const auto& state = controller.editor().state();
                             return state.tempFilePaths.size() == 1 && state.thumbnailsFinished && !state.isLoading;
                         },
-                        30000);
-                    QTest::qWait(800);
+                        kHangMs);
+                    // The edited video is in the player and its first picture is shown.
+                    (void)QTest::qWaitFor(
+                        [&] {
+                            const auto* player = controller.player();
+                            return player != nullptr && player->isInitialized() && !player->size().isEmpty();
+                        },
+                        kHangMs);
                 });
             } },
     };

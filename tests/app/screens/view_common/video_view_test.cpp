@@ -2,20 +2,26 @@
 // visible and stays paused, and a new path releases the old player before the new one loads.
 
 #include "app/screens/view_common/video_view.h"
+#include "app/screens/view_common/visibility_detector.h"
 
 #include <QDir>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using vandrel::screens::VideoView;
+using vandrel::screens::VisibilityDetector;
 
 namespace {
+
+// What only a hang reaches.
+constexpr int kHangMs = 120000;
 
 QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& size)
 {
@@ -62,29 +68,54 @@ protected:
 
 TEST_F(VideoViewTest, PausesWhenHalfCoveredAndDoesNotResumeByItself)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, kHangMs));
     auto* player = view->player();
     player->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, kHangMs));
 
     scroll.verticalScrollBar()->setValue(135);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, kHangMs));
 
+    auto* detector = view->findChild<VisibilityDetector*>();
+    ASSERT_NE(detector, nullptr);
+    QSignalSpy reports(detector, &VisibilityDetector::visibilityChanged);
     scroll.verticalScrollBar()->setValue(0);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty() && reports.last().at(0).toDouble() == 1.0; }, kHangMs));
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
+}
+
+// Before anyone presses Play, the preview shows the video's first picture, not a black box.
+TEST_F(VideoViewTest, ShowsTheFirstFrameBeforePlay)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, kHangMs));
+    auto* frames = view->findChild<QWidget*>(QStringLiteral("video_view__frames"));
+    ASSERT_NE(frames, nullptr);
+    const auto showsPicture = [&] {
+        const QImage image = frames->grab().toImage();
+        for (int y = 0; y < image.height(); y += 8) {
+            for (int x = 0; x < image.width(); x += 8) {
+                if (qGray(image.pixel(x, y)) > 32) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(showsPicture, kHangMs));
+    EXPECT_NE(view->player()->playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_EQ(view->player()->position(), 0);
 }
 
 TEST_F(VideoViewTest, NewPathReleasesTheOldPlayerFirstAndLoadsUnderTheShimmer)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, kHangMs));
     QPointer<QMediaPlayer> old = view->player();
 
     view->setPath(square);
     EXPECT_TRUE(old.isNull());
     EXPECT_TRUE(view->isLoading());
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("video_view__loading"))->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, kHangMs));
 }
 
 // The controls take the bottom 32 px of the 480 x 270 area; the picture keeps its own shape in
@@ -102,14 +133,14 @@ TEST_F(VideoViewTest, TheVideoKeepsItsShapeAboveTheControls)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         view->setPath(*c.clip);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, kHangMs));
         auto* frames = view->findChild<QWidget*>(QStringLiteral("video_view__frames"));
         auto* controls = view->findChild<QWidget*>(QStringLiteral("video_view__controls"));
         ASSERT_NE(frames, nullptr);
         ASSERT_NE(controls, nullptr);
         EXPECT_EQ(view->playerView()->geometry(), QRect(0, 0, 480, 270));
         EXPECT_EQ(controls->geometry(), QRect(0, 238, 480, 32));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frames->geometry() == c.frames; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames->geometry() == c.frames; }, kHangMs))
             << frames->geometry().x() << "," << frames->geometry().y() << " " << frames->width() << "x"
             << frames->height();
     }
@@ -123,7 +154,11 @@ TEST_F(VideoViewTest, FileThatCannotBeLoadedStaysInTheLoadingForm)
     file.write("not a video");
     file.close();
     view->setPath(broken);
-    QTest::qWait(1500);
+    auto* player = view->player();
+    // The player has given up on the file.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->mediaStatus() == QMediaPlayer::InvalidMedia || player->error() != QMediaPlayer::NoError; },
+        kHangMs));
     EXPECT_TRUE(view->isLoading());
     EXPECT_FALSE(view->playerView()->isVisible());
 }

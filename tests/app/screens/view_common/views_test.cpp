@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace vandrel::screens;
@@ -111,11 +113,18 @@ TEST(Shimmer, PaintsThroughTheGradientOnlyWhileEnabled)
     shimmer->setShimmerEnabled(true);
     EXPECT_NE(grabbed(*shimmer), plain);
     // Stopped where it was: the sweep does not move while disabled, and resumes from there.
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shimmer->percent() > 0.0; }, 60000));
     shimmer->setShimmerEnabled(false);
     const double stoppedAt = shimmer->percent();
     EXPECT_GT(stoppedAt, 0.0);
-    QTest::qWait(100);
+    // Animation frames go by for another animation: a running sweep would have moved with them.
+    QVariantAnimation clock;
+    clock.setDuration(60000);
+    clock.setStartValue(0.0);
+    clock.setEndValue(1.0);
+    QSignalSpy ticks(&clock, &QVariantAnimation::valueChanged);
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 6; }, 60000));
     EXPECT_EQ(shimmer->percent(), stoppedAt);
     EXPECT_EQ(grabbed(*shimmer), plain);
     shimmer->setShimmerEnabled(true);
