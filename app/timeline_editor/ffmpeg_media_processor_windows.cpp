@@ -3,7 +3,6 @@
 #include "app/services/media/ffmpeg_runner.h"
 #include "app/services/media/ffmpeg_setup.h"
 #include "app/services/utility/path_utils.h"
-#include "app/timeline_editor/editor_duration.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,10 +186,11 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runCommand(std::shared_ptr
     arguments << *output;
     services::FFmpegRunner runner(m_setup->location().ffmpegPath(), arguments);
     if (progress) {
-        // The runner reports the output time; the editor counts frames at its 30 per second.
-        runner.setStatisticsCallback([operation, progress](qint64 milliseconds) {
-            if (!operation->cancelled && milliseconds >= 0) {
-                progress(static_cast<int>(framesIn(milliseconds)));
+        // The frame number FFmpeg reports, whatever the clip's frame rate.
+        runner.setStatisticsLineCallback([operation, progress](QStringView line) {
+            const auto frame = services::FFmpegRunner::statisticsFrame(line);
+            if (!operation->cancelled && frame && *frame >= 0) {
+                progress(static_cast<int>(*frame));
             }
         });
     }

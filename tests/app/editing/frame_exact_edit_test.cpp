@@ -205,8 +205,7 @@ protected:
 
     // Runs the chain, one edit after the other, each on the previous result, and checks every
     // result frame by frame; returns the last result.
-    template <typename RunEdit>
-    static QString runChain(const Clip& clip, const Chain& chain, RunEdit runEdit)
+    template <typename RunEdit> static QString runChain(const Clip& clip, const Chain& chain, RunEdit runEdit)
     {
         QString current = clipPath(clip);
         auto pictures = picturesOf(current);
@@ -266,9 +265,9 @@ TEST_F(FrameExactEdits, TrimEditorKeepsAndErasesExactlyTheSelection)
 {
     const auto runEdit = [](trim_editor::VideoEditorNotifier& notifier, const QString& input, const Edit& edit,
                              double length) -> QString {
-        notifier.loadVideoThumbnails(
-            8, trim_editor::fromMilliseconds(std::llround(length * 1000)), input);
-        notifier.switchMode(edit.action == Action::keep ? trim_editor::EditorMode::trim : trim_editor::EditorMode::erase);
+        notifier.loadVideoThumbnails(8, trim_editor::fromMilliseconds(std::llround(length * 1000)), input);
+        notifier.switchMode(
+            edit.action == Action::keep ? trim_editor::EditorMode::trim : trim_editor::EditorMode::erase);
         notifier.setSelectedLeftDuration(trim_editor::fromMilliseconds(std::llround(edit.from * 1000)));
         notifier.setSelectedRightDuration(
             trim_editor::fromMilliseconds(std::llround((edit.to == kEnd ? length : edit.to) * 1000)));
@@ -303,6 +302,20 @@ TEST_F(FrameExactEdits, TrimEditorKeepsAndErasesExactlyTheSelection)
             });
         }
     }
+}
+
+// The processing dialog counts the frames FFmpeg reports, whatever the clip's frame rate.
+TEST_F(FrameExactEdits, TimelineProgressIsTheFrameFFmpegProcessed)
+{
+    const auto clip = s_root->filePath(QStringLiteral("25fps.mp4"));
+    makeFrameNumberedClip(clip, 4, QSize(320, 240), { 25, 25 });
+    timeline_editor::FFmpegMediaProcessorWindows processor(*s_location);
+    int lastFrame = -1;
+    const auto result = awaitTask(processor.edgeCut(
+                                      true, [&](int frame) { lastFrame = frame; }, clip, 1.02),
+        "cut", std::chrono::seconds(120));
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(lastFrame, readFrameNumbers(result.path).size());
 }
 
 } // namespace
