@@ -100,11 +100,31 @@ QString FFmpegMediaProcessorWindows::formatSeconds(double seconds)
 
 QStringList FFmpegMediaProcessorWindows::edgeCutArguments(bool keepTail, const QString& input, double seconds)
 {
+    // Stream copy can only start at a keyframe: it keeps the frames from the keyframe before the
+    // cut and hides them behind the MP4's edit list, and the next copy of that file (a join, a
+    // shift of negative timestamps) shows them again, so deleted footage came back. With B-frames
+    // a copy also ends up to a few frames past the cut. Both cuts therefore decode from the exact
+    // time and encode what they keep; only the join, whose parts come out of the same encoder,
+    // still copies.
     const auto t = formatSeconds(seconds);
+    QStringList arguments;
     if (keepTail) {
-        return { "-y", "-noaccurate_seek", "-ss", t, "-i", inputPath(input), "-c", "copy" };
+        arguments = { "-y", "-ss", t, "-i", inputPath(input) };
+    } else {
+        arguments = { "-y", "-i", inputPath(input), "-to", t };
     }
-    return { "-y", "-i", inputPath(input), "-to", t, "-c", "copy", "-avoid_negative_ts", "1" };
+    return arguments + encodeArguments();
+}
+
+QStringList FFmpegMediaProcessorWindows::encodeArguments()
+{
+    // Kept footage is shown to the user and later published after one more encode, hence a
+    // near-transparent quality; every cut uses the same settings so the parts of a join match.
+    // Frames keep their own times: a constant frame rate would repeat the first frame of a cut
+    // between two frames to fill the gap before it, and the encoder's 1/fps clock would move it by
+    // half a frame, so that a later cut measured against it landed a frame off.
+    return { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-fps_mode", "passthrough", "-enc_time_base:v",
+        "-1", "-c:a", "aac" };
 }
 
 QStringList FFmpegMediaProcessorWindows::joinArguments(const QString& listFile)
@@ -176,10 +196,11 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runCommand(std::shared_ptr
     arguments << *output;
     services::FFmpegRunner runner(m_setup->location().ffmpegPath(), arguments);
     if (progress) {
-        // The runner reports the output time; the editor counts frames at its 30 per second.
-        runner.setStatisticsCallback([operation, progress](qint64 milliseconds) {
-            if (!operation->cancelled && milliseconds >= 0) {
-                progress(static_cast<int>(framesIn(milliseconds)));
+        // The frame number FFmpeg reports, whatever the clip's frame rate.
+        runner.setStatisticsLineCallback([operation, progress](QStringView line) {
+            const auto frame = services::FFmpegRunner::statisticsFrame(line);
+            if (!operation->cancelled && frame && *frame >= 0) {
+                progress(static_cast<int>(*frame));
             }
         });
     }

@@ -17,7 +17,8 @@ class FFmpegSetup;
 namespace vandrel::timeline_editor {
 
 // Runs the editor's FFmpeg commands as child processes, after its own FFmpeg set-up, which starts
-// when it is made. Cuts and joins copy the streams; outputs a failed or cancelled command leaves
+// when it is made. Cuts re-encode what they keep, so that they are exact to the frame; joins copy
+// the streams; outputs a failed or cancelled command leaves
 // behind are deleted at once.
 class FFmpegMediaProcessorWindows : public QObject, public MediaProcessor {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     // The arguments of each command, before the output path.
     static QStringList edgeCutArguments(bool keepTail, const QString& input, double seconds);
     static QStringList joinArguments(const QString& listFile);
+    // The video and audio encoding of every cut.
+    static QStringList encodeArguments();
     static QStringList thumbnailArguments(int maxWidth, const QString& input, double seconds);
     // A concat list naming the files in order, each quoted as the concat format reads it.
     static QByteArray concatList(const QStringList& files);

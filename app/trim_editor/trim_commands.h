@@ -5,23 +5,29 @@
 
 namespace vandrel::trim_editor {
 
-// The trim editor's FFmpeg argument lists. Streams are copied, never re-encoded, and "-ss" stands
-// before "-i" so that FFmpeg seeks in the input instead of decoding up to the cut. Paths are made
-// absolute, so that none can be read as an option or a protocol.
+// The trim editor's FFmpeg argument lists. A cut is exact to the frame: FFmpeg seeks to the
+// keyframe before it ("-ss" before "-i"), decodes from there, drops what lies before the cut and
+// encodes what it keeps. A stream copy could only start at a keyframe and hid the frames before
+// the cut behind the MP4's edit list, where the next copy of the file showed them again. Paths are
+// made absolute, so that none can be read as an option or a protocol.
 class TrimCommands {
 public:
-    // Keeps from..to; both are "MM:SS" or "HH:MM:SS" texts.
-    static QStringList trim(const QString& from, const QString& to, const QString& input, const QString& output);
-    // The part before an erased range, up to whole second `to`.
-    static QStringList head(qint64 toSeconds, const QString& input, const QString& output);
-    // The part after an erased range, from whole second `from`.
-    static QStringList tail(qint64 fromSeconds, const QString& input, const QString& output);
-    // Joins the files named in the list file.
+    // Keeps fromMs..toMs, in milliseconds of the input.
+    static QStringList trim(qint64 fromMs, qint64 toMs, const QString& input, const QString& output);
+    // The part before an erased range, up to `toMs`.
+    static QStringList head(qint64 toMs, const QString& input, const QString& output);
+    // The part after an erased range, from `fromMs`.
+    static QStringList tail(qint64 fromMs, const QString& input, const QString& output);
+    // Joins the files named in the list file; its parts come out of the same encoder, so their
+    // streams are copied.
     static QStringList concat(const QString& listFile, const QString& output);
 
     // The concat demuxer's list of two files: each path in single quotes, a quote inside a path
     // written as '\'' so that no path can end the quoting early.
     static QByteArray concatList(const QString& first, const QString& second);
+
+    // Milliseconds as FFmpeg's seconds: 2500 -> "2.500".
+    static QString seconds(qint64 milliseconds);
 };
 
 } // namespace vandrel::trim_editor

@@ -225,8 +225,8 @@ QCoro::Task<void> VideoEditorNotifier::runTrim(OnCancel onCancel, OnError onErro
     try {
         const QString input = m_state.currentVideo();
         const QString output = tempFile(QStringLiteral("tempFile%1.mp4").arg(m_state.tempFilePaths.size() + 1));
-        const QString from = DurationExtension::toTimeString(m_state.selectedLeftDuration);
-        const QString to = DurationExtension::toTimeString(m_state.selectedRightDuration);
+        const qint64 from = wholeMilliseconds(m_state.selectedLeftDuration);
+        const qint64 to = wholeMilliseconds(m_state.selectedRightDuration);
         const bool enough = co_await checkDiskSpaceIsEnough(input);
         if (!self) {
             co_return;
@@ -262,8 +262,10 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
     try {
         const QString input = m_state.currentVideo();
         const QString output = tempFile(QStringLiteral("tempFile%1.mp4").arg(m_state.tempFilePaths.size() + 1));
-        const qint64 from = wholeMilliseconds(m_state.selectedLeftDuration) / 1000;
-        const qint64 to = wholeMilliseconds(m_state.selectedRightDuration) / 1000;
+        // Cut where the user selected, to the millisecond: whole seconds kept up to a second of
+        // what was erased and dropped as much of what was kept.
+        const qint64 from = wholeMilliseconds(m_state.selectedLeftDuration);
+        const qint64 to = wholeMilliseconds(m_state.selectedRightDuration);
         const qint64 videoMilliseconds = wholeMilliseconds(m_state.videoDuration);
         const QString part1 = tempFile(QStringLiteral("part1.mp4"));
         const QString part2 = tempFile(QStringLiteral("part2.mp4"));
@@ -298,9 +300,9 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
         }
 
         if (from == 0) {
-            // The range starts within the first second: only the rest after it remains.
+            // The range starts at the beginning: only the rest after it remains.
             ffmpegExecute(TrimCommands::tail(to, input, output), cancelled, failed, succeeded);
-        } else if (m_state.selectedRightDuration >= m_state.videoDuration || to * 1000 >= videoMilliseconds) {
+        } else if (m_state.selectedRightDuration >= m_state.videoDuration || to >= videoMilliseconds) {
             // Nothing remains after the range: an empty second piece would damage the join.
             ffmpegExecute(TrimCommands::head(from, input, output), cancelled, failed, succeeded);
         } else {

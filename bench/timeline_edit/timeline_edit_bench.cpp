@@ -1,12 +1,14 @@
-// Prints how long the timeline editor takes to delete a middle clip until the new video is ready to
-// play, and to make the thumbnail strip of a long video, each against the same FFmpeg work started
-// directly, with the ratio of the two; and how far the stream-copy cuts land from the frames asked.
+// Prints how long the timeline editor takes to delete a clip (the first one, and one in the middle),
+// against the fastest single bare FFmpeg command that gives the same frames, run alternately with
+// it; the ratio's min/median/max, and how many frames each result differs from the selection by
+// (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s, cut points
+// between frames and off the keyframes). Then the thumbnail strip of a long video against one bare
+// FFmpeg run that writes the same frames.
 //
-//   bench_timeline_edit [strip seconds=600] [size=1280x720] [runs=3]
+//   bench_timeline_edit [strip seconds=600, 0 skips it] [size=1280x720] [pairs=5]
 
 #include "app/services/media/ffmpeg_location.h"
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
-#include "app/timeline_editor/qt_editor_player.h"
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/video_entity.h"
 #include "tests/support/frame_numbered_clip.h"
@@ -19,11 +21,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace vandrel;
@@ -46,41 +50,120 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The editor's way: the middle cut, the new step, and a player of the output that is ready.
-double measureDelete(MediaProcessor& processor, const QString& clip)
+constexpr int kFps = 30;
+
+// A delete of the clip from `from` to `to` seconds (to < 0: to the end).
+struct Delete {
+    const char* name;
+    double from;
+    double to;
+};
+
+// Frames of the result that the selection deleted, and kept frames the result lacks.
+struct FrameDifference {
+    int extra = 0;
+    int missing = 0;
+};
+
+FrameDifference differenceOf(const QString& path, const QList<int>& expected)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const auto step = VideoEntity(clip).split(20s).split(40s).withSelection(1);
-    const auto out = QCoro::waitFor(processor.middleCut([](int) {}, clip, 40.0, 20.0));
-    if (!out.succeeded()) {
-        return -1;
+    const auto frames = test_support::readFrameNumbers(path);
+    const QSet<int> got(frames.begin(), frames.end());
+    const QSet<int> wanted(expected.begin(), expected.end());
+    FrameDifference difference;
+    for (const int frame : got) {
+        difference.extra += wanted.contains(frame) ? 0 : 1;
     }
-    const auto next = step.deleteClip(60s, 1, out.path);
-    QtEditorPlayer player(next.file());
-    const bool ready = QCoro::waitFor(player.initialize());
-    const double ms = clock.nsecsElapsed() / 1e6;
-    QFile::remove(out.path);
-    return ready ? ms : -1;
+    for (const int frame : wanted) {
+        difference.missing += got.contains(frame) ? 0 : 1;
+    }
+    return difference;
 }
 
-double measureBareDelete(const QString& ffmpeg, const QString& clip, const QString& dir)
+QList<int> expectedFrames(const Delete& cut, int frames)
 {
-    const auto head = dir + "/head.mp4";
-    const auto tail = dir + "/tail.mp4";
-    const auto list = dir + "/list.txt";
-    const auto joined = dir + "/joined.mp4";
+    QList<int> kept;
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / kFps;
+        if (t < cut.from || (cut.to >= 0 && t >= cut.to)) {
+            kept << i;
+        }
+    }
+    return kept;
+}
+
+// The editor's way: the command the page picks for the selected clip, to its new file.
+std::optional<double> measureEditor(MediaProcessor& processor, const QString& clip, const Delete& cut, QString& output)
+{
     QElapsedTimer clock;
     clock.start();
-    bool ok = runBare(ffmpeg, { "-y", "-i", clip, "-to", "20.0", "-c", "copy", "-avoid_negative_ts", "1", head })
-        && runBare(ffmpeg, { "-y", "-noaccurate_seek", "-ss", "40.0", "-i", clip, "-c", "copy", tail });
-    QFile file(list);
-    ok = ok && file.open(QIODevice::WriteOnly);
-    file.write(("file '" + head + "'\nfile '" + tail + "'").toUtf8());
-    file.close();
-    ok = ok && runBare(ffmpeg, { "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", joined });
+    const auto out = cut.from == 0 ? QCoro::waitFor(processor.edgeCut(
+                         true, [](int) {}, clip, cut.to))
+                                   : QCoro::waitFor(processor.middleCut([](int) {}, clip, cut.to, cut.from));
     const double ms = clock.nsecsElapsed() / 1e6;
-    return ok ? ms : -1;
+    if (!out.succeeded()) {
+        return std::nullopt;
+    }
+    output = out.path;
+    return ms;
+}
+
+// The fastest single command with the same frames: the head cut is an accurate seek, the middle
+// one drops the range in one decode; both encode with the editor's settings.
+std::optional<double> measureBare(const QString& ffmpeg, const QString& clip, const Delete& cut, const QString& output)
+{
+    QStringList arguments;
+    if (cut.from == 0) {
+        arguments = { "-y", "-ss", QString::number(cut.to), "-i", clip };
+    } else {
+        const auto range = QStringLiteral("between(t,%1,%2)").arg(cut.from).arg(cut.to);
+        arguments = { "-y", "-i", clip, "-filter_complex",
+            QStringLiteral("[0:v]select='not(%1)',setpts=N/FRAME_RATE/TB[v];[0:a]aselect='not(%1)',asetpts=N/SR/TB[a]")
+                .arg(range),
+            "-map", "[v]", "-map", "[a]" };
+    }
+    arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = runBare(ffmpeg, arguments);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    return ok ? std::optional(ms) : std::nullopt;
+}
+
+bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QString& clip, int frames, const Delete& cut,
+    int pairs, const QString& dir)
+{
+    const auto expected = expectedFrames(cut, frames);
+    std::vector<double> ratios;
+    std::vector<double> editorTimes;
+    std::vector<double> bareTimes;
+    FrameDifference editorDifference;
+    FrameDifference bareDifference;
+    const auto bareOutput = dir + "/bare.mp4";
+    for (int i = 0; i < pairs; ++i) {
+        QString output;
+        const auto editor = measureEditor(processor, clip, cut, output);
+        const auto bare = measureBare(ffmpeg, clip, cut, bareOutput);
+        if (!editor || !bare) {
+            std::fprintf(stderr, "%s: a run failed\n", cut.name);
+            return false;
+        }
+        if (i == 0) {
+            editorDifference = differenceOf(output, expected);
+            bareDifference = differenceOf(bareOutput, expected);
+        }
+        QFile::remove(output);
+        editorTimes.push_back(*editor);
+        bareTimes.push_back(*bare);
+        ratios.push_back(*editor / *bare);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%-14s editor %8.1f ms  bare %8.1f ms  ratio min %.2f median %.2f max %.2f  "
+                "frames off the selection: editor +%d deleted -%d kept, bare +%d -%d (of %d kept)\n",
+        cut.name, median(editorTimes), median(bareTimes), ratios.front(), median(ratios), ratios.back(),
+        editorDifference.extra, editorDifference.missing, bareDifference.extra, bareDifference.missing,
+        int(expected.size()));
+    return true;
 }
 
 // The strip's way: one FFmpeg run per thumbnail, one after another, until the last is in place.
@@ -124,37 +207,6 @@ double measureBareStrip(const QString& ffmpeg, const QString& clip, const QStrin
     return ok ? ms : -1;
 }
 
-void printCutAccuracy(MediaProcessor& processor, const QString& dir)
-{
-    const auto clip = dir + "/accuracy.mp4";
-    test_support::makeFrameNumberedClip(clip, 20.0, QSize(320, 240));
-    std::printf("\nstream-copy cuts (30 fps, keyframe every 30 frames), frames kept beyond the request:\n");
-    for (const double t : { 3.0, 3.5, 3.9 }) {
-        const int frame = int(std::lround(t * 30));
-        const auto tail = QCoro::waitFor(processor.edgeCut(true, {}, clip, t));
-        const auto head = QCoro::waitFor(processor.edgeCut(false, {}, clip, t));
-        if (!tail.succeeded() || !head.succeeded()) {
-            std::printf("  cut at %.1f s failed\n", t);
-            continue;
-        }
-        const auto tailFrames = test_support::readFrameNumbers(tail.path);
-        const auto headFrames = test_support::readFrameNumbers(head.path);
-        std::printf("  at %.1f s (frame %d): keep-tail starts at frame %d (%+d), keep-head ends at frame %d (%+d)\n", t,
-            frame, tailFrames.value(0), frame - tailFrames.value(0), headFrames.value(headFrames.size() - 1),
-            headFrames.value(headFrames.size() - 1) - (frame - 1));
-        // A keep-head cut of a keep-tail output: the frames the first cut hid come back.
-        const auto again = QCoro::waitFor(processor.edgeCut(false, {}, tail.path, 2.0));
-        if (again.succeeded()) {
-            const auto runs = test_support::runsOf(test_support::readFrameNumbers(again.path));
-            std::printf("    then keep-head 2.0 s of that: frames %d..%d (asked %d..%d)\n", runs.value(0).first,
-                runs.value(runs.size() - 1).last, frame, frame + 59);
-            QFile::remove(again.path);
-        }
-        QFile::remove(tail.path);
-        QFile::remove(head.path);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,7 +220,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double stripSeconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 600.0;
     const auto sizeText = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("1280x720");
-    const int runs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 3;
+    const int pairs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
     const auto sizeParts = sizeText.split('x');
     const QSize size(sizeParts.value(0).toInt(), sizeParts.value(1).toInt());
 
@@ -181,37 +233,36 @@ int main(int argc, char** argv)
     location.installFolder = dir.filePath("cache/ffmpeg");
     FFmpegMediaProcessorWindows processor(location);
 
-    std::printf("making a 60 s and a %.0f s frame-numbered clip at %s...\n", stripSeconds, qPrintable(sizeText));
+    std::printf("making a 60 s frame-numbered clip at %s, a keyframe every 2 s...\n", qPrintable(sizeText));
     const auto minute = dir.filePath("minute.mp4");
-    const auto longClip = dir.filePath("long.mp4");
-    test_support::makeFrameNumberedClip(minute, 60.0, size);
-    test_support::makeFrameNumberedClip(longClip, stripSeconds, size);
+    test_support::makeFrameNumberedClip(minute, 60.0, size, { kFps, 2 * kFps });
     // The set-up unpacks once; the runs measure the work itself.
     QCoro::waitFor(processor.extractThumbnail(256, minute, 0.0));
     const QString ffmpeg = location.ffmpegPath();
 
+    std::printf("\ndelete a clip of the 60 s clip, editor and bare alternately, %d pairs:\n", pairs);
+    const Delete cuts[] = { { "first clip", 0, 20.35 }, { "middle clip", 20.35, 40.65 } };
+    for (const auto& cut : cuts) {
+        if (!compareDelete(
+                processor, ffmpeg, minute, test_support::frameNumberedClipFrames(60.0), cut, pairs, dir.path())) {
+            return 1;
+        }
+    }
+    if (stripSeconds <= 0) {
+        return 0;
+    }
+
+    const auto longClip = dir.filePath("long.mp4");
+    test_support::makeFrameNumberedClip(longClip, stripSeconds, size);
     std::vector<double> editor;
     std::vector<double> bare;
-    for (int i = 0; i < runs; ++i) {
-        editor.push_back(measureDelete(processor, minute));
-        bare.push_back(measureBareDelete(ffmpeg, minute, dir.path()));
-    }
-    std::printf("\ndelete a middle clip of a 60 s %s clip until the new video is ready (median of %d):\n",
-        qPrintable(sizeText), runs);
-    std::printf("  editor %.1f ms, bare cut+cut+join %.1f ms, ratio %.2f\n", median(editor), median(bare),
-        median(editor) / median(bare));
-
-    editor.clear();
-    bare.clear();
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         editor.push_back(measureStrip(processor, longClip, std::chrono::milliseconds(qint64(stripSeconds * 1000))));
         bare.push_back(measureBareStrip(ffmpeg, longClip, dir.path()));
     }
     std::printf("\nthumbnail strip of a %.0f s %s clip, one every 5 s (median of %d):\n", stripSeconds,
-        qPrintable(sizeText), runs);
+        qPrintable(sizeText), pairs);
     std::printf("  editor %.1f ms, one bare ffmpeg run %.1f ms, ratio %.2f\n", median(editor), median(bare),
         median(editor) / median(bare));
-
-    printCutAccuracy(processor, dir.path());
     return 0;
 }

@@ -1,17 +1,19 @@
-// Prints how long the trim editor takes to keep a range and to erase one (its three commands),
-// against the same FFmpeg commands started directly, and the ratio of the two.
+// Prints how long the trim editor takes to keep a range and to erase one, from the call to its
+// success, against the fastest single bare FFmpeg command that gives the same frames, run
+// alternately with it; the ratio's min/median/max, and how many frames each result differs from
+// the selection by (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s,
+// selection between frames and off whole seconds and keyframes).
 //
-//   bench_trim [seconds=120] [size=1280x720] [runs=5]
+//   bench_trim [seconds=60] [size=1280x720] [pairs=5]
 //
 // The editor's working folders lie below a temporary home, never in the user's documents.
 
 #include "app/services/media/ffmpeg_location.h"
 #include "app/services/media/ffmpeg_setup.h"
 #include "app/services/utility/path_utils.h"
-#include "app/trim_editor/duration_extension.h"
 #include "app/trim_editor/ffmpeg_media_processor_windows.h"
-#include "app/trim_editor/trim_commands.h"
 #include "app/trim_editor/video_editor_notifier.h"
+#include "tests/support/frame_numbered_clip.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,10 +21,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace vandrel;
@@ -45,15 +49,24 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+constexpr int kFps = 30;
+
+// The selection, in milliseconds: between frames, off whole seconds and off the keyframes.
+struct Selection {
+    qint64 from;
+    qint64 to;
+};
+
 // One keep or erase through the editor, from the call to its success, in milliseconds.
-std::optional<double> timeEditor(EditorMode mode, const QString& clip, Duration length)
+std::optional<double> timeEditor(
+    EditorMode mode, const QString& clip, Duration length, Selection selection, QString& output)
 {
     VideoEditorNotifier notifier;
     notifier.addVideoFile(clip);
     notifier.switchMode(mode);
     notifier.loadVideoThumbnails(0, length, clip);
-    notifier.setSelectedLeftDuration(length / 4);
-    notifier.setSelectedRightDuration(length * 3 / 4);
+    notifier.setSelectedLeftDuration(fromMilliseconds(selection.from));
+    notifier.setSelectedRightDuration(fromMilliseconds(selection.to));
     QEventLoop loop;
     bool ok = false;
     auto done = [&](bool success) {
@@ -66,45 +79,74 @@ std::optional<double> timeEditor(EditorMode mode, const QString& clip, Duration 
         std::fprintf(stderr, "%s\n", qPrintable(message));
         done(false);
     };
+    auto succeeded = [&](const QString& path) {
+        output = path;
+        done(true);
+    };
     if (mode == EditorMode::trim) {
-        notifier.trimVideo([&] { done(false); }, failed, [&](const QString&) { done(true); });
+        notifier.trimVideo([&] { done(false); }, failed, succeeded);
     } else {
-        notifier.eraseVideo([&] { done(false); }, failed, [&](const QString&) { done(true); });
+        notifier.eraseVideo([&] { done(false); }, failed, succeeded);
     }
     loop.exec();
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    QFile::remove(QDir(services::PathUtils::getTempDirectory()).filePath("tempFile1.mp4"));
     return ok ? std::optional(elapsed) : std::nullopt;
 }
 
-// The same commands, started one after another without the editor.
-std::optional<double> timeBare(EditorMode mode, const QString& ffmpeg, const QString& clip, Duration length)
+// The fastest single command with the same frames: an accurate seek for a keep, one decode that
+// drops the range for an erase; both encode as the editor does.
+std::optional<double> timeBare(
+    EditorMode mode, const QString& ffmpeg, const QString& clip, Selection selection, const QString& output)
 {
-    const QDir temp(services::PathUtils::getTempDirectory());
-    const QString output = temp.filePath("bare.mp4");
+    const auto from = QString::number(double(selection.from) / 1000.0, 'f', 3);
+    const auto to = QString::number(double(selection.to) / 1000.0, 'f', 3);
+    QStringList arguments;
+    if (mode == EditorMode::trim) {
+        arguments = { "-y", "-ss", from, "-to", to, "-i", clip };
+    } else {
+        const auto range = QStringLiteral("between(t,%1,%2)").arg(from, to);
+        arguments = { "-y", "-i", clip, "-filter_complex",
+            QStringLiteral("[0:v]select='not(%1)',setpts=N/FRAME_RATE/TB[v];[0:a]aselect='not(%1)',asetpts=N/SR/TB[a]")
+                .arg(range),
+            "-map", "[v]", "-map", "[a]" };
+    }
+    arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
     QElapsedTimer timer;
     timer.start();
-    bool ok = true;
-    if (mode == EditorMode::trim) {
-        ok = runBare(ffmpeg,
-            TrimCommands::trim(DurationExtension::toTimeString(length / 4),
-                DurationExtension::toTimeString(length * 3 / 4), clip, output));
-    } else {
-        const QString part1 = temp.filePath("bare1.mp4");
-        const QString part2 = temp.filePath("bare2.mp4");
-        const QString list = temp.filePath("bare_list.txt");
-        QFile file(list);
-        ok = file.open(QIODevice::WriteOnly) && file.write(TrimCommands::concatList(part1, part2)) > 0;
-        file.close();
-        const qint64 from = wholeMilliseconds(length / 4) / 1000;
-        const qint64 to = wholeMilliseconds(length * 3 / 4) / 1000;
-        ok = ok && runBare(ffmpeg, TrimCommands::head(from, clip, part1))
-            && runBare(ffmpeg, TrimCommands::tail(to, clip, part2))
-            && runBare(ffmpeg, TrimCommands::concat(list, output));
-    }
+    const bool ok = runBare(ffmpeg, arguments);
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    QFile::remove(output);
     return ok ? std::optional(elapsed) : std::nullopt;
+}
+
+QList<int> expectedFrames(EditorMode mode, Selection selection, int frames)
+{
+    QList<int> kept;
+    for (int i = 0; i < frames; ++i) {
+        const double ms = 1000.0 * i / kFps;
+        const bool inside = ms >= double(selection.from) && ms < double(selection.to);
+        if (inside == (mode == EditorMode::trim)) {
+            kept << i;
+        }
+    }
+    return kept;
+}
+
+// "+deleted -kept": frames of the result outside what should remain, and frames that should
+// remain but are missing.
+QString differenceOf(const QString& path, const QList<int>& expected)
+{
+    const auto frames = test_support::readFrameNumbers(path);
+    const QSet<int> got(frames.begin(), frames.end());
+    const QSet<int> wanted(expected.begin(), expected.end());
+    int extra = 0;
+    int missing = 0;
+    for (const int frame : got) {
+        extra += wanted.contains(frame) ? 0 : 1;
+    }
+    for (const int frame : wanted) {
+        missing += got.contains(frame) ? 0 : 1;
+    }
+    return QStringLiteral("+%1 -%2").arg(extra).arg(missing);
 }
 
 } // namespace
@@ -115,9 +157,9 @@ int main(int argc, char** argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("XDG_CONFIG_HOME");
     QCoreApplication application(argc, argv);
-    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 120;
+    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 60;
     const QString size = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("1280x720");
-    const int runs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
+    const int pairs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
 
     services::FFmpegLocation location = services::FFmpegLocation::standard();
     location.stagingPath = QDir(home.path()).filePath("staging/ffmpeg.zip");
@@ -129,34 +171,47 @@ int main(int argc, char** argv)
     MediaProcessor::setInstance(std::make_shared<FFmpegMediaProcessorWindows>(location));
 
     const QString clip = QDir(home.path()).filePath("clip.mp4");
-    if (!runBare(location.ffmpegPath(),
-            { "-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=30").arg(size), "-f",
-                "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", QString::number(seconds), "-c:v",
-                "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
-                clip })) {
-        std::fprintf(stderr, "cannot make the clip\n");
-        return 1;
-    }
+    const auto sizeParts = size.split('x');
+    test_support::makeFrameNumberedClip(
+        clip, seconds, QSize(sizeParts.value(0).toInt(), sizeParts.value(1).toInt()), { kFps, 2 * kFps });
     const Duration length = fromMilliseconds(qint64(seconds * 1000));
-    std::printf("clip: %.0f s %s, %.1f MiB; %d runs each, medians\n", seconds, qPrintable(size),
-        double(QFileInfo(clip).size()) / 1048576.0, runs);
+    // A quarter to three quarters of the clip, moved off whole seconds to half a frame past a frame.
+    const Selection selection { qint64(seconds * 250) + 350, qint64(seconds * 750) + 650 };
+    std::printf("clip: %.0f s %s, %.1f MiB, a keyframe every 2 s; selection %.3f s to %.3f s; "
+                "editor and bare alternately, %d pairs\n",
+        seconds, qPrintable(size), double(QFileInfo(clip).size()) / 1048576.0, selection.from / 1000.0,
+        selection.to / 1000.0, pairs);
+    const QString bareOutput = QDir(home.path()).filePath("bare.mp4");
+    const int frames = test_support::frameNumberedClipFrames(seconds);
     for (const auto mode : { EditorMode::trim, EditorMode::erase }) {
+        const auto expected = expectedFrames(mode, selection, frames);
         std::vector<double> editor;
         std::vector<double> bare;
-        for (int i = 0; i < runs; ++i) {
-            const auto e = timeEditor(mode, clip, length);
-            const auto b = timeBare(mode, location.ffmpegPath(), clip, length);
+        std::vector<double> ratios;
+        QString editorDifference;
+        QString bareDifference;
+        for (int i = 0; i < pairs; ++i) {
+            QString output;
+            const auto e = timeEditor(mode, clip, length, selection, output);
+            const auto b = timeBare(mode, location.ffmpegPath(), clip, selection, bareOutput);
             if (!e || !b) {
                 std::fprintf(stderr, "a run failed\n");
                 return 1;
             }
+            if (i == 0) {
+                editorDifference = differenceOf(output, expected);
+                bareDifference = differenceOf(bareOutput, expected);
+            }
+            QFile::remove(output);
             editor.push_back(*e);
             bare.push_back(*b);
+            ratios.push_back(*e / *b);
         }
-        const double e = median(editor);
-        const double b = median(bare);
-        std::printf("%-6s editor %8.1f ms   bare %8.1f ms   ratio %.2f\n", mode == EditorMode::trim ? "keep" : "erase",
-            e, b, e / b);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%-6s editor %8.1f ms  bare %8.1f ms  ratio min %.2f median %.2f max %.2f  "
+                    "frames off the selection (+deleted -kept): editor %s, bare %s (of %d kept)\n",
+            mode == EditorMode::trim ? "keep" : "erase", median(editor), median(bare), ratios.front(), median(ratios),
+            ratios.back(), qPrintable(editorDifference), qPrintable(bareDifference), int(expected.size()));
     }
     return 0;
 }

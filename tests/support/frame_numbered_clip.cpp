@@ -12,7 +12,6 @@ namespace {
 constexpr int kColumns = 8;
 constexpr int kRows = 2;
 constexpr int kBits = kColumns * kRows;
-constexpr int kFps = 30;
 
 QByteArray run(const QString& program, const QStringList& arguments)
 {
@@ -39,15 +38,15 @@ QByteArray run(const QString& program, const QStringList& arguments)
 
 } // namespace
 
-int frameNumberedClipFrames(double seconds)
+int frameNumberedClipFrames(double seconds, int fps)
 {
-    return static_cast<int>(std::lround(seconds * kFps));
+    return static_cast<int>(std::lround(seconds * fps));
 }
 
-void makeFrameNumberedClip(const QString& path, double seconds, QSize size)
+void makeFrameNumberedClip(const QString& path, double seconds, QSize size, ClipTiming timing)
 {
-    const int frames = frameNumberedClipFrames(seconds);
-    const auto duration = QString::number(static_cast<double>(frames) / kFps, 'f', 6);
+    const int frames = frameNumberedClipFrames(seconds, timing.fps);
+    const auto duration = QString::number(static_cast<double>(frames) / timing.fps, 'f', 6);
     // Each pixel of the tiny source is one bit; nearest-neighbour scaling turns it into a block, which
     // keeps the per-pixel expression cheap even for long high-resolution clips.
     const auto bit = QStringLiteral("(X+%1*Y)").arg(kColumns);
@@ -56,15 +55,15 @@ void makeFrameNumberedClip(const QString& path, double seconds, QSize size)
                                       "scale=%5:%6:flags=neighbor,format=yuv420p")
                            .arg(kColumns)
                            .arg(kRows)
-                           .arg(kFps)
+                           .arg(timing.fps)
                            .arg(bit)
                            .arg(size.width())
                            .arg(size.height());
     run("ffmpeg",
         { "-v", "error", "-y", "-f", "lavfi", "-i", video, "-f", "lavfi", "-i",
             "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "libx264", "-preset", "veryfast", "-g",
-            QString::number(kFps), "-keyint_min", QString::number(kFps), "-sc_threshold", "0", "-pix_fmt", "yuv420p",
-            "-c:a", "aac", "-t", duration, path });
+            QString::number(timing.keyframeInterval), "-keyint_min", QString::number(timing.keyframeInterval),
+            "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", duration, path });
 }
 
 QList<int> readFrameNumbers(const QString& path)

@@ -6,15 +6,23 @@
 
 namespace vandrel::test_support {
 
+// How the numbered clip is encoded: frames per second and a keyframe every `keyframeInterval`
+// frames, with no scene-cut keyframes in between.
+struct ClipTiming {
+    int fps = 30;
+    int keyframeInterval = 30;
+};
+
 // A clip whose every picture shows its own frame number as a 8x2 grid of black and white blocks
 // (bit i of the number at column i % 8, row i / 8), large enough to survive H.264 at any size we
-// use. 30 fps, a keyframe every second (30 frames), no scene-cut keyframes, and a sine tone, so a
-// stream-copy cut behaves as it does on a phone recording. Frame numbers run from 0 to 65535.
+// use. By default 30 fps with a keyframe every second; B-frames and a sine tone, so a stream-copy
+// cut behaves as it does on a phone recording. Frame numbers run from 0 to 65535.
 // Throws std::runtime_error when FFmpeg fails.
-void makeFrameNumberedClip(const QString& path, double seconds, QSize size = QSize(320, 240));
+void makeFrameNumberedClip(
+    const QString& path, double seconds, QSize size = QSize(320, 240), ClipTiming timing = ClipTiming());
 
-// Frames the clip generator writes for a duration: 30 per second.
-int frameNumberedClipFrames(double seconds);
+// Frames the clip generator writes for a duration.
+int frameNumberedClipFrames(double seconds, int fps = 30);
 
 // Decodes every picture of a video as shown (edit lists applied, no frames dropped or repeated) and
 // reads back the number each carries; -1 for a picture whose blocks are neither clearly black nor

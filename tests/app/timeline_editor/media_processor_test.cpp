@@ -69,16 +69,18 @@ QString describe(const QList<int>& misses)
 TEST(TimelineMediaCommands, ArgumentListsAndSeconds)
 {
     const auto input = QStringLiteral("/videos/in.mp4");
+    const QStringList encode { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-fps_mode", "passthrough",
+        "-enc_time_base:v", "-1", "-c:a", "aac" };
     EXPECT_EQ(FFmpegMediaProcessorWindows::edgeCutArguments(true, input, 5),
-        (QStringList { "-y", "-noaccurate_seek", "-ss", "5.0", "-i", input, "-c", "copy" }));
+        (QStringList { "-y", "-ss", "5.0", "-i", input } + encode));
     EXPECT_EQ(FFmpegMediaProcessorWindows::edgeCutArguments(false, input, 12.345),
-        (QStringList { "-y", "-i", input, "-to", "12.345", "-c", "copy", "-avoid_negative_ts", "1" }));
+        (QStringList { "-y", "-i", input, "-to", "12.345" } + encode));
     EXPECT_EQ(FFmpegMediaProcessorWindows::joinArguments("/tmp/list.txt"),
         (QStringList { "-y", "-f", "concat", "-safe", "0", "-i", "/tmp/list.txt", "-c", "copy" }));
     EXPECT_EQ(FFmpegMediaProcessorWindows::thumbnailArguments(256, input, 5),
         (QStringList { "-y", "-ss", "5.0", "-i", input, "-vframes", "1", "-an", "-vf", "scale='min(256,iw)':-1" }));
     // A relative path or one that looks like an option reaches FFmpeg as an absolute file path.
-    EXPECT_TRUE(FFmpegMediaProcessorWindows::edgeCutArguments(true, "-x.mp4", 1)[5].startsWith('/'));
+    EXPECT_TRUE(FFmpegMediaProcessorWindows::edgeCutArguments(true, "-x.mp4", 1)[4].startsWith('/'));
 
     const std::pair<double, const char*> seconds[] = { { 0, "0.0" }, { 5, "5.0" }, { 0.1, "0.1" }, { 12.345, "12.345" },
         { 599.999, "599.999" }, { 70.7, "70.7" } };
@@ -129,9 +131,8 @@ QTemporaryDir* TimelineMediaProcessor::s_root = nullptr;
 FFmpegMediaProcessorWindows* TimelineMediaProcessor::s_processor = nullptr;
 QString TimelineMediaProcessor::s_clip;
 
-// The whole editing road on real FFmpeg, checked by the source frames that survive. The cuts are
-// asked for on keyframes (every 30 frames), where stream copy does best; how far each boundary
-// still lands from the request is printed for the record.
+// The whole editing road on real FFmpeg, checked by the source frames that survive; how far each
+// boundary lands from the request is printed for the record.
 TEST_F(TimelineMediaProcessor, EditsKeepTheExpectedRunsOfSourceFrames)
 {
     auto& processor = *s_processor;
@@ -190,8 +191,7 @@ TEST_F(TimelineMediaProcessor, EditsKeepTheExpectedRunsOfSourceFrames)
     EXPECT_EQ(leftovers(), QStringList { QFileInfo(tail.path).fileName() });
 }
 
-// Stream copy starts a kept tail at the keyframe at or before the request and ends a kept head at
-// the request; how far that lands from the requested frame is printed for the record.
+// Cuts off the keyframes; how far they land from the requested frame is printed for the record.
 TEST_F(TimelineMediaProcessor, CutsOffKeyframesLandWithinOneKeyframeInterval)
 {
     auto& processor = *s_processor;
@@ -287,7 +287,9 @@ TEST(TimelineMediaFailures, EveryOutcomeMapsToItsError)
             VideoEditorError::userCanceled },
         { "join fails", R"(for a in "$@"; do [ "$a" = concat ] && exit 1; done; )" + writeOutput, std::nullopt,
             VideoEditorError::mergeVideo, std::nullopt },
-        { "second cut fails", R"(for a in "$@"; do [ "$a" = -noaccurate_seek ] && exit 1; done; )" + writeOutput,
+        { "second cut fails",
+            R"(for a in "$@"; do [ "$a" = -ss ] && s=1; [ "$a" = libx264 ] && [ "$s" ] && exit 1; done; )"
+                + writeOutput,
             VideoEditorError::cutVideo, VideoEditorError::cutVideo, std::nullopt },
     };
     for (const auto& c : cases) {

@@ -94,13 +94,14 @@ TEST(TrimEditorCommands, ArgumentListsKeepEveryPathWhole)
 {
     const QString input = QStringLiteral("/videos/it's a \"clip\" – ünï.mp4");
     const QString output = QStringLiteral("/tmp/VandrelCapture/temp/tempFile1.mp4");
-    EXPECT_EQ(
-        TrimCommands::trim(DurationExtension::toTimeString(400ms), DurationExtension::toTimeString(65s), input, output),
-        QStringList({ "-ss", "00:01", "-to", "01:05", "-y", "-i", input, "-c", "copy", output }));
-    EXPECT_EQ(TrimCommands::head(12, input, output),
-        QStringList({ "-ss", "0.0", "-to", "12", "-y", "-i", input, "-c", "copy", output }));
-    EXPECT_EQ(
-        TrimCommands::tail(20, input, output), QStringList({ "-ss", "20", "-y", "-i", input, "-c", "copy", output }));
+    const QStringList encode { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-fps_mode", "passthrough",
+        "-enc_time_base:v", "-1", "-c:a", "aac" };
+    EXPECT_EQ(TrimCommands::trim(400, 65000, input, output),
+        QStringList({ "-ss", "0.400", "-y", "-i", input, "-t", "64.600" }) + encode + QStringList { output });
+    EXPECT_EQ(TrimCommands::head(12900, input, output),
+        QStringList({ "-y", "-i", input, "-to", "12.900" }) + encode + QStringList { output });
+    EXPECT_EQ(TrimCommands::tail(20250, input, output),
+        QStringList({ "-ss", "20.250", "-y", "-i", input }) + encode + QStringList { output });
     EXPECT_EQ(TrimCommands::concat(QStringLiteral("/t/video_list.txt"), output),
         QStringList({ "-f", "concat", "-safe", "0", "-y", "-i", "/t/video_list.txt", "-c", "copy", output }));
     // A relative path could start with "-" and be read as an option.

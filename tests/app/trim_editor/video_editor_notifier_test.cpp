@@ -163,20 +163,19 @@ TEST_F(TrimNotifierTest, KeepEraseUndoAndSaveLeaveTheRightFrames)
     expectPieces(outcome.path, { { 60, 419 } });
     expectDuration(outcome.path, 12000);
 
-    // Erase the head, 0.4 s to 3 s: the range starts within the first second, so only the rest
-    // after 3 s remains, without a pre-roll piece in front.
-    outcome = edit(notifier, EditorMode::erase, 400ms, 3s);
+    // Erase from the very start to 3 s: only the rest after 3 s remains, without a piece in front.
+    outcome = edit(notifier, EditorMode::erase, 0ms, 3s);
     ASSERT_EQ(outcome.successes, 1) << outcome.message.toStdString();
     EXPECT_EQ(outcome.path, temp("tempFile2.mp4"));
     expectPieces(outcome.path, { { 150, 419 } });
     expectDuration(outcome.path, 9000);
     EXPECT_FALSE(QFile::exists(temp("part1.mp4")));
 
-    // Erase the middle, 2.5 s to 4.9 s: cut at whole seconds 2 and 4.
+    // Erase the middle, 2.5 s to 4.9 s: cut there, not at whole seconds.
     outcome = edit(notifier, EditorMode::erase, 2500ms, 4900ms);
     ASSERT_EQ(outcome.successes, 1) << outcome.message.toStdString();
-    expectPieces(outcome.path, { { 150, 209 }, { 270, 419 } });
-    expectDuration(outcome.path, 7000);
+    expectPieces(outcome.path, { { 150, 224 }, { 297, 419 } });
+    expectDuration(outcome.path, 6600);
 
     // Erase the tail, 1 s to the end: only the part before it remains, with no empty piece joined.
     outcome = edit(notifier, EditorMode::erase, 1s, notifier.state().videoDuration);

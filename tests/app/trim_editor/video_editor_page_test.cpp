@@ -155,7 +155,8 @@ TEST_F(TrimEditorPageTest, KeepEraseUndoThenSaveHandsTheFileToTheCaller)
     ASSERT_GE(runs.size(), 2);
     EXPECT_EQ(runs.first().first, 60);
     EXPECT_NEAR(runs.first().last, 89, 3);
-    EXPECT_EQ(runs.at(1).first, 150);
+    // The erase ends where the handle was dropped, a pixel past 3 s.
+    EXPECT_NEAR(runs.at(1).first, 150, 3);
 
     // Undo: back to the kept range, and the erased video goes.
     control<QToolButton>("UndoButton")->click();

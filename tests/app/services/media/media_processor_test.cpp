@@ -97,6 +97,16 @@ protected:
         return QTest::qWaitFor([&] { return outcome.callbacks() > 0; }, timeout);
     }
 
+    // Waits until a later probe through the same processor has reported. Callbacks come from the
+    // event loop in order, so anything an earlier operation could still deliver has arrived by
+    // then: the point from which "nothing more came" holds.
+    void drain(MediaProcessor& processor)
+    {
+        Outcome marker;
+        probe(processor, fixture("notes.mp4"), marker);
+        ASSERT_TRUE(settle(marker)) << "the marker probe did not report";
+    }
+
     QStringList videosInTemp() const { return QDir(PathUtils::getTempDirectory()).entryList({ "*.mp4" }, QDir::Files); }
 
     static QTemporaryDir* s_root;
@@ -124,7 +134,7 @@ TEST_F(MediaProcessorTest, ProbeReadsTheContainerDurationOnly)
         Outcome outcome;
         probe(processor, c.path, outcome);
         ASSERT_TRUE(settle(outcome));
-        QTest::qWait(50);
+        drain(processor);
         EXPECT_EQ(outcome.callbacks(), 1);
         if (c.seconds) {
             EXPECT_EQ(outcome.successes, 1);
@@ -179,7 +189,7 @@ TEST_F(MediaProcessorTest, TranscodeOfWhatIsNoVideoFailsWithoutMessage)
     Outcome outcome;
     transcode(processor, fixture("notes.mp4"), 3.0, outcome);
     ASSERT_TRUE(settle(outcome));
-    QTest::qWait(50);
+    drain(processor);
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(outcome.message, std::nullopt);
@@ -213,7 +223,7 @@ TEST_F(MediaProcessorTest, CancelBeforeTheSetUpFinishedStartsNothing)
     transcode(processor, fixture("clip.mp4"), 3.0, transcoded)();
     ASSERT_TRUE(QTest::qWaitFor([&] { return processor.setup().result().has_value(); }, 60000));
     EXPECT_EQ(processor.setup().result(), true);
-    QTest::qWait(500);
+    drain(processor);
     EXPECT_EQ(probed.callbacks(), 0);
     EXPECT_EQ(transcoded.callbacks(), 0);
     EXPECT_TRUE(transcoded.progress.empty());
@@ -242,7 +252,7 @@ TEST_F(MediaProcessorTest, CancelDuringATranscodeKillsFFmpegAndCallsNothingMore)
     cancel = transcode(processor, endless, 40.0, outcome, [&] { cancel(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.progress.empty(); }, 60000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(endless).isEmpty(); }, 10000)) << "ffmpeg still runs";
-    QTest::qWait(500);
+    drain(processor);
     EXPECT_EQ(outcome.callbacks(), 0);
     EXPECT_EQ(outcome.progress.size(), 1u);
     // The partly written copy goes with the cancelled transcode.
@@ -271,7 +281,7 @@ TEST_F(MediaProcessorTest, CancelledProbeDropsItsResult)
     ASSERT_TRUE(QTest::qWaitFor([&] { return probing; }, 5000));
     // ffprobe is left to finish; its result goes nowhere.
     EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(fixture("long.mp4")).isEmpty(); }, 10000));
-    QTest::qWait(200);
+    drain(processor);
     EXPECT_EQ(outcome.callbacks(), 0);
 }
 
