@@ -3,7 +3,6 @@
 #include "app/services/media/ffmpeg_runner.h"
 #include "app/services/media/ffmpeg_setup.h"
 #include "app/services/utility/path_utils.h"
-#include "app/timeline_editor/editor_duration.h"
 #include "platform/plugins/frame_extraction/ffmpeg_frame_stream.h"
 
 #include <QDir>
