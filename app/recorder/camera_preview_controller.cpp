@@ -955,7 +955,7 @@ void CameraPreviewController::remindOfUnsavedRecordings()
     }
     if (!folders.isEmpty()) {
         emit snackBar(
-            QStringLiteral("Recorded parts that could not be saved are kept in ") + folders.join(QStringLiteral(", ")));
+            Localized::string(QStringLiteral("recorder__unsaved_parts_kept_in")) + folders.join(QStringLiteral(", ")));
     }
 }
 

@@ -36,6 +36,7 @@ const Table& tableen()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("%d minutes left") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("Yes, I'm sure!") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("Please Wait") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("Recorded parts that could not be saved are kept in ") },
     };
     return table;
 }
@@ -63,6 +64,7 @@ const Table& tablezhCN()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("剩余%d分钟") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("确定!") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("请稍候") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("未能保存的录制片段保存在：") },
     };
     return table;
 }
@@ -90,6 +92,7 @@ const Table& tableesMX()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("%d minutos restantes") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("Si!") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("Por favor, espera") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("Las partes grabadas que no se pudieron guardar están en ") },
     };
     return table;
 }
@@ -117,6 +120,7 @@ const Table& tablefrCA()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("Il reste %d minutes") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("Oui, je suis sûr!") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("Veuillez patienter") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("Les parties enregistrées qui n’ont pas pu être sauvegardées sont conservées dans ") },
     };
     return table;
 }
@@ -144,6 +148,7 @@ const Table& tableptBR()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("%d minutos restantes") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("Sim!") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("Aguarde, por favor") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("As partes gravadas que não puderam ser salvas estão em ") },
     };
     return table;
 }
@@ -171,6 +176,7 @@ const Table& tableru()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("Осталось %d минут") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("Да!") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("Пожалуйста, подождите") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("Записанные части, которые не удалось сохранить, находятся в ") },
     };
     return table;
 }
@@ -198,6 +204,7 @@ const Table& tableja()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("残り %d 分") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("わかった！") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("お待ちください") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("保存できなかった録画の部分は次の場所にあります：") },
     };
     return table;
 }
@@ -225,6 +232,7 @@ const Table& tableko()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("남은 %d 분") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("확인!") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("잠시 기다려주세요") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("저장하지 못한 녹화 부분은 다음 위치에 있습니다: ") },
     };
     return table;
 }
