@@ -19,8 +19,8 @@ using namespace vandrel::engine;
 namespace {
 
 using vandrel::test_support::awaitTask;
-using vandrel::test_support::kHangMs;
 using vandrel::test_support::invoke;
+using vandrel::test_support::kHangMs;
 
 class ChannelTest : public ::testing::Test {
 protected:

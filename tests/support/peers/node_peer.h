@@ -22,9 +22,11 @@ public:
     NodePeer& operator=(const NodePeer&) = delete;
 
     // script: path below tests/peers; waits until the port accepts connections.
-    bool start(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = test_support::kHangMs);
+    bool start(
+        const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = test_support::kHangMs);
     // The same without failing the test: the reason is in failure().
-    bool tryStart(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = test_support::kHangMs);
+    bool tryStart(
+        const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = test_support::kHangMs);
     const QString& failure() const { return m_failure; }
     void stop();
 

@@ -121,7 +121,8 @@ protected:
                 row->click();
                 // Done when the choice is stored and the page shows it.
                 auto* state = find<CreateSettingPage>(QStringLiteral("create_setting_page"))->state();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.routeCount() == 2 && !state->isBusy(); }, kHangMs));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return m_navigator.routeCount() == 2 && !state->isBusy(); }, kHangMs));
                 auto* shown
                     = find(selection)->parentWidget()->findChild<QLabel*>(QStringLiteral("selection_view__value"));
                 EXPECT_EQ(shown->text(), text);

@@ -1,8 +1,8 @@
 // The start-up sequence below the splash page's widget.
 
 #include "app/screens/splash/splash_state.h"
-#include "app/services/api/api_scanner.h"
 #include "app/screens/splash/update_progress_dialog.h"
+#include "app/services/api/api_scanner.h"
 #include "tests/support/await_task.h"
 #include "tests/support/signin_services.h"
 

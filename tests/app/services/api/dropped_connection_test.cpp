@@ -161,9 +161,10 @@ TEST_F(DroppedConnectionTest, AClientThatGoesAwayTakesItsRequestsWithIt)
             },
             kHangMs));
         QNetworkAccessManager fresh;
-        const auto answer = awaitTask(
-            sendHttp(fresh, QNetworkRequest(QUrl(cloud().baseUrl() + QStringLiteral("/__control/seed"))), "GET", QByteArray()),
-            "a request after the released one");
+        const auto answer
+            = awaitTask(sendHttp(fresh, QNetworkRequest(QUrl(cloud().baseUrl() + QStringLiteral("/__control/seed"))),
+                            "GET", QByteArray()),
+                "a request after the released one");
         EXPECT_EQ(answer.status, 200);
         EXPECT_FALSE(resumed);
     }
