@@ -13,7 +13,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import SOURCE_DIR, Journey, wait_until  # noqa: E402
 
-UPLOAD_WAIT_S = 90
 
 
 def make_clip(path):
@@ -66,7 +65,7 @@ class CreateJourney(Journey):
         # The task list follows the queue until both are uploaded.
         screen.wait_for("task_page__item")
         uploaded = self.text_of("task_page__task_status_succeed")
-        wait_until(lambda: len(screen.find_all(uploaded)) == 2, UPLOAD_WAIT_S, "both tasks uploaded")
+        wait_until(lambda: len(screen.find_all(uploaded)) == 2, what="both tasks uploaded")
         self.assertEqual(len(screen.find_all("task_page__item")), 2)
         # Connected all along: the no-connection band stays away.
         self.assertEqual(screen.find_all(self.text_of("task_page__no_internet_message")), [])

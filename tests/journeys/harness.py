@@ -4,8 +4,14 @@ Each journey gets its own session bus with an accessibility bus on it, its own l
 home folder, so nothing one journey stores can help or hurt another. Controls are found by the
 accessible names the screens give them; buttons are pressed through their accessible action and text
 is typed as key events through the accessibility registry.
+
+Everything a journey starts ends with the journey, however it ends: a journey that fails, that CTest
+kills at its time-out (no clean-up code runs then) or that is interrupted leaves no process and no
+folder behind. Each child dies with the journey (spawn), and a reaper outside the journey's process
+tree ends whatever is left once the journey has gone and removes its folder (journey_reaper.py).
 """
 
+import ctypes
 import json
 import os
 import random
@@ -14,15 +20,57 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.parse
 import urllib.request
+import uuid
 
 OUTPUT_DIR = os.environ.get("VANDREL_OUTPUT_DIR", "")
 SOURCE_DIR = os.environ.get("VANDREL_SOURCE_DIR", "")
-WAIT_S = 20.0
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# A wait ends only when the journey would otherwise be killed: its own time-out is the one bound that
+# only a hang reaches; how long a step takes depends on what else the machine does. A little is left
+# for the clean-up and for the failure to say what was awaited.
+_STARTED = time.monotonic()
+_TEST_TIMEOUT_S = float(os.environ.get("VANDREL_TEST_TIMEOUT_S") or 3600)
+_CLEANUP_S = 15.0
+
+# Every process a journey starts, and all of theirs, carry this in their environment.
+MARK_VARIABLE = "VANDREL_JOURNEY_MARK"
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def deadline():
+    """When the waits of this test program give up."""
+    return _STARTED + max(_TEST_TIMEOUT_S - _CLEANUP_S, _TEST_TIMEOUT_S / 2)
+
+
+def _dies_with(parent):
+    """Run in the child before it executes: the child is sent SIGTERM when the thread that started it
+    ends, even when that thread's process was killed outright."""
+    def arrange():
+        _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+        # The parent may have gone before the request took effect.
+        if os.getppid() != parent:
+            os.kill(os.getpid(), signal.SIGTERM)
+    return arrange
+
+
+def spawn(args, **options):
+    """Starts a child of the journey in a session of its own (so that _stop ends it with everything it
+    started) that dies with the journey."""
+    # The death signal follows the starting thread, not the process: a child started from a passing
+    # thread would end with that thread.
+    if threading.current_thread() is not threading.main_thread():
+        raise AssertionError("journey children are started from the main thread")
+    return subprocess.Popen(args, start_new_session=True, preexec_fn=_dies_with(os.getpid()), **options)
 
 
 def _stop(process, grace=5.0):
@@ -46,8 +94,9 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_until(predicate, timeout=WAIT_S, what="condition"):
-    end = time.monotonic() + timeout
+def wait_until(predicate, timeout=None, what="condition"):
+    """Polls until the predicate holds; a timeout is for waits whose length is what is being tested."""
+    end = deadline() if timeout is None else min(deadline(), time.monotonic() + timeout)
     while True:
         value = predicate()
         if value:
@@ -72,9 +121,9 @@ class Localcloud:
 
     def start(self):
         log = open(self.log_path, "a")
-        self.process = subprocess.Popen(
+        self.process = spawn(
             [os.path.join(OUTPUT_DIR, "localcloud"), "--port", str(self.port), "--data", self.data_dir],
-            stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+            stdout=log, stderr=subprocess.STDOUT)
         wait_until(self._answers, what="localcloud on port %d" % self.port)
 
     def stop(self):
@@ -94,7 +143,7 @@ class Localcloud:
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(self.base_url + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=10) as answer:
+        with urllib.request.urlopen(request, timeout=max(1.0, deadline() - time.monotonic())) as answer:
             return json.loads(answer.read() or b"null")
 
     def requests(self, prefix=""):
@@ -125,6 +174,7 @@ class VirtualDisplay:
 
     def __init__(self):
         self.process = None
+        self.number = None
 
     def start(self):
         # A number of its own far from the low ones that Xvfb hands out by itself: a server that is
@@ -135,16 +185,16 @@ class VirtualDisplay:
             if os.path.exists("/tmp/.X%d-lock" % number):
                 continue
             read_end, write_end = os.pipe()
-            process = subprocess.Popen(
+            process = spawn(
                 ["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
                  "-nolisten", "tcp"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True)
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
             with os.fdopen(read_end) as answer:
                 ready = answer.readline().strip()
             if ready:
                 self.process = process
+                self.number = number
                 os.environ["DISPLAY"] = ":%d" % number
                 return
             _stop(process)
@@ -162,15 +212,14 @@ class AccessibilityBus:
         self.launcher = None
 
     def start(self):
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                                    start_new_session=True)
+        self.bus = spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         address = self.bus.stdout.readline().strip()
         if not address:
             raise AssertionError("dbus-daemon gave no address")
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
-        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                         stderr=subprocess.DEVNULL, start_new_session=True)
+        self.launcher = spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                              stderr=subprocess.DEVNULL)
 
     def stop(self):
         _stop(self.launcher)
@@ -212,8 +261,8 @@ class Program:
         os.makedirs(os.path.join(self.home, "runtime"), mode=0o700, exist_ok=True)
         self.log_path = os.path.join(self.home, "program.log")
         log = open(self.log_path, "a")
-        self.process = subprocess.Popen([self.executable], env=self.environment(), cwd=self.home,
-                                        stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.process = spawn([self.executable], env=self.environment(), cwd=self.home,
+                             stdout=log, stderr=subprocess.STDOUT)
 
     def stop(self):
         """Ends the program the way a killed or crashed one ends: no shut-down work runs."""
@@ -295,7 +344,7 @@ class Screen:
                 continue
         return found
 
-    def wait_for(self, name, timeout=WAIT_S):
+    def wait_for(self, name, timeout=None):
         def present():
             if not self.program.running():
                 raise AssertionError("the program ended (status %s) while waiting for %s:\n%s"
@@ -307,7 +356,7 @@ class Screen:
             # What was on screen instead is the first thing to read.
             raise AssertionError("%s; on screen: %s" % (error, self.names())) from None
 
-    def wait_gone(self, name, timeout=WAIT_S):
+    def wait_gone(self, name, timeout=None):
         wait_until(lambda: self.find(name) is None, timeout, "control %s to go" % name)
 
     def names(self):
@@ -403,7 +452,8 @@ class Journey(unittest.TestCase):
         if not OUTPUT_DIR:
             self.skipTest("needs VANDREL_OUTPUT_DIR (run it through ctest)")
         self.workdir = tempfile.mkdtemp(prefix="vandrel-journey-")
-        # Registered first, so it runs last, once every process that writes there has ended.
+        self._start_reaper()
+        # Registered early, so it runs late, once every process that writes there has ended.
         self.addCleanup(shutil.rmtree, self.workdir, True)
         self.home = os.path.join(self.workdir, "home")
         os.makedirs(self.home)
@@ -411,6 +461,7 @@ class Journey(unittest.TestCase):
         os.makedirs(cloud_data)
         self.display = VirtualDisplay()
         self.display.start()
+        self._tell_reaper("display %d %d" % (self.display.number, self.display.process.pid))
         self.addCleanup(self.display.stop)
         self.bus = AccessibilityBus()
         self.bus.start()
@@ -420,6 +471,34 @@ class Journey(unittest.TestCase):
         self.addCleanup(self.cloud.stop)
         self.config_file = self.cloud.flavor_config(self.flavor, self.workdir)
         self.program = None
+
+    def _start_reaper(self):
+        """The reaper learns of the journey's end through a pipe that only this process holds open.
+        Registered first, so that closing it is the last clean-up: the reaper then finds nothing left
+        when every clean-up has run, and everything when none has."""
+        mark = "%s=%d-%s" % (MARK_VARIABLE, os.getpid(), uuid.uuid4().hex)
+        read_end, write_end = os.pipe()
+        try:
+            subprocess.run([sys.executable, os.path.join(HERE, "journey_reaper.py"), mark, self.workdir],
+                           stdin=read_end, check=True)
+        finally:
+            os.close(read_end)
+        self._reaper_pipe = os.fdopen(write_end, "w", buffering=1)
+        self.addCleanup(self._reaper_pipe.close)
+        name, value = mark.split("=", 1)
+        previous = os.environ.get(name)
+        os.environ[name] = value
+        self.addCleanup(self._restore_environment, name, previous)
+
+    @staticmethod
+    def _restore_environment(name, previous):
+        if previous is None:
+            os.environ.pop(name, None)
+        else:
+            os.environ[name] = previous
+
+    def _tell_reaper(self, line):
+        self._reaper_pipe.write(line + "\n")
 
     def start_program(self):
         self.program = Program(self.home, self.config_file, self.flavor)

@@ -19,6 +19,12 @@ class HomeGuardJourney(Journey):
                         "org.freedesktop.ScreenSaver.ActiveChanged", "boolean:" + ("true" if active else "false")],
                        check=True)
 
+    def newest_token_time(self):
+        """When the service last issued an identity token (whole seconds)."""
+        issued = self.cloud.requests("/identitytoolkit.googleapis.com/v1/accounts:signIn") \
+            + self.cloud.requests("/securetoken.googleapis.com/v1/token")
+        return max(request["time"] for request in issued)
+
     def test_viewer_sees_208_then_the_login_page(self):
         self.sign_in_from_splash("viewer")
         self.assertEqual(self.screen.error_code(), 208)
@@ -31,7 +37,9 @@ class HomeGuardJourney(Journey):
         self.cloud.call("PATCH", "/__control/seed", {"lifetimes": {"idTokenSeconds": 3}})
         self.sign_in_from_splash()
         self.wait_for_home()
-        time.sleep(4)
+        # Until the newest token has expired by the clock it was issued by (whole seconds on either side).
+        lifetime_s = 3
+        wait_until(lambda: time.time() > self.newest_token_time() + lifetime_s + 1, what="the token to expire")
         self.cloud.call("POST", "/__control/faults", {
             "path": "/securetoken.googleapis.com/v1/token", "match": "prefix", "status": 400,
             "body": {"error": {"code": 400, "message": "TOKEN_EXPIRED"}}})

@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from create_journeys import UPLOAD_WAIT_S, duration_of  # noqa: E402
+from create_journeys import duration_of  # noqa: E402
 from harness import Journey, wait_until  # noqa: E402
 
 # The timeline editor opens at one second per 48 px item.
@@ -39,7 +39,7 @@ class RecordJourney(Journey):
         time.sleep(second_s)
         screen.press("RecordButton")
         screen.press("DoneButton")
-        screen.wait_for("create_setting_page__upload_button", timeout=60)
+        screen.wait_for("create_setting_page__upload_button")
         # A recording comes alone: the page offers no files from disk beside it.
         self.assertIsNone(screen.find("create_setting_page__gallery_button"))
         results = glob.glob(os.path.join(self.home, "Documents", "VandrelCapture", "result", "*"))
@@ -75,7 +75,7 @@ class RecordJourney(Journey):
         self.pick_first("create_setting_page__language_selection", "create_select_language_page__item")
         screen.press("create_setting_page__upload_button")
         screen.wait_for("task_page__item")
-        wait_until(lambda: screen.find_all("Uploaded"), UPLOAD_WAIT_S, "the task uploaded")
+        wait_until(lambda: screen.find_all("Uploaded"), what="the task uploaded")
         self.assertEqual(len(screen.find_all("task_page__item")), 1)
 
         state = self.cloud.state()
@@ -119,7 +119,7 @@ class RecordJourney(Journey):
         screen.press("editor__video_editing_menu__delete_button")
         # More than a second went: the editor shows a shorter video.
         wait_until(lambda: screen.find("ffmpeg_loading_dialog__title") is None
-                   and self.shown_text(r"\d\d:\d\d/(?!%s)00:0[1-9]" % length), 30, "the cut")
+                   and self.shown_text(r"\d\d:\d\d/(?!%s)00:0[1-9]" % length), what="the cut")
         screen.press("editor__save_button")
 
         screen.wait_for("create_setting_page__upload_button")

@@ -6,7 +6,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from create_journeys import UPLOAD_WAIT_S, make_clip  # noqa: E402
+from create_journeys import make_clip  # noqa: E402
 from harness import Journey, wait_until  # noqa: E402
 
 
@@ -27,7 +27,7 @@ class RestartJourney(Journey):
         # The storage holds the upload until the program is gone.
         self.cloud.call("POST", "/__control/faults", {"path": "/v0/b/", "match": "prefix", "stallMs": 60000})
         screen.press("create_setting_page__upload_button")
-        wait_until(lambda: self.cloud.requests("/v0/b/"), 60, "the upload to reach the storage")
+        wait_until(lambda: self.cloud.requests("/v0/b/"), what="the upload to reach the storage")
         self.program.stop()
         self.cloud.call("DELETE", "/__control/faults")
         self.assertEqual(self.cloud.state()["workflows"], [])
@@ -35,7 +35,7 @@ class RestartJourney(Journey):
         screen = self.restart_program()
         self.wait_for_home()
         screen.press("home_page__task_page_button")
-        wait_until(lambda: screen.find_all("Uploaded"), UPLOAD_WAIT_S, "the interrupted task to finish")
+        wait_until(lambda: screen.find_all("Uploaded"), what="the interrupted task to finish")
         workflows = self.cloud.state()["workflows"]
         self.assertEqual([w["request"]["workflow"]["title"] for w in workflows], ["Interrupted"])
 

@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import SOURCE_DIR, Journey, Program, Screen, _stop, free_port, wait_until  # noqa: E402
+from harness import SOURCE_DIR, Journey, Program, Screen, _stop, free_port, spawn, wait_until  # noqa: E402
 
 CODE_CLIENT = "vandrel-code-client"
 CODE_SECRET = "vandrel-code-secret"
@@ -90,7 +90,7 @@ class WebPage:
                 return
             for _ in range(last):
                 atspi.Registry.generateKeyboardEvent(BACKSPACE_KEYSYM, None, atspi.KEY_SYM)
-            wait_until(lambda: count() == 0, timeout=5, what=name + " to be empty")
+            wait_until(lambda: count() == 0, what=name + " to be empty")
         raise AssertionError("could not type %d characters into %s" % (len(text), name))
 
     def press(self, name):
@@ -117,8 +117,8 @@ class OidcPeer:
             raise AssertionError("the npm test peers are not installed (run scripts/install-peers.sh)")
         env = dict(os.environ, CI="1", NO_UPDATE_NOTIFIER="1")
         with open(self.log_path, "a") as log:
-            self.process = subprocess.Popen(["node", script, str(self.port), self.redirect_uri], stdout=log,
-                                            stderr=subprocess.STDOUT, env=env, start_new_session=True)
+            self.process = spawn(["node", script, str(self.port), self.redirect_uri], stdout=log,
+                                 stderr=subprocess.STDOUT, env=env)
 
         def answers():
             if self.process.poll() is not None:
@@ -129,7 +129,7 @@ class OidcPeer:
                 return True
             except OSError:
                 return False
-        wait_until(answers, timeout=30, what="the OpenID provider")
+        wait_until(answers, what="the OpenID provider")
 
     def stop(self):
         _stop(self.process)

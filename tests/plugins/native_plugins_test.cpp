@@ -13,6 +13,7 @@
 
 using namespace vandrel::engine;
 using vandrel::test_support::invoke;
+using vandrel::test_support::kHangMs;
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(PowerMonitorPluginTest, SessionDisplayOffBecomesAnEvent)
 {
     listen();
     EXPECT_EQ(send(PBT_POWERSETTINGCHANGE, notification(kSessionDisplayStatus, 0)), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_events.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_events.empty(); }, kHangMs));
     const EncodableValue expected(EncodableMap {
         { EncodableValue("guid"), EncodableValue("{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}") },
         { EncodableValue("status"), EncodableValue(std::int32_t { 0 }) },
@@ -80,14 +81,22 @@ TEST_F(PowerMonitorPluginTest, OtherMessagesProduceNothing)
     send(PBT_POWERSETTINGCHANGE, notification(kPowerSchemePersonality, 0));
     send(PBT_POWERSETTINGCHANGE, notification(kSessionDisplayStatus, 0, 2)); // too short for a status
     EXPECT_EQ(m_engine->ProcessTopLevelMessage(nullptr, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, 0), std::nullopt);
-    QTest::qWait(50);
-    EXPECT_TRUE(m_events.empty());
+    // Events arrive in order: the one a display change gives comes behind anything the others gave.
+    send(PBT_POWERSETTINGCHANGE, notification(kSessionDisplayStatus, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_events.empty(); }, kHangMs));
+    const EncodableValue displayOn(EncodableMap {
+        { EncodableValue("guid"), EncodableValue("{2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}") },
+        { EncodableValue("status"), EncodableValue(std::int32_t { 1 }) },
+    });
+    EXPECT_EQ(m_events, std::vector<EncodableValue> { displayOn });
+    m_events.clear();
 
     // After the application stops listening, nothing is sent either.
     m_subscription.cancel();
     vandrel::test_support::drainMessages();
     send(PBT_POWERSETTINGCHANGE, notification(kSessionDisplayStatus, 1));
-    QTest::qWait(50);
+    // Anything the plug-in sent would have been delivered before this drain's answer.
+    vandrel::test_support::drainMessages();
     EXPECT_TRUE(m_events.empty());
 }
 

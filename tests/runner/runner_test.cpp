@@ -7,6 +7,7 @@
 #include "platform/win32/qt_bridge.h"
 #include "plugin_registrant.h"
 #include "tests/support/invoke_helper.h"
+#include "tests/support/wait_bound.h"
 #include "utils.h"
 
 #include <QApplication>
@@ -16,10 +17,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace vandrel;
+using test_support::kHangMs;
 
 namespace {
 
@@ -107,14 +110,14 @@ public:
     SessionBus()
     {
         m_daemon.start(QStringLiteral("dbus-daemon"), { "--session", "--nofork", "--print-address" });
-        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000)) {
+        if (m_daemon.waitForStarted(kHangMs) && m_daemon.waitForReadyRead(kHangMs)) {
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         }
     }
     ~SessionBus()
     {
         m_daemon.kill();
-        m_daemon.waitForFinished(5000);
+        m_daemon.waitForFinished(kHangMs);
     }
     QString address() const { return m_address; }
 
@@ -133,11 +136,11 @@ TEST(PowerChain, NotificationsReachAnObserverThroughTheRunnersWindow)
     engine::EngineProject project(qEnvironmentVariable("VANDREL_PROBE_DATA").toStdWString());
     HostWindow window(project);
     ASSERT_TRUE(window.CreateNativeWindow(L"Vandrel Capture", Win32Window::Point(10, 10), Win32Window::Size(640, 360)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsWindowVisible(window.GetHandle()) != FALSE; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsWindowVisible(window.GetHandle()) != FALSE; }, kHangMs));
     auto* widget = win32::widgetForHandle(window.GetHandle());
     widget->activateWindow();
     QApplication::setActiveWindow(widget);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return GetForegroundWindow() == window.GetHandle(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GetForegroundWindow() == window.GetHandle(); }, kHangMs));
 
     Observer observer;
     app_plugins::PowerMonitor::addObserver(&observer);
@@ -145,7 +148,7 @@ TEST(PowerChain, NotificationsReachAnObserverThroughTheRunnersWindow)
 
     // The test hook: Windows tells the registered window that the session's display went off.
     win32::broadcastPowerSetting(kSessionDisplayStatus, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.saw("session 0"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.saw("session 0"); }, kHangMs));
 
     // The desktop's screen saver ends: the display is on again, for the console and the session.
     auto emitter = QDBusConnection::connectToBus(bus.address(), QStringLiteral("screen-saver"));
@@ -153,14 +156,14 @@ TEST(PowerChain, NotificationsReachAnObserverThroughTheRunnersWindow)
     auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
     signal << false;
-    // Sent again until seen: the bus applies this process's match rules on its own time.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            emitter.send(signal);
-            QTest::qWait(200);
-            return observer.saw("session 1") && observer.saw("console 1");
-        },
-        30000));
+    // Sent again until seen: the bus applies this process's match rules on its own time, and a
+    // signal sent before that reaches no one.
+    QTimer resend;
+    QObject::connect(&resend, &QTimer::timeout, [&] { emitter.send(signal); });
+    emitter.send(signal);
+    resend.start(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.saw("session 1") && observer.saw("console 1"); }, kHangMs));
+    resend.stop();
 
     app_plugins::PowerMonitor::removeObserver(&observer);
     QDBusConnection::disconnectFromBus(QStringLiteral("screen-saver"));

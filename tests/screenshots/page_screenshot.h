@@ -15,14 +15,17 @@ class Navigator;
 namespace vandrel::test_support {
 
 // Renders what an application window shows: a navigator holding the page, after `arrange` has had
-// its turn (showing a dialog, loading a video) and the event loop has settled. The window is the
-// program's smallest, 960 x 540, unless a larger one is asked for.
+// its turn (showing a dialog, loading a video), `ready` holds (when given) and the events that the
+// arrangement posted (layouts, pages opened from the event loop) have been delivered. The window is
+// the program's smallest, 960 x 540, unless a larger one is asked for.
 struct PageScreenshot {
     static constexpr QSize kWindowSize { 960, 540 };
     static constexpr QSize kLargeWindowSize { 1920, 1080 };
 
-    static QImage render(
-        QWidget* page, const std::function<void(engine::Navigator&)>& arrange = {}, int settleMs = 150);
+    static QImage render(QWidget* page, const std::function<void(engine::Navigator&)>& arrange = {},
+        const std::function<bool()>& ready = {});
+    // The same after a pause of the given length, for scenes that have no condition to wait for yet.
+    static QImage render(QWidget* page, const std::function<void(engine::Navigator&)>& arrange, int settleMs);
     static bool save(const QImage& image, const QString& path);
 
     // The size of the window the next renders use.

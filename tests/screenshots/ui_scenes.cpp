@@ -14,6 +14,7 @@
 #include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/screenshots/page_screenshot.h"
+#include "tests/support/wait_bound.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -23,6 +24,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <algorithm>
 
@@ -232,7 +235,7 @@ QList<UiScene> uiScenes(const QString& localeTag, const QString& workDir)
                        box->setAutoFillBackground(true);
                        box->setStyleSheet(QStringLiteral("background: #e0e0e0; border-radius: 8px;"));
                        auto* shimmer = Shimmer::fromColors(QColor(0xe0, 0xe0, 0xe0), box, QColor(0xfa, 0xfa, 0xfa));
-                       return PageScreenshot::render(viewPage({ shimmer }), {}, 700);
+                       return PageScreenshot::render(viewPage({ shimmer }));
                    } });
     scenes.append({ QStringLiteral("single_thumbnail_view"), [workDir] {
                        const QString thumbnail = makeThumbnail(workDir);
@@ -250,18 +253,19 @@ QList<UiScene> uiScenes(const QString& localeTag, const QString& workDir)
                            layout->addWidget(tile);
                        }
                        layout->addStretch(1);
-                       return PageScreenshot::render(viewPage({ row }), {}, 500);
+                       return PageScreenshot::render(viewPage({ row }));
                    } });
     scenes.append({ QStringLiteral("video_view"), [workDir] {
                        auto* view = new VideoView(makeClip(workDir));
                        view->setFixedSize(480, 270);
                        return PageScreenshot::render(viewPage({ view }), [view](engine::Navigator&) {
                            // Shown with a frame: play until the first one arrives, then pause.
-                           if (!QTest::qWaitFor([view] { return !view->isLoading(); }, 10000)) {
+                           if (!QTest::qWaitFor([view] { return !view->isLoading(); }, kHangMs)) {
                                return;
                            }
                            view->player()->play();
-                           QTest::qWait(400);
+                           (void)QTest::qWaitFor(
+                               [view] { return view->player()->videoSink()->videoFrame().isValid(); }, kHangMs);
                            view->player()->pause();
                        });
                    } });

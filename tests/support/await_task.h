@@ -1,12 +1,14 @@
 #pragma once
 
 // Awaits a coroutine from a test's plain code, for at most a time-out, so that a hung await fails the
-// test at once and names what it waited for, instead of running until CTest kills the whole suite.
+// test and names what it waited for, instead of running until CTest kills the whole suite. The
+// default time-out is one that only a hang reaches (wait_bound.h).
 //
 //     const auto user = awaitTask(profile->initialize(), "initialize");
-//     awaitTask(queue->flush(), "flush", 30s);                    // a longer time-out where it is due
 //     EXPECT_THROW(awaitTask(client.get(path), "get"), ApiException);   // the task's exception is rethrown
 //     EXPECT_TRUE(throwsOf<LocalStorageError>(store->getBool("text"), "getBool"));
+
+#include "tests/support/wait_bound.h"
 
 #include <QCoroTask>
 #include <QEventLoop>
@@ -26,7 +28,7 @@ namespace vandrel::test_support {
 
 using namespace std::chrono_literals;
 
-inline constexpr std::chrono::milliseconds kAwaitTimeout = 10s;
+inline constexpr std::chrono::milliseconds kAwaitTimeout = kHangBound;
 
 // Not an std::exception on purpose: a test expecting the awaited call to throw must not take a time-out
 // for the call's own error. The test is marked failed before this is thrown.

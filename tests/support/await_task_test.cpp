@@ -6,6 +6,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -33,21 +34,35 @@ TEST(AwaitTask, HandsBackWhatTheTaskEndedWith)
     EXPECT_FALSE(throwsOf<std::runtime_error>(answerAfter(0ms), "answer"));
 }
 
-void awaitHungUpload()
+// Hangs until the test lets it go (restarts the running timer with no interval), then notes that it
+// finished.
+QCoro::Task<int> answerWhenReleased(QTimer* release, std::shared_ptr<bool> finished)
 {
-    try {
-        awaitTask(answerAfter(300ms), "the hung upload", 30ms);
-        ADD_FAILURE() << "a hung await returned";
-    } catch (const AwaitTimedOut& timedOut) {
-        EXPECT_NE(timedOut.message.find("the hung upload"), std::string::npos);
-    }
+    co_await release;
+    *finished = true;
+    co_return 42;
 }
 
 TEST(AwaitTask, AHungAwaitFailsWithinItsTimeOutNamingWhatItAwaited)
 {
+    QTimer release;
+    release.setSingleShot(true);
+    release.start(1h);
+    auto finished = std::make_shared<bool>(false);
+    const auto awaitHungUpload = [&] {
+        try {
+            awaitTask(answerWhenReleased(&release, finished), "the hung upload", 30ms);
+            ADD_FAILURE() << "a hung await returned";
+        } catch (const AwaitTimedOut& timedOut) {
+            EXPECT_NE(timedOut.message.find("the hung upload"), std::string::npos);
+        }
+    };
     EXPECT_NONFATAL_FAILURE(awaitHungUpload(), "timed out after 30 ms awaiting the hung upload");
+    EXPECT_FALSE(*finished);
+
     // The abandoned task still finishes later; it must not write into the returned call's frame.
-    QTest::qWait(400);
+    release.start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *finished; }, kHangMs));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/localcloud_process.h"
 
+#include "tests/support/wait_bound.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -35,14 +37,14 @@ LocalcloudProcess::LocalcloudProcess(const QString& seedFile)
     m_process.setArguments(arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
-    if (!m_process.waitForStarted(5000)) {
+    if (!m_process.waitForStarted(kHangMs)) {
         throw std::runtime_error("cannot start localcloud: " + m_process.errorString().toStdString());
     }
     QByteArray output;
     while (!output.contains('\n')) {
-        if (!m_process.waitForReadyRead(10000)) {
+        if (!m_process.waitForReadyRead(kHangMs)) {
             m_process.kill();
-            m_process.waitForFinished(2000);
+            m_process.waitForFinished(kHangMs);
             throw std::runtime_error("localcloud did not report its port");
         }
         output += m_process.readAllStandardOutput();
@@ -54,8 +56,8 @@ LocalcloudProcess::LocalcloudProcess(const QString& seedFile)
     }
     m_port = static_cast<quint16>(match.captured(1).toUInt());
     m_client = std::make_unique<httplib::Client>("127.0.0.1", m_port);
-    m_client->set_connection_timeout(5);
-    m_client->set_read_timeout(30);
+    m_client->set_connection_timeout(std::chrono::duration_cast<std::chrono::seconds>(kHangBound).count());
+    m_client->set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(kHangBound).count());
 }
 
 LocalcloudProcess::~LocalcloudProcess()
@@ -70,9 +72,10 @@ LocalcloudProcess::~LocalcloudProcess()
     m_client.reset();
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
+        // One that ignores the request to end for this long is killed.
         if (!m_process.waitForFinished(5000)) {
             m_process.kill();
-            m_process.waitForFinished(2000);
+            m_process.waitForFinished(kHangMs);
         }
     }
 }

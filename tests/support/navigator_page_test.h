@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/navigation/navigator.h"
+#include "tests/support/wait_bound.h"
 
 #include <QTest>
 #include <QWidget>
@@ -34,7 +35,7 @@ protected:
                 }
                 return found != nullptr;
             },
-            5000);
+            kHangMs);
         EXPECT_TRUE(ok) << name.toStdString();
         return found;
     }

@@ -22,9 +22,26 @@ namespace {
 constexpr int kLogout = 1;
 constexpr int kAutoLogout = 2;
 
+class SecondTicker : public CountdownTicker {
+public:
+    SecondTicker() { m_timer.setInterval(1000); }
+    void start(std::function<void()> onTick) override
+    {
+        QObject::disconnect(m_connection);
+        m_connection = QObject::connect(&m_timer, &QTimer::timeout, std::move(onTick));
+        m_timer.start();
+    }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+    QMetaObject::Connection m_connection;
+};
+
 } // namespace
 
-AutoLogoutDialog::AutoLogoutDialog(QWidget* context, int seconds)
+AutoLogoutDialog::AutoLogoutDialog(QWidget* context, int seconds, std::unique_ptr<CountdownTicker> ticker)
     : m_context(context)
     , m_remaining(seconds)
 {
@@ -34,9 +51,7 @@ AutoLogoutDialog::AutoLogoutDialog(QWidget* context, int seconds)
     m_first = addButton(QString(), colors::blue(), true, QStringLiteral("auto_logout_dialog__ok_button"));
     if (seconds > 0) {
         m_continue = addButton(QString(), colors::blue(), false, QStringLiteral("auto_logout_dialog__continue_button"));
-        m_timer = new QTimer(this);
-        m_timer->setInterval(1000);
-        connect(m_timer, &QTimer::timeout, this, &AutoLogoutDialog::tick);
+        m_ticker = ticker ? std::move(ticker) : std::make_unique<SecondTicker>();
         connect(m_continue, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
     }
     finishActions();
@@ -53,7 +68,7 @@ AutoLogoutDialog* AutoLogoutDialog::expired(QWidget* context)
 
 bool AutoLogoutDialog::isCounting() const
 {
-    return m_timer != nullptr && m_timer->isActive();
+    return m_ticker != nullptr && m_ticker->isActive();
 }
 
 void AutoLogoutDialog::refresh()
@@ -85,9 +100,9 @@ void AutoLogoutDialog::tick()
 
 void AutoLogoutDialog::finish(std::optional<AutoLogoutDialogResult> result)
 {
-    // The timer never outlives the dialog's answer.
-    if (m_timer != nullptr) {
-        m_timer->stop();
+    // The count never outlives the dialog's answer.
+    if (m_ticker != nullptr) {
+        m_ticker->stop();
     }
     auto* navigator = engine::Navigator::of(this);
     if (navigator == nullptr) {
@@ -117,8 +132,8 @@ QCoro::Task<std::optional<AutoLogoutDialogResult>> AutoLogoutDialog::show()
     // The back action leaves it open.
     options.onBackRefused = [] {};
     auto completion = navigator->pushRoute(this, std::move(options));
-    if (m_timer != nullptr) {
-        m_timer->start();
+    if (m_ticker != nullptr) {
+        m_ticker->start([this] { tick(); });
     }
     const QVariant value = co_await *completion;
     switch (value.toInt()) {

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "app/screens/guard/countdown_ticker.h"
 #include "app/screens/view_common/alert_box.h"
 #include "app/services/guard/auto_logout_dialog_presenter.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace vandrel::screens {
 
@@ -22,7 +23,8 @@ class AutoLogoutDialog : public AlertBox {
 public:
     static const QString kObjectName;
 
-    AutoLogoutDialog(QWidget* context, int seconds);
+    // Counting down, a one-second ticker of its own moves the count on unless one is given.
+    AutoLogoutDialog(QWidget* context, int seconds, std::unique_ptr<CountdownTicker> ticker = nullptr);
     // The form the e-mail login page shows after an automatic logout.
     static AutoLogoutDialog* expired(QWidget* context);
 
@@ -32,7 +34,7 @@ public:
 
     int remainingSeconds() const { return m_remaining; }
     bool isCounting() const;
-    // One second of the count (what the timer runs each second).
+    // One second of the count (what the ticker runs each second).
     void tick();
 
 private:
@@ -41,7 +43,8 @@ private:
 
     QPointer<QWidget> m_context;
     int m_remaining = 0;
-    QTimer* m_timer = nullptr;
+    // None in the expired form.
+    std::unique_ptr<CountdownTicker> m_ticker;
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
     QPushButton* m_first = nullptr;

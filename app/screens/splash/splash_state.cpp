@@ -39,8 +39,9 @@ SplashPlatform SplashPlatform::forProgram()
     return platform;
 }
 
-SplashState::SplashState(SplashPlatform platform)
+SplashState::SplashState(SplashPlatform platform, std::shared_ptr<ApiScanner> scanner)
     : m_platform(std::move(platform))
+    , m_scanner(std::move(scanner))
 {
 }
 
@@ -175,13 +176,16 @@ QCoro::Task<SplashOutcome> SplashState::discardSession()
 
 QCoro::Task<bool> SplashState::serviceReachable()
 {
-    auto config = m_appConfig ? m_appConfig : locate<AppConfig>();
-    ApiScanner scanner(config);
-    const auto api = co_await scanner.scan(VandrelApi::api);
+    if (!m_scanner) {
+        m_scanner = std::make_shared<ApiScanner>(m_appConfig ? m_appConfig : locate<AppConfig>());
+    }
+    // The frame keeps the scanner: this state may be gone when a scan returns.
+    const auto scanner = m_scanner;
+    const auto api = co_await scanner->scan(VandrelApi::api);
     if (!api.ok) {
         co_return false;
     }
-    const auto settings = co_await scanner.scan(VandrelApi::public_);
+    const auto settings = co_await scanner->scan(VandrelApi::public_);
     co_return settings.ok;
 }
 

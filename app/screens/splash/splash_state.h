@@ -15,6 +15,7 @@ class UrlLauncher;
 
 namespace vandrel::services {
 class AllRepository;
+class ApiScanner;
 class AppConfig;
 class AuthHandler;
 class ConfigApi;
@@ -48,7 +49,10 @@ public:
     using ProgressNotifier = services::ValueNotifier<services::UpdateProgress>;
     using ProgressDialogOpener = std::function<void(std::shared_ptr<ProgressNotifier>)>;
 
-    explicit SplashState(SplashPlatform platform);
+    // The scanner asks whether the service answers before a stored session is thrown away; without
+    // one the state makes its own on first use (the troubleshooting dialog's shared one can be
+    // cancelled by that dialog).
+    explicit SplashState(SplashPlatform platform, std::shared_ptr<services::ApiScanner> scanner = nullptr);
     ~SplashState();
 
     // Minimum build, subsystem locales, network monitor, session, then where to go. Never throws:
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<services::ConfigApi> m_configApi;
     std::shared_ptr<services::AuthHandler> m_authHandler;
     std::shared_ptr<services::AllRepository> m_allRepository;
+    std::shared_ptr<services::ApiScanner> m_scanner;
     // Alive while this object is; coroutines check it after every wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

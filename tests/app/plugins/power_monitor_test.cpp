@@ -15,6 +15,7 @@ using namespace vandrel;
 using namespace vandrel::app_plugins;
 using engine::EncodableMap;
 using engine::EncodableValue;
+using test_support::kHangMs;
 
 namespace {
 
@@ -63,12 +64,12 @@ protected:
         m_window.show();
         m_window.activateWindow();
         QApplication::setActiveWindow(&m_window);
-        ASSERT_TRUE(QTest::qWaitFor([] { return GetForegroundWindow() != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return GetForegroundWindow() != nullptr; }, kHangMs));
     }
 
     void sendEvent(const EncodableValue& event)
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_sink != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_sink != nullptr; }, kHangMs));
         m_sink->Success(event);
         test_support::drainMessages();
     }
@@ -94,8 +95,9 @@ TEST_F(PowerMonitorTest, FirstObserverSubscribesAndRegistersOnce)
     m_monitor.addObserver(&first);
     m_monitor.addObserver(&second);
     EXPECT_EQ(m_monitor.registrationCount(), 3u);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_listens > 0; }, 2000));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_listens > 0; }, kHangMs));
+    // A second listen call would have been sent before this drain's answer.
+    test_support::drainMessages();
     EXPECT_EQ(m_listens, 1);
 
     // The registrations are Windows': a notification for the window reaches the plug-in's window.
@@ -104,11 +106,11 @@ TEST_F(PowerMonitorTest, FirstObserverSubscribesAndRegistersOnce)
     m_monitor.removeObserver(&second);
     EXPECT_EQ(m_monitor.registrationCount(), 0u);
     EXPECT_FALSE(m_monitor.isSubscribed());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_cancels == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_cancels == 1; }, kHangMs));
 
     m_monitor.addObserver(&first);
     EXPECT_EQ(m_monitor.registrationCount(), 3u);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_listens == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_listens == 2; }, kHangMs));
     m_monitor.removeObserver(&first);
 }
 
@@ -116,14 +118,14 @@ TEST_F(PowerMonitorTest, RegistrationWithoutAForegroundWindowIsRetried)
 {
     m_window.hide();
     QApplication::setActiveWindow(nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([] { return GetForegroundWindow() == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetForegroundWindow() == nullptr; }, kHangMs));
     Observer first;
     m_monitor.addObserver(&first);
     EXPECT_EQ(m_monitor.registrationCount(), 0u);
 
     m_window.show();
     QApplication::setActiveWindow(&m_window);
-    ASSERT_TRUE(QTest::qWaitFor([] { return GetForegroundWindow() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetForegroundWindow() != nullptr; }, kHangMs));
     Observer second;
     m_monitor.addObserver(&second);
     EXPECT_EQ(m_monitor.registrationCount(), 3u);

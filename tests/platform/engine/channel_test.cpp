@@ -20,6 +20,7 @@ namespace {
 
 using vandrel::test_support::awaitTask;
 using vandrel::test_support::invoke;
+using vandrel::test_support::kHangMs;
 
 class ChannelTest : public ::testing::Test {
 protected:
@@ -107,21 +108,21 @@ TEST_F(ChannelTest, EventStreamIsSharedByItsListeners)
         [&](const EncodableValue& e) { received.push_back("1:" + *e.getIf<std::string>()); });
     auto second = AppEventChannel("events").listen(
         [&](const EncodableValue& e) { received.push_back("2:" + *e.getIf<std::string>()); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, kHangMs));
     EXPECT_EQ(stream.listens, 1);
 
     stream.sink->Success(EncodableValue("a"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, kHangMs));
     EXPECT_EQ(received, (std::vector<std::string> { "1:a", "2:a" }));
 
     first.cancel();
     stream.sink->Success(EncodableValue("b"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 3; }, kHangMs));
     EXPECT_EQ(received.back(), "2:b");
     EXPECT_EQ(stream.cancels, 0);
 
     second = EventSubscription();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.cancels == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.cancels == 1; }, kHangMs));
     EXPECT_EQ(stream.sink, nullptr);
 }
 
@@ -129,13 +130,20 @@ TEST_F(ChannelTest, ListenersMayLeaveWhileAnEventIsDelivered)
 {
     Stream stream;
     stream.attach(m_messenger, "leaving");
+    int firstCalls = 0;
     int secondCalls = 0;
     EventSubscription second;
-    auto first = AppEventChannel("leaving").listen([&](const EncodableValue&) { second.cancel(); });
+    auto first = AppEventChannel("leaving").listen([&](const EncodableValue&) {
+        ++firstCalls;
+        second.cancel();
+    });
     second = AppEventChannel("leaving").listen([&](const EncodableValue&) { ++secondCalls; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, kHangMs));
     stream.sink->Success(EncodableValue());
-    QTest::qWait(50);
+    // Events arrive in order: once the first listener has the next one, the first event has been
+    // handed to everyone it was going to reach.
+    stream.sink->Success(EncodableValue());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstCalls == 2; }, kHangMs));
     EXPECT_EQ(secondCalls, 0);
 }
 
@@ -147,10 +155,10 @@ TEST_F(ChannelTest, ErrorsAndTheEndOfAStreamReachTheListener)
     auto subscription = AppEventChannel("failing").listen([&](const EncodableValue&) { seen.push_back("event"); },
         [&](const PlatformException& error) { seen.push_back("error " + error.code()); },
         [&] { seen.push_back("done"); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, kHangMs));
     stream.sink->Error("broken");
     stream.sink->EndOfStream();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, kHangMs));
     EXPECT_EQ(seen, (std::vector<std::string> { "error broken", "done" }));
 
     Stream refusing;
@@ -160,7 +168,7 @@ TEST_F(ChannelTest, ErrorsAndTheEndOfAStreamReachTheListener)
     auto refused
         = AppEventChannel("refusing")
               .listen([](const EncodableValue&) {}, [&](const PlatformException& error) { refusal = error.code(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusal.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusal.empty(); }, kHangMs));
     EXPECT_EQ(refusal, "denied");
 }
 
@@ -173,7 +181,7 @@ TEST(EngineLifetime, SinkOutlivingItsEngineSendsNothing)
         auto engine = Engine::Create();
         stream.attach(engine->Messenger(), "orphan");
         subscription = AppEventChannel("orphan").listen([&](const EncodableValue&) { ++orphanEvents; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stream.sink != nullptr; }, kHangMs));
     }
     // A later engine with a stream of the same name, where anything that leaked would land.
     auto engine = Engine::Create();
@@ -182,14 +190,14 @@ TEST(EngineLifetime, SinkOutlivingItsEngineSendsNothing)
     std::vector<std::string> received;
     auto listener = AppEventChannel("orphan").listen(
         [&](const EncodableValue& event) { received.push_back(*event.getIf<std::string>()); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return next.sink != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.sink != nullptr; }, kHangMs));
 
     // Neither the sink nor the subscription may reach any engine.
     stream.sink->Success(EncodableValue("late"));
     subscription.cancel();
     next.sink->Success(EncodableValue("fresh"));
     // Deliveries are queued in order: once the fresh event is here, anything sent before it would be too.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, kHangMs));
     EXPECT_EQ(received, std::vector<std::string> { "fresh" });
     EXPECT_EQ(orphanEvents, 0);
     EXPECT_EQ(next.listens, 1);

@@ -2,6 +2,7 @@
 
 #include "platform/engine/app/platform_exception.h"
 #include "platform/plugins/battery/sysfs_battery.h"
+#include "tests/support/wait_bound.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace vandrel::platform;
+using vandrel::test_support::kHangMs;
 
 namespace {
 
@@ -35,7 +37,7 @@ template <typename T> T await(QCoro::Task<T> task)
         done = true;
     };
     auto running = run();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kHangMs));
     if (error) {
         std::rethrow_exception(error);
     }
@@ -67,11 +69,14 @@ TEST(SysfsBatteryTest, ReadsLevelAndStateAndReportsChanges)
     QList<BatteryState> changes;
     auto subscription = battery.onBatteryStateChanged([&](BatteryState state) { changes.append(state); });
     write(root.filePath("BAT0/status"), "Charging\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, kHangMs));
     EXPECT_EQ(changes, QList<BatteryState>({ BatteryState::charging }));
     subscription.cancel();
+    // A listener that stays shows when the change has been reported.
+    QList<BatteryState> staying;
+    auto stays = battery.onBatteryStateChanged([&](BatteryState state) { staying.append(state); });
     write(root.filePath("BAT0/status"), "Full\n");
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return staying.contains(BatteryState::full); }, kHangMs));
     EXPECT_EQ(changes.size(), 1);
 
     // A level the kernel does not give is the platform's error.

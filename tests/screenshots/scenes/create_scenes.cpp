@@ -3,12 +3,14 @@
 
 #include "app/screens/create/create_select_page.h"
 #include "app/screens/create/create_setting_page.h"
+#include "app/screens/view_common/video_view.h"
 #include "app/screens/view_desktop/filter_text_field.h"
 #include "app/services/video/video_entity.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/app/screens/create/create_fakes.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/screenshots/ui_scenes.h"
+#include "tests/support/wait_bound.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,12 +84,16 @@ QImage renderCreatePage(const QString& workDir, const CreateSamples& samples, in
     return PageScreenshot::render(
         page,
         [page, arrange](engine::Navigator&) {
-            QTest::qWait(50);
+            // The page loads its choices a few turns of the event loop after it shows.
+            (void)QTest::qWaitFor([page] { return page->state()->selectedWorkspace().has_value(); }, kHangMs);
             if (arrange) {
                 arrange(*page);
             }
         },
-        600);
+        [page] {
+            const auto* preview = page->findChild<screens::VideoView*>();
+            return preview == nullptr || !preview->isLoading();
+        });
 }
 
 QImage renderPicker(screens::CreateSelectPage* page, const QString& filter)
@@ -115,7 +121,12 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
     scenes.append({ QStringLiteral("create_setting_page_cancel_dialog"), [workDir, s] {
                        return renderCreatePage(workDir, s, 2, [](CreateSettingPage& page) {
                            page.confirmCancel();
-                           QTest::qWait(100);
+                           (void)QTest::qWaitFor(
+                               [&page] {
+                                   return page.window()->findChild<QWidget*>(QStringLiteral("page_dialog__yes_button"))
+                                       != nullptr;
+                               },
+                               kHangMs);
                        });
                    } });
     scenes.append({ QStringLiteral("create_select_workspace_group_page"), [s] {

@@ -49,7 +49,7 @@ bool AuthEmulator::start()
                 { QStringLiteral("emulators:start"), QStringLiteral("--only"), QStringLiteral("auth"),
                     QStringLiteral("--project"), QString::fromLatin1(kProjectId), QStringLiteral("--config"),
                     config.fileName() },
-                m_port, 90000)) {
+                m_port)) {
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "tests/support/peers/node_peer.h"
 
-#include <QDeadlineTimer>
+#include "tests/support/wait_bound.h"
+
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -49,22 +50,29 @@ bool NodePeer::tryStart(const QString& script, const QStringList& arguments, qui
     m_process.setWorkingDirectory(m_dir.path());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("node"), QStringList { program } + arguments);
-    if (!m_process.waitForStarted(10000)) {
+    if (!m_process.waitForStarted(test_support::kHangMs)) {
         m_failure = QStringLiteral("node did not start: ") + m_process.errorString();
         return false;
     }
-    const QDeadlineTimer deadline(startTimeoutMs);
-    while (!deadline.hasExpired()) {
-        if (m_process.state() != QProcess::Running) {
-            m_failure = QStringLiteral("test peer exited early:\n") + QString::fromUtf8(m_process.readAll());
-            return false;
-        }
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        if (probe.waitForConnected(200)) {
-            return true;
-        }
-        QTest::qWait(100);
+    bool listening = false;
+    (void)QTest::qWaitFor(
+        [&] {
+            if (m_process.state() != QProcess::Running) {
+                return true;
+            }
+            // A loopback port that nobody listens on refuses at once.
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            listening = probe.waitForConnected(1000);
+            return listening;
+        },
+        startTimeoutMs);
+    if (listening) {
+        return true;
+    }
+    if (m_process.state() != QProcess::Running) {
+        m_failure = QStringLiteral("test peer exited early:\n") + QString::fromUtf8(m_process.readAll());
+        return false;
     }
     m_failure = QStringLiteral("test peer did not open port %1:\n").arg(port) + QString::fromUtf8(m_process.readAll());
     stop();
@@ -77,9 +85,10 @@ void NodePeer::stop()
         return;
     }
     m_process.terminate();
+    // A peer that ignores the request to end for this long is killed.
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(test_support::kHangMs);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/wait_bound.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,9 +22,11 @@ public:
     NodePeer& operator=(const NodePeer&) = delete;
 
     // script: path below tests/peers; waits until the port accepts connections.
-    bool start(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = 60000);
+    bool start(
+        const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = test_support::kHangMs);
     // The same without failing the test: the reason is in failure().
-    bool tryStart(const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = 60000);
+    bool tryStart(
+        const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = test_support::kHangMs);
     const QString& failure() const { return m_failure; }
     void stop();
 

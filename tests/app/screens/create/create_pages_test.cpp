@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,19 +70,27 @@ public:
         navigator.pushRoute(new QLabel(QStringLiteral("home")));
         Navigator::setRoot(&navigator);
         navigator.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator, kHangMs));
     }
     void TearDown() override { Navigator::setRoot(nullptr); }
     void click(QWidget* widget)
     {
         // Views built in the last rebuild are shown and placed by events still queued.
-        EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->isVisible(); }, kHangMs));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::mouseClick(
             navigator.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&navigator, widget->rect().center()));
         QTest::qWait(1);
     }
     template <typename T> T* find(const QString& name) const { return navigator.findChild<T*>(name); }
+    // The dialog's buttons come with the dialog, which opens from the event loop.
+    QPushButton* waitForButton(const QString& name) const
+    {
+        QPushButton* button = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (button = find<QPushButton>(name)) != nullptr; }, kHangMs))
+            << name.toStdString();
+        return button;
+    }
 
     Navigator navigator;
 };
@@ -166,8 +175,9 @@ TEST_F(PagesTest, ThePageDrivesItsStateThroughItsLabelledControls)
     auto opened = CreateSettingPage::open(navigator, entries, false, fakes.services());
     auto* page = find<CreateSettingPage>(QStringLiteral("create_setting_page"));
     ASSERT_NE(page, nullptr);
-    QTest::qWait(20);
     auto* state = page->state();
+    // The page loads its choices a few turns of the event loop after it shows.
+    ASSERT_TRUE(QTest::qWaitFor([state] { return state->selectedWorkspace().has_value(); }, kHangMs));
     for (const char* label : { "create_setting_page__back_button", "create_setting_page__upload_button",
              "create_setting_page__gallery_button", "create_setting_page__workflow_name_input",
              "create_setting_page__workspace_group_selection", "create_setting_page__workspace_selection",
@@ -207,7 +217,10 @@ TEST_F(PagesTest, ThePageDrivesItsStateThroughItsLabelledControls)
     send(QEvent::MouseMove, start + QPoint(20, 0), Qt::LeftButton);
     send(QEvent::MouseMove, end, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, end, Qt::NoButton);
-    QTest::qWait(5);
+    // The strip reports the drop from the event loop, once the release has been handled.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [state] { return QFileInfo(state->videoEntities()[0]->file()).fileName() != QStringLiteral("v0.mp4"); },
+        kHangMs));
     EXPECT_EQ(QFileInfo(state->videoEntities()[2]->file()).fileName(), QStringLiteral("v0.mp4"));
     EXPECT_EQ(state->videoEntities()[2]->workflowName(), QStringLiteral("First"));
     // The selected second entry is now first and stays selected.
@@ -215,16 +228,16 @@ TEST_F(PagesTest, ThePageDrivesItsStateThroughItsLabelledControls)
 
     // Escape is refused and asks to cancel; "no" keeps the page.
     QTest::keyClick(&navigator, Qt::Key_Escape);
-    QTest::qWait(150);
-    auto* no = find<QPushButton>(QStringLiteral("page_dialog__no_button"));
+    QPointer<QPushButton> no = waitForButton(QStringLiteral("page_dialog__no_button"));
     ASSERT_NE(no, nullptr);
     click(no);
-    QTest::qWait(5);
+    // The answer is in once the question has gone and the page takes presses again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no == nullptr && !state->isBusy(); }, kHangMs));
     EXPECT_EQ(navigator.routeCount(), 2);
+    EXPECT_TRUE(QFile::exists(entries[0]->file()));
 
     click(find<QPushButton>(QStringLiteral("create_setting_page__back_button")));
-    QTest::qWait(150);
-    click(find<QPushButton>(QStringLiteral("page_dialog__yes_button")));
+    click(waitForButton(QStringLiteral("page_dialog__yes_button")));
     awaitTask(std::move(opened), "opened");
     EXPECT_EQ(navigator.routeCount(), 1);
     EXPECT_TRUE(QFile::exists(entries[0]->file()));
@@ -244,7 +257,7 @@ TEST_F(PagesTest, TheAIToolkitBoxReachesTheStateHoweverItIsChanged)
     ASSERT_NE(page, nullptr);
     auto* state = page->state();
     auto* box = find<QCheckBox>(QStringLiteral("create_setting_page__ai_summary_switch"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->isAIToolkitAvailable() && box->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->isAIToolkitAvailable() && box->isVisible(); }, kHangMs));
     ASSERT_FALSE(box->isChecked());
 
     auto* accessible = QAccessible::queryAccessibleInterface(box);
@@ -256,8 +269,7 @@ TEST_F(PagesTest, TheAIToolkitBoxReachesTheStateHoweverItIsChanged)
     EXPECT_FALSE(box->isChecked());
 
     click(find<QPushButton>(QStringLiteral("create_setting_page__back_button")));
-    QTest::qWait(150);
-    click(find<QPushButton>(QStringLiteral("page_dialog__yes_button")));
+    click(waitForButton(QStringLiteral("page_dialog__yes_button")));
     awaitTask(std::move(opened), "opened");
 }
 

@@ -84,7 +84,7 @@ protected:
         m_navigator.pushRoute(new QLabel(QStringLiteral("home")));
         Navigator::setRoot(&m_navigator);
         m_navigator.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_navigator));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_navigator, kHangMs));
     }
     void TearDown() override
     {
@@ -103,7 +103,7 @@ protected:
     {
         ASSERT_NE(widget, nullptr);
         // Views built in the last rebuild are shown and placed by events still queued.
-        EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->isVisible(); }, kHangMs));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::mouseClick(
             m_navigator.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&m_navigator, widget->rect().center()));
@@ -114,14 +114,15 @@ protected:
     void choose(const QString& selection, const QString& itemLabel, const QString& text)
     {
         find<TapArea>(selection)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_navigator.findChildren<TapArea*>(itemLabel).isEmpty(); }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_navigator.findChildren<TapArea*>(itemLabel).isEmpty(); }, kHangMs))
             << itemLabel.toStdString();
         for (auto* row : m_navigator.findChildren<TapArea*>(itemLabel)) {
             if (row->findChild<ElidedLabel*>()->text() == text) {
                 row->click();
                 // Done when the choice is stored and the page shows it.
                 auto* state = find<CreateSettingPage>(QStringLiteral("create_setting_page"))->state();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return m_navigator.routeCount() == 2 && !state->isBusy(); }, 15000));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return m_navigator.routeCount() == 2 && !state->isBusy(); }, kHangMs));
                 auto* shown
                     = find(selection)->parentWidget()->findChild<QLabel*>(QStringLiteral("selection_view__value"));
                 EXPECT_EQ(shown->text(), text);
@@ -130,8 +131,9 @@ protected:
         }
         FAIL() << "no row " << text.toStdString();
     }
-    void dragTile(ThumbnailStrip* strip, int from, int behind)
+    void dragTile(CreateSettingState* state, ThumbnailStrip* strip, int from, int behind)
     {
+        const auto moved = state->videoEntities()[from];
         QWidget* handle = strip->tiles()[from]->dragHandle();
         auto* target = strip->tiles()[behind];
         const QPoint start = handle->rect().center();
@@ -144,7 +146,8 @@ protected:
         send(QEvent::MouseMove, start + QPoint(20, 0), Qt::LeftButton);
         send(QEvent::MouseMove, end, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, end, Qt::NoButton);
-        QTest::qWait(5);
+        // The strip reports the drop from the event loop, once the release has been handled.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state->videoEntities()[from] != moved; }, kHangMs));
     }
     bool uploadsFinish()
     {
@@ -202,7 +205,7 @@ TEST_P(CreateUpload, PickedClipsBecomeWorkflowsWithTheChosenSettings)
                 return entity->info().value().thumbnails().value_or(QStringList()).size() == 6;
             });
         },
-        60000));
+        kHangMs));
 
     // Name the second, move the first behind the last, remove the third: "second", "first" remain.
     auto* strip = find<ThumbnailStrip>(QStringLiteral("create_setting_page__thumbnail_strip"));
@@ -212,7 +215,7 @@ TEST_P(CreateUpload, PickedClipsBecomeWorkflowsWithTheChosenSettings)
     click(name);
     QTest::keyClicks(name, QStringLiteral("Changing the filter"));
     ASSERT_EQ(state->videoEntities()[1]->workflowName(), QStringLiteral("Changing the filter"));
-    dragTile(strip, 0, 2);
+    dragTile(state, strip, 0, 2);
     ASSERT_EQ(state->videoEntities()[2]->file(), originals[0]);
     click(strip->tiles()[1]);
     ASSERT_EQ(state->selectedIndex(), 1);
@@ -258,7 +261,7 @@ TEST_P(CreateUpload, ARecordingIsDeletedWithItsFinishedTask)
     const QString recording = clip("recording.mp4");
     auto entity = locate<VideoEntityFactory>()->create(true, recording);
     auto opened = CreateSettingPage::open(m_navigator, { entity }, true, CreateSettingState::Services::fromLocator());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entity->info().value().thumbnails().has_value(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entity->info().value().thumbnails().has_value(); }, kHangMs));
     EXPECT_EQ(find(QStringLiteral("create_setting_page__gallery_button")), nullptr);
     // The seeded preferences give a workspace and an English workflow language.
     click(find(QStringLiteral("create_setting_page__upload_button")));
@@ -269,7 +272,7 @@ TEST_P(CreateUpload, ARecordingIsDeletedWithItsFinishedTask)
     ASSERT_EQ(requests.size(), 1u) << queueText() << m_cloud.receivedRequests("/api/v1/workflows").dump(2);
     EXPECT_EQ(requests[0]["title"], "Untitled Workflow");
     EXPECT_EQ(requests[0]["uploadDevice"]["source"], "camera");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(recording); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(recording); }, kHangMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, CreateUpload, testing::Values("GlobalDev", "ChinaDev"));

@@ -13,6 +13,7 @@
 #include "tests/support/fakes/signin_fakes.h"
 #include "tests/support/localcloud_process.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_bound.h"
 
 #include <QDir>
 #include <QLabel>
@@ -22,10 +23,14 @@
 
 using namespace vandrel;
 using services::ServiceLocator;
+using test_support::kHangMs;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+// The service's transfer time-out for these runs, and a stall that always outlasts it: a download
+// that stalls must end in an error however slow the machine is, and nothing else may time out.
+constexpr std::chrono::milliseconds kTransferTimeout = std::chrono::seconds(10);
+constexpr int kStallMs = 600000;
 constexpr qint64 kMiB = 1024 * 1024;
 const char* const kArchivePath = "/public/app/VandrelWindowsCapture.zip";
 
@@ -71,7 +76,7 @@ protected:
         config->setConfiguration(services::FlavorConfiguration::load(m_cloud.flavorConfigPath("GlobalDev")));
         locator.registerSingleton<services::AppConfig>(config);
         locator.registerSingleton<services::ConfigApi>(
-            std::make_shared<services::UrlConfigApi>(config, std::chrono::milliseconds(1500)));
+            std::make_shared<services::UrlConfigApi>(config, kTransferTimeout));
         locator.registerSingleton<services::NetworkMonitor>(m_network);
         locator.registerSingleton<services::AuthHandler>(m_auth);
         app_plugins::StorageUtilityPlatform::setInstance(m_storage);
@@ -110,7 +115,7 @@ protected:
                 auto* title = find<QLabel>(name);
                 return title != nullptr && title->text() == text;
             },
-            kWaitMs));
+            kHangMs));
         auto* title = find<QLabel>(name);
         return title != nullptr ? title->text() : QString();
     }
@@ -118,7 +123,7 @@ protected:
     void click(const QString& name)
     {
         QAbstractButton* button = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (button = find<QAbstractButton>(name)) != nullptr; }, kWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (button = find<QAbstractButton>(name)) != nullptr; }, kHangMs))
             << name.toStdString();
         button->click();
     }
@@ -146,7 +151,8 @@ TEST_F(MandatoryUpdate, BlocksThenDownloadsOpensAndExits)
     const QString newVersion = services::translate(QStringLiteral("splash_page__new_version_dialog_title"));
     ASSERT_EQ(waitForTitle(QStringLiteral("message_dialog__title"), newVersion), newVersion);
     // Nothing behind the dialog goes on: the session is never started and no page replaces the splash.
-    QTest::qWait(1500);
+    // The dialog opens only after the start-up sequence has returned, so what it has not started by
+    // now it never will.
     EXPECT_EQ(m_auth->initializeCount, 0);
     EXPECT_NE(find(QStringLiteral("splash_page")), nullptr);
     EXPECT_EQ(find(QStringLiteral("login_email_page")), nullptr);
@@ -171,15 +177,15 @@ TEST_F(MandatoryUpdate, BlocksThenDownloadsOpensAndExits)
     EXPECT_TRUE(updateFolder().isEmpty()) << updateFolder().join(' ').toStdString();
 
     // A download that stalls ends in the same error.
-    m_cloud.scriptFault({ { "path", kArchivePath }, { "stallMs", 10000 }, { "times", 1 } });
+    m_cloud.scriptFault({ { "path", kArchivePath }, { "stallMs", kStallMs }, { "times", 1 } });
     click(QStringLiteral("update_progress_dialog__retry_button"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return m_storage->queries == 3; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_storage->queries == 3; }, kHangMs));
     EXPECT_EQ(waitForTitle(QStringLiteral("update_progress_dialog__title"), "Error 801"), QStringLiteral("Error 801"));
     EXPECT_TRUE(updateFolder().isEmpty()) << updateFolder().join(' ').toStdString();
     m_cloud.clearFaults();
 
     click(QStringLiteral("update_progress_dialog__retry_button"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_exitCodes.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_exitCodes.isEmpty(); }, kHangMs));
     EXPECT_EQ(m_exitCodes, QList<int> { 0 });
     ASSERT_EQ(m_launcher->launched.size(), 1);
     const QUrl opened = m_launcher->launched[0];

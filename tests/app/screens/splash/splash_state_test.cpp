@@ -2,6 +2,7 @@
 
 #include "app/screens/splash/splash_state.h"
 #include "app/screens/splash/update_progress_dialog.h"
+#include "app/services/api/api_scanner.h"
 #include "tests/support/await_task.h"
 #include "tests/support/signin_services.h"
 
@@ -53,28 +54,47 @@ TEST(SplashState, MinimumBuildBlocksOnlyProductionBuildsBelowIt)
     }
 }
 
+// Answers every probe as told; the hosts of these suites lead nowhere.
+class ScriptedScanner : public services::ApiScanner {
+public:
+    explicit ScriptedScanner(std::shared_ptr<services::AppConfig> config)
+        : ApiScanner(std::move(config))
+    {
+    }
+    QCoro::Task<services::ApiStatus> scan(services::VandrelApi api) override
+    {
+        co_return services::ApiStatus { api, answers, services::ApiScanStatus::done };
+    }
+    bool answers = false;
+};
+
 TEST(SplashState, StoredSessionEndsHomeOnLoginOrWaitsForTheService)
 {
     struct Case {
         const char* name;
         AuthRefreshResult refresh;
         bool profileLoads;
+        bool serviceAnswers;
         SplashOutcome outcome;
         bool disposed;
     };
     const Case cases[] = {
-        { "restored", AuthRefreshResult::refreshed, true, SplashOutcome::home, false },
-        { "refused", AuthRefreshResult::rejected, true, SplashOutcome::login, true },
-        { "identity service unreachable", AuthRefreshResult::unreachable, true, SplashOutcome::offline, false },
+        { "restored", AuthRefreshResult::refreshed, true, true, SplashOutcome::home, false },
+        { "refused", AuthRefreshResult::rejected, true, true, SplashOutcome::login, true },
+        { "identity service unreachable", AuthRefreshResult::unreachable, true, false, SplashOutcome::offline, false },
         // The repositories fail and the maker's service does not answer either.
-        { "service unreachable", AuthRefreshResult::refreshed, false, SplashOutcome::offline, false },
+        { "service unreachable", AuthRefreshResult::refreshed, false, false, SplashOutcome::offline, false },
+        // The repositories fail although the service answers: the stored session cannot be used.
+        { "repositories fail", AuthRefreshResult::refreshed, false, true, SplashOutcome::login, true },
     };
     for (const auto& c : cases) {
         SigninServices services;
         services.auth->signedIn = true;
         services.auth->refreshResult = c.refresh;
         services.journal->profileLoads = c.profileLoads;
-        screens::SplashState state(platformWithBuild(kBuild));
+        auto scanner = std::make_shared<ScriptedScanner>(services.config);
+        scanner->answers = c.serviceAnswers;
+        screens::SplashState state(platformWithBuild(kBuild), scanner);
         EXPECT_EQ(awaitTask(state.startUp(), "startUp"), c.outcome) << c.name;
         EXPECT_EQ(services.journal->calls.contains(QStringLiteral("profile.dispose")), c.disposed) << c.name;
         EXPECT_EQ(services.auth->isSignedIn(), !c.disposed) << c.name;
@@ -83,6 +103,7 @@ TEST(SplashState, StoredSessionEndsHomeOnLoginOrWaitsForTheService)
             // Retry once the service answers again.
             services.auth->refreshResult = AuthRefreshResult::refreshed;
             services.journal->profileLoads = true;
+            scanner->answers = true;
             EXPECT_EQ(awaitTask(state.restoreSession(), "restoreSession"), SplashOutcome::home) << c.name;
         }
     }

@@ -14,6 +14,7 @@
 #include <functional>
 
 using vandrel::test_support::awaitTask;
+using vandrel::test_support::kHangMs;
 
 namespace vandrel::rest_test {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(DroppedConnectionTest, AClientThatGoesAwayTakesItsRequestsWithIt)
         cloud().reset();
         const QString path = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:lookup");
         fault(Json {
-            { "path", path.toStdString() }, { "status", 200 }, { "body", Json::object() }, { "stallMs", 5000 } });
+            { "path", path.toStdString() }, { "status", 200 }, { "body", Json::object() }, { "stallMs", 600000 } });
         auto network = std::make_unique<QNetworkAccessManager>();
         QBuffer file;
         file.setData(QByteArray(1024, 'v'));
@@ -146,11 +147,25 @@ TEST_F(DroppedConnectionTest, AClientThatGoesAwayTakesItsRequestsWithIt)
             *resumed = true;
         };
         auto task = send(*network, verb, QUrl(cloud().baseUrl() + path), &file, &resumed);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cloud().receivedRequests(path).size() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cloud().receivedRequests(path).size() == 1; }, kHangMs));
 
         network.reset();
         cloud().clearFaults();
-        QTest::qWait(500);
+        // Released, the request is answered. A client still holding it would be resumed by that answer
+        // or by the reply's end, both through the event loop: a fresh client's request, sent once the
+        // server has answered the released one and awaited to its end, marks that they had their turn.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto requests = cloud().receivedRequests(path);
+                return requests.size() == 1 && requests[0].contains("status");
+            },
+            kHangMs));
+        QNetworkAccessManager fresh;
+        const auto answer
+            = awaitTask(sendHttp(fresh, QNetworkRequest(QUrl(cloud().baseUrl() + QStringLiteral("/__control/seed"))),
+                            "GET", QByteArray()),
+                "a request after the released one");
+        EXPECT_EQ(answer.status, 200);
         EXPECT_FALSE(resumed);
     }
 }
