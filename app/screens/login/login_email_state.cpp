@@ -89,11 +89,18 @@ QString LoginEmailState::privacyAgreementUrl()
 
 void LoginEmailState::loginDomainPress()
 {
+    if (m_pressGuard.isRunning()) {
+        return;
+    }
     m_actions.replaceWith({ LoginDestination::domainPage, {}, std::nullopt });
 }
 
 QCoro::Task<> LoginEmailState::loginPress()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (alive.expired()) {

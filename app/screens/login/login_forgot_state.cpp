@@ -46,6 +46,15 @@ void LoginForgotState::emailOnChange(const QString& text)
 
 QCoro::Task<bool> LoginForgotState::onBackKey()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return false;
+    }
+    co_return co_await leaveToPasswordPage();
+}
+
+QCoro::Task<bool> LoginForgotState::leaveToPasswordPage()
+{
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (!alive.expired()) {
@@ -56,6 +65,10 @@ QCoro::Task<bool> LoginForgotState::onBackKey()
 
 QCoro::Task<> LoginForgotState::resetPress()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (alive.expired()) {
@@ -92,7 +105,7 @@ QCoro::Task<> LoginForgotState::resetPress()
         const std::optional<QString> noCancel;
         co_await m_actions.showMessage(message, title, noCancel, QStringLiteral("OK"));
         if (!alive.expired()) {
-            co_await onBackKey();
+            co_await leaveToPasswordPage();
         }
         co_return;
     }

@@ -117,6 +117,10 @@ void LoginPasswordState::passwordHideToggle()
 
 QCoro::Task<> LoginPasswordState::forgetPress()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (!alive.expired()) {
@@ -126,6 +130,10 @@ QCoro::Task<> LoginPasswordState::forgetPress()
 
 QCoro::Task<bool> LoginPasswordState::onBackKey()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return false;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (!alive.expired()) {
@@ -136,6 +144,10 @@ QCoro::Task<bool> LoginPasswordState::onBackKey()
 
 QCoro::Task<> LoginPasswordState::loginPress()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (alive.expired()) {
