@@ -25,7 +25,8 @@ namespace {
 
 const QString kBase = QStringLiteral("http://127.0.0.1:9");
 const QUrl kRelay(kBase + QStringLiteral("/authing/interaction/federation/relayLoginState"));
-const QString kRelayBody = QStringLiteral(R"(<script>postMessage({"code":200,"data":{"token":"a.b.c"}}, "*")</script>)");
+const QString kRelayBody
+    = QStringLiteral(R"(<script>postMessage({"code":200,"data":{"token":"a.b.c"}}, "*")</script>)");
 
 QString jwt(const QByteArray& claims)
 {
@@ -73,7 +74,15 @@ public:
     std::vector<SsoBridgeResult> results;
 };
 
-enum class Event { relayRequested, relayLoaded, relayFailed, redirectAnswered, redirectRefused, windowClosed, closePressed };
+enum class Event {
+    relayRequested,
+    relayLoaded,
+    relayFailed,
+    redirectAnswered,
+    redirectRefused,
+    windowClosed,
+    closePressed
+};
 
 void fire(Screen& screen, Event event)
 {
@@ -120,8 +129,7 @@ TEST(SsoBridgeOrder, WindowClosedOrClosePressedWhileTheRelayPageLoadsOrAfterARed
         { "close pressed twice", { E::closePressed, E::closePressed }, false },
         { "relay page loaded", { E::relayRequested, E::relayLoaded }, true },
         { "relay page loaded, then the window closed", { E::relayRequested, E::relayLoaded, E::windowClosed }, true },
-        { "relay page loaded after the window closed", { E::relayRequested, E::windowClosed, E::relayLoaded },
-            false },
+        { "relay page loaded after the window closed", { E::relayRequested, E::windowClosed, E::relayLoaded }, false },
         { "relay page failed to load", { E::relayRequested, E::relayFailed }, false },
         { "redirect after the relay was requested", { E::relayRequested, E::redirectAnswered }, true },
         { "refusal after the relay was requested", { E::relayRequested, E::redirectRefused }, false },

@@ -37,8 +37,8 @@ TEST(CreateSettingRows, TypingANameKeepsTheSettingsRowsTheirFocusAndTabOrder)
     QTemporaryDir dir;
     CreateFakes fakes;
     fakes.seed();
-    auto opened = CreateSettingPage::open(navigator, { entityWithThumbnails(dir, QStringLiteral("v.mp4"), false) },
-        false, fakes.services());
+    auto opened = CreateSettingPage::open(
+        navigator, { entityWithThumbnails(dir, QStringLiteral("v.mp4"), false) }, false, fakes.services());
     const QStringList labels = { "create_setting_page__workspace_group_selection",
         "create_setting_page__workspace_selection", "create_setting_page__language_selection" };
     // The rows show the loaded choices once the page has started.

@@ -146,8 +146,8 @@ struct Page {
     std::function<QCoro::Task<>()> back;
 };
 
-template <typename State> Page pageOf(std::shared_ptr<State> state, QCoro::Task<> (State::*press)(),
-    std::function<QCoro::Task<>(State&)> back)
+template <typename State>
+Page pageOf(std::shared_ptr<State> state, QCoro::Task<> (State::*press)(), std::function<QCoro::Task<>(State&)> back)
 {
     return Page { state, [state, press] { return ((*state).*press)(); }, [state, back] { return back(*state); } };
 }
@@ -250,8 +250,7 @@ TEST(SignInPages, SecondPressOrBackInsideTheFocusPauseOrWhileTheAnswerIsAwaitedM
             false },
         { "back inside the focus pause", { Event::press, Event::back, Event::endPause, Event::answer }, false },
         { "back while the answer is awaited", { Event::press, Event::endPause, Event::back, Event::answer }, false },
-        { "press inside the back press's pause", { Event::back, Event::press, Event::endPause, Event::answer },
-            true },
+        { "press inside the back press's pause", { Event::back, Event::press, Event::endPause, Event::answer }, true },
     };
 
     for (const auto& pageCase : pages) {
@@ -284,7 +283,8 @@ TEST(SignInPages, SecondPressOrBackInsideTheFocusPauseOrWhileTheAnswerIsAwaitedM
             EXPECT_EQ(run.requests(), order.backFirst ? 0 : pageCase.requests);
             EXPECT_EQ(run.actions.routes.size(), order.backFirst ? 1 : pageCase.routes);
             EXPECT_EQ(run.actions.errors.size(), order.backFirst ? 0 : pageCase.errors);
-            EXPECT_EQ(run.actions.events.count(QStringLiteral("busy")), run.actions.events.count(QStringLiteral("idle")));
+            EXPECT_EQ(
+                run.actions.events.count(QStringLiteral("busy")), run.actions.events.count(QStringLiteral("idle")));
             if (!run.actions.pageGone) {
                 // The page that stayed is free again: the next press is a new attempt.
                 running.push_back(page.press());
