@@ -75,7 +75,7 @@ bool LoginDomainState::onBackKey()
 
 QCoro::Task<> LoginDomainState::loginPress()
 {
-    const auto hold = m_pressGuard.tryBegin();
+    auto hold = m_pressGuard.tryBegin();
     if (!hold) {
         co_return;
     }
@@ -108,6 +108,7 @@ QCoro::Task<> LoginDomainState::loginPress()
         co_return;
     }
     const AppError error { 207, translate(QStringLiteral("error_207_login_method_not_supported")) };
+    hold.reset();
     co_await m_actions.showError(error);
 }
 

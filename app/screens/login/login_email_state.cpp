@@ -97,7 +97,7 @@ void LoginEmailState::loginDomainPress()
 
 QCoro::Task<> LoginEmailState::loginPress()
 {
-    const auto hold = m_pressGuard.tryBegin();
+    auto hold = m_pressGuard.tryBegin();
     if (!hold) {
         co_return;
     }
@@ -109,6 +109,7 @@ QCoro::Task<> LoginEmailState::loginPress()
     const QString email = m_text.trimmed();
     if (!EmailExtension::isValidEmail(email)) {
         const AppError error { 200, translate(QStringLiteral("error_200_invalid_email")) };
+        hold.reset();
         co_await m_actions.showError(error);
         co_return;
     }

@@ -65,7 +65,7 @@ QCoro::Task<bool> LoginForgotState::leaveToPasswordPage()
 
 QCoro::Task<> LoginForgotState::resetPress()
 {
-    const auto hold = m_pressGuard.tryBegin();
+    auto hold = m_pressGuard.tryBegin();
     if (!hold) {
         co_return;
     }
@@ -77,12 +77,14 @@ QCoro::Task<> LoginForgotState::resetPress()
     // The network comes first: offline even an invalid address gets the network error.
     if (!networkMonitor().isConnected()) {
         const AppError error { 202, translate(QStringLiteral("error_202_network_failed")) };
+        hold.reset();
         co_await m_actions.showError(error);
         co_return;
     }
     const QString email = m_text.trimmed();
     if (!EmailExtension::isValidEmail(email)) {
         const AppError error { 200, translate(QStringLiteral("error_200_invalid_email")) };
+        hold.reset();
         co_await m_actions.showError(error);
         co_return;
     }
@@ -110,6 +112,7 @@ QCoro::Task<> LoginForgotState::resetPress()
         co_return;
     }
     const AppError error { 204, translate(QStringLiteral("error_204_password_recovery_failed")) };
+    hold.reset();
     co_await m_actions.showError(error);
 }
 

@@ -144,7 +144,7 @@ QCoro::Task<bool> LoginPasswordState::onBackKey()
 
 QCoro::Task<> LoginPasswordState::loginPress()
 {
-    const auto hold = m_pressGuard.tryBegin();
+    auto hold = m_pressGuard.tryBegin();
     if (!hold) {
         co_return;
     }
@@ -156,6 +156,7 @@ QCoro::Task<> LoginPasswordState::loginPress()
     // Offline the attempt is not even made: no overlay, no request.
     if (!networkMonitor().isConnected()) {
         const AppError error = errorFor(AuthHandlerSignInResult::networkFailed);
+        hold.reset();
         co_await m_actions.showError(error);
         co_return;
     }
@@ -191,6 +192,7 @@ QCoro::Task<> LoginPasswordState::loginPress()
     }
     m_actions.dismissBusy();
     const AppError error = errorFor(result);
+    hold.reset();
     co_await m_actions.showError(error);
 }
 

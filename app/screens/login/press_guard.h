@@ -9,7 +9,8 @@ namespace vandrel::screens {
 // One operation of a login page at a time. A press starts with the focus pause, and the busy overlay
 // only shows after it: a second press inside that pause would start a second sign-in, look-up or
 // reset, and a back press would leave the page under one that is running. Every action of the page
-// that starts such an operation or leaves the page asks here first.
+// that starts such an operation or leaves the page asks here first. An operation lets go once all
+// that is left of it is its error dialog: the page must answer as soon as that dialog has closed.
 class PressGuard {
 public:
     // Held by the running operation; the page is free again when it goes, also when the page went first.
