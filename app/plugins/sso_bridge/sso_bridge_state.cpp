@@ -122,7 +122,9 @@ void SsoBridgeState::launch()
         [this](const QUrl& url, bool isMainFrame) { return onUrlRequest(url, isMainFrame); });
     connect(m_webView.get(), &platform::WebViewWindow::navigationFinished, this, &SsoBridgeState::onNavigationFinished);
     connect(m_webView.get(), &platform::WebViewWindow::closed, this, [this] {
-        if (!m_handled) {
+        // A closed window sends nothing more: unless an answer is already being worked out, which
+        // ends the screen itself, nothing else ever will.
+        if (!m_answerPending) {
             finish(SsoBridgeResult::error());
         }
     });
@@ -143,8 +145,9 @@ bool SsoBridgeState::onUrlRequest(const QUrl& url, bool isMainFrame)
     const QUrl redirectUri = m_settings.redirectUri(m_request.isDev);
     switch (SsoBridgeUrls::classify(url, isMainFrame, redirectUri, m_settings.relayDomain)) {
     case SsoBridgeUrls::Kind::redirect:
-        if (!m_handled) {
-            m_handled = true;
+        // The first answer decides; a relay page that was seen but not yet read is no answer.
+        if (!m_answerPending && !m_finished) {
+            m_answerPending = true;
             handleRedirect(url);
         }
         closeWebViewLater();
@@ -153,11 +156,10 @@ bool SsoBridgeState::onUrlRequest(const QUrl& url, bool isMainFrame)
     case SsoBridgeUrls::Kind::lookAlikeRedirect:
     case SsoBridgeUrls::Kind::foreignRelay:
         qDebug().noquote() << "[SsoBridge] refused a look-alike address on" << url.host();
-        m_handled = true;
         finish(SsoBridgeResult::error());
         return true;
     case SsoBridgeUrls::Kind::relay:
-        m_handled = true;
+        // Read once it has loaded; until then the window may still close or redirect.
         m_relaySeen = true;
         return false;
     case SsoBridgeUrls::Kind::other:
@@ -168,7 +170,7 @@ bool SsoBridgeState::onUrlRequest(const QUrl& url, bool isMainFrame)
 
 void SsoBridgeState::onNavigationFinished(const QUrl& url, bool ok)
 {
-    if (!m_relaySeen || m_relayRead || m_finished) {
+    if (!m_relaySeen || m_answerPending || m_finished) {
         return;
     }
     const auto kind
@@ -178,11 +180,11 @@ void SsoBridgeState::onNavigationFinished(const QUrl& url, bool ok)
         finish(SsoBridgeResult::error());
         return;
     }
-    m_relayRead = true;
     if (!ok) {
         finish(SsoBridgeResult::error());
         return;
     }
+    m_answerPending = true;
     handleRelayPage();
 }
 
@@ -203,8 +205,10 @@ QCoro::Task<> SsoBridgeState::handleRedirect(QUrl url)
     const QPointer<SsoBridgeState> self(this);
     const QUrlQuery parameters = SsoBridgeUrls::redirectParameters(url);
     // The state comes first: a redirect this screen did not ask for is not looked at any further.
+    // A login URL that sent no state (the service made it) is answered without one, and an answer
+    // that carries one then belongs to another request.
     const auto state = parameter(parameters, QStringLiteral("state"));
-    if (!m_expectedState || !state || *state != *m_expectedState) {
+    if (state != m_expectedState) {
         finish(SsoBridgeResult::error());
         co_return;
     }
@@ -282,7 +286,6 @@ void SsoBridgeState::finish(SsoBridgeResult result)
         return;
     }
     m_finished = true;
-    m_handled = true;
     closeWebViewLater();
     emit finished(result);
 }

@@ -68,9 +68,9 @@ private:
     QString m_loginUrl;
     std::unique_ptr<platform::WebViewWindow> m_webView;
     bool m_started = false;
-    bool m_handled = false;
     bool m_relaySeen = false;
-    bool m_relayRead = false;
+    // A redirect is being handled or the relay page read: that work ends the screen itself.
+    bool m_answerPending = false;
     bool m_finished = false;
 };
 

@@ -343,25 +343,39 @@ void CreateSettingPage::rebuild()
 
 void CreateSettingPage::rebuildSettings()
 {
-    while (auto* item = m_settings->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const auto& group = m_state->selectedWorkspaceGroup();
     const auto& workspace = m_state->selectedWorkspace();
     const auto& language = m_state->selectedWorkflowLanguage();
-    m_settings->addWidget(new SelectionView(QStringLiteral("create_setting_page__workspace_group_selection"),
-        translate(QStringLiteral("create_setting_page__workspace_group_section_title")),
-        group ? group->name : QString(), QIcon(), [this] { run(m_state->workspaceGroupPress()); }));
-    m_settings->addWidget(new SelectionView(QStringLiteral("create_setting_page__workspace_selection"),
-        translate(QStringLiteral("create_setting_page__workspace_section_title")),
-        workspace ? workspace->name : QString(),
-        workspace && workspace->private_ ? QIcon(icons::lock(20, colors::black())) : QIcon(),
-        [this] { run(m_state->workspacePress()); }));
-    m_settings->addWidget(new SelectionView(QStringLiteral("create_setting_page__language_selection"),
-        translate(QStringLiteral("create_setting_page__language_section_title")),
-        language ? CreateSettingState::languageLabel(*language) : QString(), QIcon(),
-        [this] { run(m_state->languagePress()); }));
+    showSettingRow(0, QStringLiteral("create_setting_page__workspace_group_selection"),
+        { translate(QStringLiteral("create_setting_page__workspace_group_section_title")),
+            group ? group->name : QString(), false },
+        [this] { return m_state->workspaceGroupPress(); });
+    showSettingRow(1, QStringLiteral("create_setting_page__workspace_selection"),
+        { translate(QStringLiteral("create_setting_page__workspace_section_title")),
+            workspace ? workspace->name : QString(), workspace && workspace->private_ },
+        [this] { return m_state->workspacePress(); });
+    showSettingRow(2, QStringLiteral("create_setting_page__language_selection"),
+        { translate(QStringLiteral("create_setting_page__language_section_title")),
+            language ? CreateSettingState::languageLabel(*language) : QString(), false },
+        [this] { return m_state->languagePress(); });
+}
+
+void CreateSettingPage::showSettingRow(
+    int index, const QString& semanticsLabel, SettingRowContent content, std::function<QCoro::Task<>()> press)
+{
+    auto& row = m_settingRows[std::size_t(index)];
+    if (row.view && row.shown == content) {
+        return;
+    }
+    auto* view = new SelectionView(semanticsLabel, content.title, content.value,
+        content.locked ? QIcon(icons::lock(20, colors::black())) : QIcon(), [press] { run(press()); });
+    if (row.view) {
+        m_settings->replaceWidget(row.view, view);
+        delete row.view.data();
+    } else {
+        m_settings->insertWidget(index, view);
+    }
+    row = { view, std::move(content) };
 }
 
 QCoro::Task<> CreateSettingPage::dismissKeyboard()

@@ -4,7 +4,11 @@
 #include "app/screens/create/create_setting_view.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
+
+#include <array>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -64,6 +68,21 @@ private:
     void rebuild();
     void rebuildSettings();
 
+    // What one settings row shows; a row is made again only when this changes, so that typing a
+    // name keeps the rows, their focus, hover and place in the tab order.
+    struct SettingRowContent {
+        QString title;
+        QString value;
+        bool locked = false;
+        bool operator==(const SettingRowContent&) const = default;
+    };
+    struct SettingRow {
+        QPointer<SelectionView> view;
+        SettingRowContent shown;
+    };
+    void showSettingRow(
+        int index, const QString& semanticsLabel, SettingRowContent content, std::function<QCoro::Task<>()> press);
+
     CreateSettingState* m_state = nullptr;
     bool m_started = false;
     KeyboardAutoDismissDesktop* m_keyboard = nullptr;
@@ -78,6 +97,7 @@ private:
     QToolButton* m_next = nullptr;
     QLineEdit* m_name = nullptr;
     QVBoxLayout* m_settings = nullptr;
+    std::array<SettingRow, 3> m_settingRows;
     QCheckBox* m_aiToolkit = nullptr;
     QWidget* m_aiRow = nullptr;
     QPushButton* m_edit = nullptr;

@@ -78,7 +78,7 @@ private:
     LazyService<services::IpRestriction> m_ipRestriction;
     LazyService<services::IpRestrictionApi> m_ipRestrictionApi;
     LazyService<services::ActivityApi> m_activityApi;
-    HighLoadMixin m_highLoad;
+    std::shared_ptr<HighLoadMixin> m_highLoad = std::make_shared<HighLoadMixin>();
     HomeMixin m_home;
     AvatarLoader m_avatar;
     bool m_started = false;

@@ -23,6 +23,7 @@ using namespace services;
 namespace {
 
 bool g_running = false;
+quint64 g_started = 0;
 
 } // namespace
 
@@ -31,12 +32,18 @@ bool LogoutSequence::isRunning()
     return g_running;
 }
 
+quint64 LogoutSequence::startedCount()
+{
+    return g_started;
+}
+
 QCoro::Task<void> LogoutSequence::run(QString progressMessage, bool autoLogout)
 {
     if (g_running) {
         co_return;
     }
     g_running = true;
+    ++g_started;
     try {
         ProgressDialog::show(progressMessage);
         locate<AutoLogout>()->setStatus(AutoLogoutStatus::excludePage);

@@ -15,6 +15,9 @@ public:
     // logged-out notice.
     static QCoro::Task<void> run(QString progressMessage, bool autoLogout);
     static bool isRunning();
+    // How many logouts have begun in this process. What was started for a session compares it to
+    // tell that the session has ended since: the guards then stay set aside for the signed-out user.
+    static quint64 startedCount();
 };
 
 } // namespace vandrel::screens

@@ -66,12 +66,19 @@ void LoginDomainState::setText(const QString& text)
 
 bool LoginDomainState::onBackKey()
 {
+    if (m_pressGuard.isRunning()) {
+        return false;
+    }
     m_actions.replaceWith({ LoginDestination::emailPage, {}, std::nullopt });
     return false;
 }
 
 QCoro::Task<> LoginDomainState::loginPress()
 {
+    auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (alive.expired()) {
@@ -101,6 +108,7 @@ QCoro::Task<> LoginDomainState::loginPress()
         co_return;
     }
     const AppError error { 207, translate(QStringLiteral("error_207_login_method_not_supported")) };
+    hold.reset();
     co_await m_actions.showError(error);
 }
 

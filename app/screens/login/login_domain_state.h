@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/login/press_guard.h"
 #include "app/screens/login/sso_sign_in_flow.h"
 
 #include <QCoroTask>
@@ -44,6 +45,7 @@ private:
     SsoSignInFlow m_flow;
     QString m_text;
     bool m_loginEnabled = false;
+    PressGuard m_pressGuard;
     std::shared_ptr<services::AppConfig> m_appConfig;
     std::shared_ptr<services::AuthApi> m_authApi;
     std::shared_ptr<services::SsoGuard> m_ssoGuard;

@@ -89,11 +89,18 @@ QString LoginEmailState::privacyAgreementUrl()
 
 void LoginEmailState::loginDomainPress()
 {
+    if (m_pressGuard.isRunning()) {
+        return;
+    }
     m_actions.replaceWith({ LoginDestination::domainPage, {}, std::nullopt });
 }
 
 QCoro::Task<> LoginEmailState::loginPress()
 {
+    auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (alive.expired()) {
@@ -102,6 +109,7 @@ QCoro::Task<> LoginEmailState::loginPress()
     const QString email = m_text.trimmed();
     if (!EmailExtension::isValidEmail(email)) {
         const AppError error { 200, translate(QStringLiteral("error_200_invalid_email")) };
+        hold.reset();
         co_await m_actions.showError(error);
         co_return;
     }

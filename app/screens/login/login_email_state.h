@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/login/login_page_actions.h"
+#include "app/screens/login/press_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -52,6 +53,7 @@ private:
     QString m_text;
     bool m_loginEnabled = false;
     bool m_privacyAccepted = false;
+    PressGuard m_pressGuard;
     std::shared_ptr<services::AppConfig> m_appConfig;
     std::shared_ptr<services::AuthApi> m_authApi;
     std::shared_ptr<services::SsoGuard> m_ssoGuard;

@@ -46,6 +46,15 @@ void LoginForgotState::emailOnChange(const QString& text)
 
 QCoro::Task<bool> LoginForgotState::onBackKey()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return false;
+    }
+    co_return co_await leaveToPasswordPage();
+}
+
+QCoro::Task<bool> LoginForgotState::leaveToPasswordPage()
+{
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (!alive.expired()) {
@@ -56,6 +65,10 @@ QCoro::Task<bool> LoginForgotState::onBackKey()
 
 QCoro::Task<> LoginForgotState::resetPress()
 {
+    auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (alive.expired()) {
@@ -64,12 +77,14 @@ QCoro::Task<> LoginForgotState::resetPress()
     // The network comes first: offline even an invalid address gets the network error.
     if (!networkMonitor().isConnected()) {
         const AppError error { 202, translate(QStringLiteral("error_202_network_failed")) };
+        hold.reset();
         co_await m_actions.showError(error);
         co_return;
     }
     const QString email = m_text.trimmed();
     if (!EmailExtension::isValidEmail(email)) {
         const AppError error { 200, translate(QStringLiteral("error_200_invalid_email")) };
+        hold.reset();
         co_await m_actions.showError(error);
         co_return;
     }
@@ -92,11 +107,12 @@ QCoro::Task<> LoginForgotState::resetPress()
         const std::optional<QString> noCancel;
         co_await m_actions.showMessage(message, title, noCancel, QStringLiteral("OK"));
         if (!alive.expired()) {
-            co_await onBackKey();
+            co_await leaveToPasswordPage();
         }
         co_return;
     }
     const AppError error { 204, translate(QStringLiteral("error_204_password_recovery_failed")) };
+    hold.reset();
     co_await m_actions.showError(error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/login/login_page_actions.h"
+#include "app/screens/login/press_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -34,6 +35,7 @@ public:
     std::function<void()> onChanged;
 
 private:
+    QCoro::Task<bool> leaveToPasswordPage();
     services::NetworkMonitor& networkMonitor();
     services::AuthApi& authApi();
 
@@ -41,6 +43,7 @@ private:
     QString m_email;
     QString m_text;
     bool m_resetEnabled = true;
+    PressGuard m_pressGuard;
     std::shared_ptr<services::NetworkMonitor> m_networkMonitor;
     std::shared_ptr<services::AuthApi> m_authApi;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

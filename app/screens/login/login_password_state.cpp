@@ -117,6 +117,10 @@ void LoginPasswordState::passwordHideToggle()
 
 QCoro::Task<> LoginPasswordState::forgetPress()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (!alive.expired()) {
@@ -126,6 +130,10 @@ QCoro::Task<> LoginPasswordState::forgetPress()
 
 QCoro::Task<bool> LoginPasswordState::onBackKey()
 {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return false;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (!alive.expired()) {
@@ -136,6 +144,10 @@ QCoro::Task<bool> LoginPasswordState::onBackKey()
 
 QCoro::Task<> LoginPasswordState::loginPress()
 {
+    auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
+        co_return;
+    }
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_actions.dismissKeyboard();
     if (alive.expired()) {
@@ -144,6 +156,7 @@ QCoro::Task<> LoginPasswordState::loginPress()
     // Offline the attempt is not even made: no overlay, no request.
     if (!networkMonitor().isConnected()) {
         const AppError error = errorFor(AuthHandlerSignInResult::networkFailed);
+        hold.reset();
         co_await m_actions.showError(error);
         co_return;
     }
@@ -179,6 +192,7 @@ QCoro::Task<> LoginPasswordState::loginPress()
     }
     m_actions.dismissBusy();
     const AppError error = errorFor(result);
+    hold.reset();
     co_await m_actions.showError(error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/login/login_page_actions.h"
+#include "app/screens/login/press_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -52,6 +53,7 @@ private:
     QString m_password;
     bool m_passwordHidden = true;
     bool m_loginEnabled = false;
+    PressGuard m_pressGuard;
     std::shared_ptr<services::AuthHandler> m_authHandler;
     std::shared_ptr<services::TaskRepository> m_taskRepository;
     std::shared_ptr<services::NetworkMonitor> m_networkMonitor;

@@ -14,24 +14,26 @@ LoginSsoState::LoginSsoState(
 QCoro::Task<> LoginSsoState::loginSsoPress()
 {
     // One single sign-on at a time: a second press while one runs would open a second window.
-    if (m_running) {
+    const auto hold = m_pressGuard.tryBegin();
+    if (!hold) {
         co_return;
     }
-    m_running = true;
-    const std::weak_ptr<bool> alive = m_alive;
     co_await m_flow.run(m_idp);
-    if (!alive.expired()) {
-        m_running = false;
-    }
 }
 
 void LoginSsoState::loginPasswordPress()
 {
+    if (m_pressGuard.isRunning()) {
+        return;
+    }
     m_actions.replaceWith({ LoginDestination::passwordPage, m_email, std::nullopt });
 }
 
 bool LoginSsoState::onBackKey()
 {
+    if (m_pressGuard.isRunning()) {
+        return false;
+    }
     m_actions.replaceWith({ LoginDestination::emailPage, m_email, std::nullopt });
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/login/press_guard.h"
 #include "app/screens/login/sso_sign_in_flow.h"
 
 #include <QCoroTask>
@@ -19,7 +20,7 @@ public:
     bool showsPasswordLogin() const { return !m_idp.isSsoLoginOnly(); }
     // The single-sign-on screen opens on entry, without a press.
     bool opensOnEntry() const { return m_idp.isSsoLoginOnly(); }
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_pressGuard.isRunning(); }
 
     QCoro::Task<> loginSsoPress();
     void loginPasswordPress();
@@ -31,8 +32,7 @@ private:
     QString m_email;
     services::CheckIdpResult m_idp;
     SsoSignInFlow m_flow;
-    bool m_running = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PressGuard m_pressGuard;
 };
 
 } // namespace vandrel::screens

@@ -12,8 +12,8 @@ namespace vandrel::screens {
 
 using services::VideoEntity;
 
-HomeMixin::HomeMixin(HighLoadMixin& highLoad, QWidget* context, PushToNextPage pushToNextPage)
-    : m_highLoad(highLoad)
+HomeMixin::HomeMixin(std::shared_ptr<HighLoadMixin> highLoad, QWidget* context, PushToNextPage pushToNextPage)
+    : m_highLoad(std::move(highLoad))
     , m_context(context)
     , m_pushToNextPage(std::move(pushToNextPage))
 {
@@ -21,15 +21,17 @@ HomeMixin::HomeMixin(HighLoadMixin& highLoad, QWidget* context, PushToNextPage p
 
 QCoro::Task<void> HomeMixin::goCamera()
 {
-    // The mixin lives in its page's state; the page closing mid-recording ends it with the page.
+    // The mixin lives in its page's state, which a logout can take away while the recorder is open:
+    // the frame keeps what it needs to leave the mode, and nothing else follows without the page.
     const QPointer<QWidget> context = m_context;
-    m_highLoad.enterHighLoad(true);
+    const auto highLoad = m_highLoad;
+    highLoad->enterHighLoad(true);
     const bool saveToGallery = m_profileRepository->isSaveGalleryEnable();
     const auto result = co_await home_routes::openCameraPage(context, saveToGallery);
+    highLoad->leaveHighLoad(true);
     if (!context) {
         co_return;
     }
-    m_highLoad.leaveHighLoad(true);
     if (result.file) {
         // A recording is the application's own file: it goes with its entity or upload task.
         QList<std::shared_ptr<VideoEntity>> videos { m_videoEntities->create(true, *result.file) };
@@ -43,13 +45,14 @@ QCoro::Task<void> HomeMixin::goCamera()
 QCoro::Task<void> HomeMixin::goGallery()
 {
     const QPointer<QWidget> context = m_context;
-    m_highLoad.enterHighLoad(true);
+    const auto highLoad = m_highLoad;
+    highLoad->enterHighLoad(true);
     auto picker = m_videoPicker.get();
     const auto videos = co_await picker->pickVideos();
+    highLoad->leaveHighLoad(true);
     if (!context) {
         co_return;
     }
-    m_highLoad.leaveHighLoad(true);
     if (videos) {
         m_pushToNextPage(false, *videos);
     }

@@ -28,14 +28,15 @@ class HomeMixin {
 public:
     using PushToNextPage = std::function<void(bool isCamera, QList<std::shared_ptr<services::VideoEntity>> videos)>;
 
-    // `context` is the page the recorder opens over; nothing follows once it has gone away.
-    HomeMixin(HighLoadMixin& highLoad, QWidget* context, PushToNextPage pushToNextPage);
+    // `context` is the page the recorder opens over; once it has gone away the mode is still left,
+    // and nothing else follows.
+    HomeMixin(std::shared_ptr<HighLoadMixin> highLoad, QWidget* context, PushToNextPage pushToNextPage);
 
     QCoro::Task<void> goCamera();
     QCoro::Task<void> goGallery();
 
 private:
-    HighLoadMixin& m_highLoad;
+    std::shared_ptr<HighLoadMixin> m_highLoad;
     QPointer<QWidget> m_context;
     PushToNextPage m_pushToNextPage;
     LazyService<services::CloudLogger> m_cloudLogger;

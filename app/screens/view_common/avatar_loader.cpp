@@ -1,5 +1,6 @@
 #include "app/screens/view_common/avatar_loader.h"
 
+#include "app/services/api/restful_sign_api.h"
 #include "app/services/api/sign_api.h"
 #include "app/services/auth/auth_handler.h"
 #include "app/services/repository/profile_repository.h"
@@ -60,7 +61,17 @@ QCoro::Task<void> AvatarLoader::load()
     if (!self || generation != m_generation) {
         co_return;
     }
-    m_imageUrl = QUrl(signedUrl.value_or(avatar));
+    // The profile's own address is fetched when signing gave none, and it is the user's text: only a
+    // web address may reach the network stack, which would read a local file or resource as well.
+    const QString address = signedUrl.value_or(avatar);
+    if (!services::RestfulSignApi::isLoadableAddress(address)) {
+        qWarning() << "the avatar address is not a web address; the default picture shows";
+        m_imageUrl.reset();
+        m_image = QPixmap();
+        emit changed();
+        co_return;
+    }
+    m_imageUrl = QUrl(address);
     emit changed();
 
     QNetworkRequest request(*m_imageUrl);

@@ -148,9 +148,22 @@ QImage providerLoginForm()
                                           "id_token&scope=openid+email&state=s&nonce=n&redirect_uri=")
                                .arg(port)
             + QString::fromLatin1(QUrl::toPercentEncoding(redirect))));
-        if (QTest::qWaitFor([&formShown] { return formShown; }, 20000)) {
-            QTest::qWait(800);
+        // Loaded is not yet painted: the picture is taken once the window shows more than its
+        // blank background.
+        const auto painted = [&window, &image] {
             image = window.window()->grab().toImage();
+            const QRgb first = image.isNull() ? 0 : image.pixel(0, 0);
+            for (int y = 0; y < image.height(); y += 4) {
+                for (int x = 0; x < image.width(); x += 4) {
+                    if (image.pixel(x, y) != first) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor([&formShown] { return formShown; }, 20000) || !QTest::qWaitFor(painted, 20000)) {
+            image = QImage();
         }
     }
     peer.terminate();

@@ -45,6 +45,15 @@ public:
         return true;
     }
 
+    // The two halves of a navigation, for a test that puts other events between them: the owner is
+    // asked (true: it cancelled the navigation), and later the page has loaded, or failed to.
+    bool request(const QUrl& url, bool isMainFrame = true) { return isClosed || askUrlRequest(url, isMainFrame); }
+    void loaded(const QUrl& url, bool ok = true)
+    {
+        m_current = url;
+        emit navigationFinished(url, ok);
+    }
+
     QUrl launched;
     QString body;
     bool isClosed = false;

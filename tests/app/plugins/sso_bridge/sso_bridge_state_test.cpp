@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -101,11 +102,13 @@ public:
     void start(SsoBridgeRequest request, std::optional<SsoBridgeSettings> given = std::nullopt,
         std::chrono::milliseconds timeout = std::chrono::milliseconds(30000))
     {
+        m_closed.reset();
         m_state = std::make_unique<SsoBridgeState>(
             std::move(request), given.value_or(settings()),
             [this]() -> std::unique_ptr<vandrel::platform::WebViewWindow> {
                 auto view = std::make_unique<FakeWebViewWindow>();
                 m_view = view.get();
+                m_closed = std::make_unique<QSignalSpy>(view.get(), &vandrel::platform::WebViewWindow::closed);
                 return view;
             },
             timeout);
@@ -126,17 +129,27 @@ public:
         return QUrl(cloud().baseUrl() + QStringLiteral("/__/auth/handler?") + query);
     }
 
-    // Exactly one result, and nothing more arrives afterwards.
+    // The window's close has been heard: a closed window sends nothing more.
+    bool windowCloseHeard() const
+    {
+        return QTest::qWaitFor([this] { return m_closed && !m_closed->isEmpty(); }, 10000);
+    }
+
+    // Exactly one result, and nothing more arrives afterwards: once the screen has its result it
+    // closes its window, and after that close has been heard nothing is left that could answer.
     SsoBridgeResult onlyResult()
     {
         EXPECT_TRUE(QTest::qWaitFor([this] { return !m_results.empty(); }, 10000));
-        QTest::qWait(100);
+        if (m_view || m_closed) {
+            EXPECT_TRUE(windowCloseHeard());
+        }
         EXPECT_EQ(m_results.size(), 1u);
         return m_results.empty() ? SsoBridgeResult::error() : m_results.front();
     }
 
     std::unique_ptr<SsoBridgeState> m_state;
     QPointer<FakeWebViewWindow> m_view;
+    std::unique_ptr<QSignalSpy> m_closed;
     std::vector<SsoBridgeResult> m_results;
 };
 
@@ -167,9 +180,8 @@ TEST_F(SsoBridgeStateTest, CodeFlowYieldsTheProvidersTokensOnceWhateverArrivesLa
         tokenRequests[0]["body"].get<std::string>().find("client_secret=localcloud-code-secret"), std::string::npos);
 
     // A second redirect and the window closing change nothing.
-    m_view->navigate(answer);
+    EXPECT_FALSE(m_view->navigate(answer));
     m_view->close();
-    QTest::qWait(100);
     EXPECT_EQ(m_results.size(), 1u);
 }
 
@@ -182,8 +194,8 @@ TEST_F(SsoBridgeStateTest, ALateTokenAnswerStillEndsTheScreenOnceAfterTheWindowH
     m_view->navigate(answer);
     // While the exchange waits: the window closes and another redirect arrives.
     m_view->close();
-    QTest::qWait(100);
-    EXPECT_TRUE(m_results.empty());
+    ASSERT_TRUE(windowCloseHeard());
+    m_view->navigate(answer);
     const SsoBridgeResult result = onlyResult();
     EXPECT_TRUE(result.credential) << "the exchange that was under way decides the result";
 }
@@ -372,7 +384,6 @@ TEST_F(SsoBridgeStateTest, ChinaRelayPageHandsOverItsTokenOnlyFromTheIdentityDom
         EXPECT_TRUE(result.credential->accessToken);
         EXPECT_EQ(m_view->scriptRuns, 1);
         m_view->navigate(login.location);
-        QTest::qWait(50);
         EXPECT_EQ(m_view->scriptRuns, 1) << "the relay page is read once";
     }
 

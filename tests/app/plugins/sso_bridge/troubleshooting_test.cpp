@@ -136,8 +136,7 @@ TEST_F(Troubleshooting, ClosingDuringAProbeAbortsItAndANewDialogStartsFromScratc
     dialog->findChild<QPushButton*>(QStringLiteral("troubleshooting_dialog__close_button"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000));
     EXPECT_EQ(navigator.routeCount(), 1);
-    // The stalled probe's connection was dropped by the client, long before the stall would end.
-    QTest::qWait(200);
+    // The close did not wait for the stalled probe: the client dropped its connection at once.
     EXPECT_LT(clock.elapsed(), 5000);
 
     cloud().clearFaults();

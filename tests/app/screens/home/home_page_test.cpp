@@ -170,11 +170,17 @@ TEST_F(HomePageTest, RefusedAddressBlocksHomeWithTheIpPageUntilARefreshIsAllowed
     EXPECT_TRUE(find<QLabel>("ip_restriction_dialog__ip_message")->text().contains("127.0.0.1"));
     auto* refresh = find<QPushButton>("ip_restriction_dialog__refresh_button");
 
-    // Still refused: the page stays.
-    const auto checks = requestCount("/admin/v1/permission/check-ip-access");
+    // Still refused: the page stays once the refresh has its answer.
+    int refusals = 0;
+    auto& results = locate<IpRestrictionApi>()->accessResultStream();
+    const auto listening = results.listen([&refusals](const AccessIpResult& result) {
+        if (result.allowed != true) {
+            ++refusals;
+        }
+    });
     refresh->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestCount("/admin/v1/permission/check-ip-access") > checks; }, 5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals > 0; }, 5000));
+    results.cancel(listening);
     EXPECT_EQ(currentPageName(), "ip_restriction_dialog");
 
     // Allowed: the page closes and home signs its avatar again.
@@ -191,8 +197,7 @@ TEST_F(HomePageTest, ViewerGetsError208AndItsButtonLogsOut)
     openHome();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errorDialogs().isEmpty(); }, 5000));
     EXPECT_EQ(errorTitle(), "Error 208");
-    QTest::qWait(300);
-    // Nothing of the session starts for a viewer.
+    // Nothing of the session starts for a viewer: each step would have begun before the dialog.
     EXPECT_EQ(requestCount("/admin/v1/permission/check-ip-access"), 0u);
     EXPECT_EQ(requestCount("/admin/v1/admin/user/last-interaction"), 0u);
     EXPECT_EQ(requestCount("/admin/admin/organization/settings"), 0u);
@@ -233,8 +238,8 @@ TEST_P(HomeResume, KeepsAValidSessionAndEndsAnExpiredOneWithError206)
     AppLifecycle::instance().handleAppLifecycleStateChanged(AppLifecycleState::resumed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->refreshCount > 0; }, 5000));
     if (!GetParam().expired) {
+        // The guard back in the foreground is the resume's last step: no 206 came before it.
         EXPECT_TRUE(QTest::qWaitFor([&] { return autoLogout()->hasWarningTimer(); }, 5000));
-        QTest::qWait(200);
         EXPECT_TRUE(errorDialogs().isEmpty());
         EXPECT_EQ(currentPageName(), "home_page");
         return;
@@ -242,8 +247,9 @@ TEST_P(HomeResume, KeepsAValidSessionAndEndsAnExpiredOneWithError206)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errorDialogs().isEmpty(); }, 5000));
     EXPECT_EQ(errorTitle(), "Error 206");
     // Another resume while the dialog is open adds no second one.
+    const int refreshes = session->refreshCount;
     pauseAndResume();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->refreshesDone() > refreshes; }, 5000));
     EXPECT_EQ(errorDialogs().size(), 1);
 
     errorDialogs().front()->findChild<QPushButton*>("error_dialog__ok_button")->click();
@@ -404,7 +410,7 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
     auto* home = openHome();
     ASSERT_TRUE(waitForGuardIdle());
 
-    home->state().goCamera();
+    auto cameraClosed = home->state().goCamera();
     ASSERT_TRUE(waitForPage("camera_page"));
     // The recorder copies into the gallery as the user's switch says (on unless stored otherwise).
     EXPECT_TRUE(recorder::Save2Gallery::isAutoSave());
@@ -422,7 +428,7 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
         result = QVariant::fromValue(recorder::RecorderResult::eventLog("merge failed"));
     }
     navigator->popRoute(navigator->currentPage(), result);
-    QTest::qWait(50);
+    awaitTask(std::move(cameraClosed), "goCamera");
     EXPECT_FALSE(locate<AppConfig>()->isHighLoad());
     EXPECT_EQ(autoLogout()->status(), AutoLogoutStatus::idle);
     EXPECT_EQ(locate<IpRestriction>()->status(), IpRestrictionStatus::detect);
@@ -439,7 +445,6 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
         // A recording belongs to the application and goes with its entity.
         EXPECT_TRUE(create->state()->videoEntities().front()->deleteVideo());
     } else {
-        QTest::qWait(100);
         EXPECT_EQ(currentPageName(), "home_page");
     }
     if (GetParam().result == recorder::RecorderResult::Kind::eventLog) {
@@ -455,6 +460,26 @@ INSTANTIATE_TEST_SUITE_P(Results, HomeCamera,
     testing::Values(CameraCase { "recording", recorder::RecorderResult::Kind::file },
         CameraCase { "event_log", recorder::RecorderResult::Kind::eventLog }, CameraCase { "left", std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The recorder is open when the session ends (a 206 on resume and its OK, or settings' logout): the
+// logout clears every page, home with them, and the mode must end without arming the guards again.
+TEST_F(HomePageTest, LogoutFromUnderTheRecorderEndsHighLoadAndLeavesTheGuardsAside)
+{
+    signIn(cloud().editor());
+    auto* home = openHome();
+    ASSERT_TRUE(waitForGuardIdle());
+    auto cameraClosed = home->state().goCamera();
+    ASSERT_TRUE(waitForPage("camera_page"));
+    ASSERT_TRUE(locate<AppConfig>()->isHighLoad());
+
+    home->state().logout();
+    ASSERT_TRUE(waitForLoginPage());
+    awaitTask(std::move(cameraClosed), "goCamera");
+    EXPECT_FALSE(locate<AppConfig>()->isHighLoad());
+    EXPECT_EQ(autoLogout()->status(), AutoLogoutStatus::excludePage);
+    EXPECT_FALSE(autoLogout()->hasWarningTimer()) << "the idle countdown runs for a signed-out user";
+    EXPECT_EQ(locate<IpRestriction>()->status(), IpRestrictionStatus::suspend);
+}
 
 TEST_F(HomePageTest, ImportOpensTheCreatePageWithThePickedFilesOrStaysOnCancel)
 {

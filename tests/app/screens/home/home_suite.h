@@ -21,6 +21,7 @@
 
 #include <QCoroTask>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -132,9 +133,14 @@ protected:
     {
         return QTest::qWaitFor([&] { return find("login_email_page") != nullptr; }, 15000);
     }
+    // The page opens its notice in a turn of the event loop queued when it was made: a turn queued
+    // after the page is there runs after that one, and by then the notice is open or never will be.
     bool loggedOutNoticeShown() const
     {
-        return QTest::qWaitFor([&] { return find("auto_logout_dialog") != nullptr; }, 500);
+        bool turned = false;
+        QTimer::singleShot(0, navigator, [&turned] { turned = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&turned] { return turned; }, 5000));
+        return find("auto_logout_dialog") != nullptr;
     }
     bool waitForPage(const QString& name, int timeoutMs = 15000) const
     {

@@ -28,8 +28,12 @@ public:
     QCoro::Task<bool> refreshAuth() override
     {
         ++refreshCount;
-        return m_real->refreshAuth();
+        const bool refreshed = co_await m_real->refreshAuth();
+        ++m_refreshesDone;
+        co_return refreshed;
     }
+    // Refreshes that have answered; whoever awaited one has gone on by the time this is read.
+    int refreshesDone() const { return m_refreshesDone; }
     QCoro::Task<services::AuthHandlerSignInResult> signInWithEmailAndPassword(QString email, QString password) override
     {
         return m_real->signInWithEmailAndPassword(std::move(email), std::move(password));
@@ -66,6 +70,7 @@ public:
 
 private:
     std::shared_ptr<services::AuthHandler> m_real;
+    int m_refreshesDone = 0;
 };
 
 } // namespace vandrel::home_test
