@@ -29,7 +29,7 @@ list_headers $web_engine_modules >"$web_engine_names"
 # One rule a line: the folders it applies to (prefixes; !prefix for files it spares) | what they may
 # not include (prefixes; @widgets for the widget and image modules of Qt, @webengine for the web
 # engine's; !prefix for what stays allowed inside them) | why.
-rules='app/services/|app/screens/ app/recorder/ app/timeline_editor/ app/trim_editor/ app/app_main.h app/vandrel_app.h @widgets|services may not use screens, editors or widgets
+rules='app/services/|app/screens/ app/views/ app/recorder/ app/timeline_editor/ app/trim_editor/ app/app_main.h app/vandrel_app.h @widgets|services may not use screens, views, editors or widgets
 app/services/model/|app/services/api/ app/services/auth/ app/services/config/ app/services/guard/ app/services/logger/ app/services/media/ app/services/network/ app/services/repository/ app/services/storage/ app/services/upload/ app/services/video/|the data model may not use the services built on it
 platform/core/|app/ platform/engine/ platform/win32/ platform/plugins/ platform/cloud/|the shared core uses nothing of ours
 platform/engine/|app/|the engine may not use services or screens
@@ -38,11 +38,10 @@ platform/win32/|platform/engine/ app/|the Windows layer may not use the engine
 platform/plugins/|app/|platform plug-ins may not use screens or services
 localcloud/|app/services/|localcloud may not use services
 runner/|app/services/|the runner may not use services
-app/screens/view_common/|app/screens/ !app/screens/view_common/ !app/screens/view_desktop/ app/recorder/ app/timeline_editor/ app/trim_editor/|the shared views may not use pages or editors
-app/screens/view_desktop/|app/screens/ !app/screens/view_common/ !app/screens/view_desktop/ app/recorder/ app/timeline_editor/ app/trim_editor/|the shared views may not use pages or editors
-app/recorder/|app/timeline_editor/ app/trim_editor/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the recorder may use the shared views but not the editors or the pages
-app/timeline_editor/|app/trim_editor/ app/recorder/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the timeline editor may use the shared views but not the trim editor, the recorder or the pages
-app/trim_editor/|app/timeline_editor/ app/recorder/ app/screens/ !app/screens/view_common/ !app/screens/view_desktop/|the trim editor may use the shared views but not the timeline editor, the recorder or the pages
+app/views/|app/screens/ app/recorder/ app/timeline_editor/ app/trim_editor/|the shared views may not use pages or editors
+app/recorder/|app/timeline_editor/ app/trim_editor/ app/screens/|the recorder may use the shared views but not the editors or the pages
+app/timeline_editor/|app/trim_editor/ app/recorder/ app/screens/|the timeline editor may use the shared views but not the trim editor, the recorder or the pages
+app/trim_editor/|app/timeline_editor/ app/recorder/ app/screens/|the trim editor may use the shared views but not the timeline editor, the recorder or the pages
 app/ platform/ runner/ plugins/ !platform/plugins/web_view/qt_web_view_window. !platform/plugins/web_view/web_view_module.cpp|@webengine platform/plugins/web_view/qt_web_view_window.h|only the web-view module, loaded on first use, may use the web engine: open its windows through WebViewLoader'
 
 folders=()

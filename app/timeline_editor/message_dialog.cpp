@@ -1,6 +1,6 @@
 #include "app/timeline_editor/message_dialog.h"
 
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/semantics.h"
 #include "app/timeline_editor/editor_theme.h"
 #include "platform/engine/navigation/navigator.h"
 

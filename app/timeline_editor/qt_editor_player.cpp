@@ -1,7 +1,7 @@
 #include "app/timeline_editor/qt_editor_player.h"
 
-#include "app/screens/view_common/player_audio_output.h"
-#include "app/screens/view_common/video_frame_view.h"
+#include "app/views/common/player_audio_output.h"
+#include "app/views/common/video_frame_view.h"
 
 #include <QCoroSignal>
 #include <QMediaMetaData>

@@ -1,9 +1,9 @@
 #include "app/timeline_editor/video_editor_page.h"
 
 #include "app/plugins/storage_utility/storage_utility.h"
-#include "app/screens/view_common/semantics.h"
-#include "app/screens/view_common/video_view.h"
-#include "app/screens/view_common/visibility_detector.h"
+#include "app/views/common/semantics.h"
+#include "app/views/common/video_view.h"
+#include "app/views/common/visibility_detector.h"
 #include "app/services/localization/localization.h"
 #include "app/timeline_editor/editor_icons.h"
 #include "app/timeline_editor/editor_player.h"

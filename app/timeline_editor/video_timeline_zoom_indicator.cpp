@@ -1,6 +1,6 @@
 #include "app/timeline_editor/video_timeline_zoom_indicator.h"
 
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/semantics.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

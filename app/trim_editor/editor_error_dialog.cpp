@@ -1,7 +1,7 @@
 #include "app/trim_editor/editor_error_dialog.h"
 
-#include "app/screens/view_common/alert_box.h"
-#include "app/screens/view_common/app_colors.h"
+#include "app/views/common/alert_box.h"
+#include "app/views/common/app_colors.h"
 #include "app/trim_editor/localized.h"
 
 #include <QEvent>

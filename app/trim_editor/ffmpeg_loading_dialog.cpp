@@ -1,6 +1,6 @@
 #include "app/trim_editor/ffmpeg_loading_dialog.h"
 
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/semantics.h"
 #include "app/trim_editor/localized.h"
 #include "app/trim_editor/trim_images.h"
 

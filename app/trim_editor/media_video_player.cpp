@@ -1,6 +1,6 @@
 #include "app/trim_editor/media_video_player.h"
 
-#include "app/screens/view_common/player_audio_output.h"
+#include "app/views/common/player_audio_output.h"
 
 #include <QCoroSignal>
 #include <QMediaMetaData>

@@ -1,6 +1,6 @@
 #include "app/trim_editor/trim_images.h"
 
-#include "app/screens/view_common/icon_painter.h"
+#include "app/views/common/icon_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>

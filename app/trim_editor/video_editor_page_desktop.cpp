@@ -1,7 +1,7 @@
 #include "app/trim_editor/video_editor_page_desktop.h"
 
-#include "app/screens/view_common/semantics.h"
-#include "app/screens/view_common/video_frame_view.h"
+#include "app/views/common/semantics.h"
+#include "app/views/common/video_frame_view.h"
 #include "app/trim_editor/editor_error_dialog.h"
 #include "app/trim_editor/ffmpeg_loading_dialog.h"
 #include "app/trim_editor/localized.h"

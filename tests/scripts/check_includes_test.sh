@@ -18,7 +18,7 @@ if ! output="$("$check" "$scratch" 2>&1)"; then
 fi
 
 # folder of the planted file | the forbidden include
-cases='app/services/api|"app/screens/view_common/alert_box.h"
+cases='app/services/api|"app/views/common/alert_box.h"
 app/services/api|<QtWidgets/QWidget>
 app/services/model|<QImage>
 app/services/model|"app/services/api/vandrel_api.h"
@@ -27,7 +27,7 @@ platform/core|"app/services/api/rest_client.h"
 platform/engine|"app/services/api/rest_client.h"
 platform/cloud|"app/services/auth/auth_handler.h"
 platform/win32|"platform/engine/engine.h"
-platform/plugins|"app/screens/view_common/video_view.h"
+platform/plugins|"app/views/common/video_view.h"
 localcloud|"app/services/model/vandrel_user.h"
 runner|"app/services/config/app_config.h"
 app/recorder|"app/timeline_editor/timeline_editor_page.h"
@@ -35,7 +35,7 @@ app/timeline_editor|"app/trim_editor/trim_editor_page.h"
 app/trim_editor|"app/timeline_editor/timeline_editor_page.h"
 app/trim_editor|"app/recorder/recorder_page.h"
 app/trim_editor|"app/screens/home/home_page.h"
-app/screens/view_common|"app/screens/home/home_page.h"'
+app/views/common|"app/screens/home/home_page.h"'
 
 failures=0
 while IFS='|' read -r folder include; do

@@ -34,7 +34,7 @@ if ! compiles ""; then
 fi
 failures=0
 for include in '#include <QtWidgets/QWidget>' '#include <QWidget>' '#include <QtGui/QImage>' \
-  '#include "app/screens/view_common/alert_box.h"' '#include "platform/plugins/connectivity/qt_connectivity.h"'; do
+  '#include "app/views/common/alert_box.h"' '#include "platform/plugins/connectivity/qt_connectivity.h"'; do
   if compiles "$include"; then
     echo "FAIL: a service source compiled with $include"
     failures=$((failures + 1))

@@ -1,6 +1,6 @@
 #include "app/screens/create/thumbnail_strip.h"
 
-#include "app/screens/view_common/single_thumbnail_view.h"
+#include "app/views/common/single_thumbnail_view.h"
 #include "app/services/video/video_entity.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/screens/guard/alert_page_dialog.h"
 
-#include "app/screens/view_common/button_caption.h"
-#include "app/screens/view_common/page_icons.h"
+#include "app/views/common/button_caption.h"
+#include "app/views/common/page_icons.h"
 #include "app/services/localization/localization.h"
 
 #include <QLabel>

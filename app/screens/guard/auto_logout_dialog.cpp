@@ -1,7 +1,7 @@
 #include "app/screens/guard/auto_logout_dialog.h"
 
-#include "app/screens/view_common/app_colors.h"
-#include "app/screens/view_common/button_caption.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/button_caption.h"
 #include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/guard/countdown_ticker.h"
-#include "app/screens/view_common/alert_box.h"
+#include "app/views/common/alert_box.h"
 #include "app/services/guard/auto_logout_dialog_presenter.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/screens/guard/guard_page.h"
 
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/semantics.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "app/screens/guard/ip_restriction_dialog.h"
 
 #include "app/screens/guard/ip_restriction_dialog_state.h"
-#include "app/screens/view_common/button_caption.h"
-#include "app/screens/view_common/page_icons.h"
+#include "app/views/common/button_caption.h"
+#include "app/views/common/page_icons.h"
 #include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/view_common/lazy_service.h"
+#include "app/views/common/lazy_service.h"
 
 #include <QCoroTask>
 #include <QObject>

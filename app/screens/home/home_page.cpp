@@ -1,13 +1,13 @@
 #include "app/screens/home/home_page.h"
 
 #include "app/screens/home/home_page_state.h"
-#include "app/screens/view_common/app_colors.h"
-#include "app/screens/view_common/button_caption.h"
-#include "app/screens/view_common/circle_image.h"
-#include "app/screens/view_common/half_window_width.h"
-#include "app/screens/view_common/page_background.h"
-#include "app/screens/view_common/page_icons.h"
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/button_caption.h"
+#include "app/views/common/circle_image.h"
+#include "app/views/common/half_window_width.h"
+#include "app/views/common/page_background.h"
+#include "app/views/common/page_icons.h"
+#include "app/views/common/semantics.h"
 #include "app/services/localization/localization.h"
 
 #include <QDate>

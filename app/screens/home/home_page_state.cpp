@@ -5,7 +5,7 @@
 #include "app/screens/home/logout_sequence.h"
 #include "app/screens/settings/setting_page.h"
 #include "app/screens/task_list/task_page.h"
-#include "app/screens/view_common/error_dialog.h"
+#include "app/views/common/error_dialog.h"
 #include "app/services/api/activity_api.h"
 #include "app/services/api/ip_restriction_api.h"
 #include "app/services/auth/auth_handler.h"

@@ -1,7 +1,7 @@
 #include "app/screens/home/logout_sequence.h"
 
 #include "app/screens/home/home_routes.h"
-#include "app/screens/view_common/progress_dialog.h"
+#include "app/views/common/progress_dialog.h"
 #include "app/services/auth/auth_handler.h"
 #include "app/services/guard/auto_logout.h"
 #include "app/services/guard/ip_restriction.h"

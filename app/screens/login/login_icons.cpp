@@ -1,6 +1,6 @@
 #include "app/screens/login/login_icons.h"
 
-#include "app/screens/view_common/icon_painter.h"
+#include "app/views/common/icon_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/login/login_page_actions.h"
-#include "app/screens/view_common/app_colors.h"
+#include "app/views/common/app_colors.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "app/screens/login/login_sso_page.h"
 
 #include "app/plugins/sso_bridge/sso_bridge.h"
-#include "app/screens/view_common/app_colors.h"
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/semantics.h"
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"
 #include "app/services/locator/service_locator.h"

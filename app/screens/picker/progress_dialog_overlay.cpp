@@ -1,6 +1,6 @@
 #include "app/screens/picker/progress_dialog_overlay.h"
 
-#include "app/screens/view_common/progress_dialog.h"
+#include "app/views/common/progress_dialog.h"
 
 namespace vandrel::screens {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screens/view_common/avatar_loader.h"
-#include "app/screens/view_common/lazy_service.h"
+#include "app/views/common/avatar_loader.h"
+#include "app/views/common/lazy_service.h"
 #include "app/services/model/access_ip_result.h"
 #include "app/services/model/vandrel_user.h"
 #include "app/services/utility/broadcast_stream.h"

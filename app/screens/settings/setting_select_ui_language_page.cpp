@@ -1,13 +1,13 @@
 #include "app/screens/settings/setting_select_ui_language_page.h"
 
 #include "app/screens/settings/setting_select_ui_language_state.h"
-#include "app/screens/view_common/app_bar.h"
-#include "app/screens/view_common/app_colors.h"
-#include "app/screens/view_common/icons.h"
-#include "app/screens/view_common/page_background.h"
-#include "app/screens/view_common/page_icons.h"
-#include "app/screens/view_common/semantics.h"
-#include "app/screens/view_common/tap_area.h"
+#include "app/views/common/app_bar.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/icons.h"
+#include "app/views/common/page_background.h"
+#include "app/views/common/page_icons.h"
+#include "app/views/common/semantics.h"
+#include "app/views/common/tap_area.h"
 #include "app/services/localization/localization.h"
 
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "app/screens/splash/update_progress_box.h"
 
 #include "app/screens/splash/update_progress_dialog.h"
-#include "app/screens/view_common/activity_indicator.h"
-#include "app/screens/view_common/app_colors.h"
-#include "app/screens/view_common/button_caption.h"
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/activity_indicator.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/button_caption.h"
+#include "app/views/common/semantics.h"
 #include "app/services/localization/localization.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/screens/task_list/progress_ring.h"
 
-#include "app/screens/view_common/app_colors.h"
+#include "app/views/common/app_colors.h"
 
 #include <QPainter>
 

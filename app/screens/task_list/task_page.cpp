@@ -2,12 +2,12 @@
 
 #include "app/screens/task_list/task_page_state.h"
 #include "app/screens/task_list/task_row_view.h"
-#include "app/screens/view_common/app_bar.h"
-#include "app/screens/view_common/app_colors.h"
-#include "app/screens/view_common/half_window_width.h"
-#include "app/screens/view_common/page_background.h"
-#include "app/screens/view_common/page_icons.h"
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/app_bar.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/half_window_width.h"
+#include "app/views/common/page_background.h"
+#include "app/views/common/page_icons.h"
+#include "app/views/common/semantics.h"
 #include "app/services/localization/localization.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/task_list/task_row.h"
-#include "app/screens/view_common/lazy_service.h"
+#include "app/views/common/lazy_service.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/upload_task.h"
 

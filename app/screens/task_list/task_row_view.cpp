@@ -1,11 +1,11 @@
 #include "app/screens/task_list/task_row_view.h"
 
 #include "app/screens/task_list/progress_ring.h"
-#include "app/screens/view_common/app_colors.h"
-#include "app/screens/view_common/icons.h"
-#include "app/screens/view_common/long_press_button.h"
-#include "app/screens/view_common/page_icons.h"
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/icons.h"
+#include "app/views/common/long_press_button.h"
+#include "app/views/common/page_icons.h"
+#include "app/views/common/semantics.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/screens/troubleshooting/troubleshooting_dialog.h"
 
-#include "app/screens/view_common/activity_indicator.h"
-#include "app/screens/view_common/app_colors.h"
-#include "app/screens/view_common/semantics.h"
+#include "app/views/common/activity_indicator.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/semantics.h"
 #include "app/services/api/api_scanner.h"
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"

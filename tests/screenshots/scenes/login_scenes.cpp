@@ -5,7 +5,7 @@
 #include "app/screens/login/login_password_page.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/splash/update_progress_dialog.h"
-#include "app/screens/view_common/message_dialog.h"
+#include "app/views/common/message_dialog.h"
 #include "app/services/api/config_api.h"
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"

@@ -4,9 +4,9 @@
 
 #include "app/screens/create/create_setting_page.h"
 #include "app/screens/create/thumbnail_strip.h"
-#include "app/screens/view_common/elided_label.h"
-#include "app/screens/view_common/single_thumbnail_view.h"
-#include "app/screens/view_common/tap_area.h"
+#include "app/views/common/elided_label.h"
+#include "app/views/common/single_thumbnail_view.h"
+#include "app/views/common/tap_area.h"
 #include "app/services/auth/auth_handler.h"
 #include "app/services/config/app_config.h"
 #include "app/services/config/flavor_configuration.h"

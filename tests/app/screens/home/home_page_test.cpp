@@ -12,7 +12,7 @@
 #include "app/screens/guard/auto_logout_dialog.h"
 #include "app/screens/home/home_page.h"
 #include "app/screens/home/home_page_state.h"
-#include "app/screens/view_common/progress_dialog.h"
+#include "app/views/common/progress_dialog.h"
 #include "app/services/api/ip_restriction_api.h"
 #include "app/services/config/app_config.h"
 #include "app/services/guard/auto_logout_impl.h"

@@ -3,7 +3,7 @@
 // failed task, and do nothing on the other rows. Its tooltip says what it does.
 
 #include "app/screens/task_list/task_row_view.h"
-#include "app/screens/view_common/long_press_button.h"
+#include "app/views/common/long_press_button.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,0 +1,86 @@
+#include "app/views/desktop/keyboard_auto_dismiss_desktop.h"
+
+#include "app/views/common/semantics.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace vandrel::screens {
+
+KeyboardAutoDismissDesktop::KeyboardAutoDismissDesktop(QWidget* page, QWidget* parent)
+    : QWidget(parent)
+    , m_page(page)
+{
+    setObjectName(QStringLiteral("keyboard_auto_dismiss"));
+    // Beneath the page, so it is never seen nor clicked.
+    m_sink = new QPushButton(QStringLiteral(" "), this);
+    setSemanticsLabel(m_sink, QStringLiteral("keyboard_auto_dismiss__focus_sink"));
+    m_sink->setFlat(true);
+    m_sink->setFocusPolicy(Qt::StrongFocus);
+    m_sink->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: transparent; border: none; }"));
+    m_sink->setCursor(Qt::ArrowCursor);
+    m_sink->setGeometry(0, 0, 1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    page->raise();
+    qApp->installEventFilter(this);
+}
+
+KeyboardAutoDismissDesktop* KeyboardAutoDismissDesktop::within(QWidget* page)
+{
+    return new KeyboardAutoDismissDesktop(page);
+}
+
+QCoro::Task<> KeyboardAutoDismissDesktop::dismiss(QWidget* focusNode)
+{
+    if (focusNode != nullptr) {
+        focusNode->setFocus(Qt::OtherFocusReason);
+    }
+    // A coarse timer may fire up to 5 % early; the wait is a lower bound.
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(std::chrono::milliseconds(100));
+    co_await timer;
+}
+
+QWidget* KeyboardAutoDismissDesktop::focusSink() const
+{
+    return m_sink;
+}
+
+bool KeyboardAutoDismissDesktop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // A press on the page away from any control: the toolkit has already given the focus
+        // to a pressed control that takes it, and that one keeps it.
+        if (widget != nullptr && (widget == this || isAncestorOf(widget))
+            && !(widget->focusPolicy() & Qt::ClickFocus)) {
+            m_sink->setFocus(Qt::MouseFocusReason);
+        }
+    }
+    return false;
+}
+
+void KeyboardAutoDismissDesktop::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_sink->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardAutoDismissDesktop::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_sink->lower();
+}
+
+} // namespace vandrel::screens
