@@ -60,7 +60,7 @@ class CreateJourney(Journey):
         screen.press("create_setting_page__ai_summary_switch")
         wait_until(lambda: screen.find("create_setting_page__ai_summary_switch").getState().contains(
             screen.atspi.STATE_CHECKED), what="the AI toolkit checked")
-        screen.press("create_setting_page__upload_button")
+        self.upload()
 
         # The task list follows the queue until both are uploaded.
         screen.wait_for("task_page__item")

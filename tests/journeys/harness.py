@@ -542,6 +542,23 @@ class Journey(unittest.TestCase):
         self.screen.press(item, self.screen.find_all(item)[0])
         self.screen.wait_for("create_setting_page__upload_button")
 
+    def upload(self):
+        """Presses the create page's upload button until the task list shows. The page refuses an
+        upload with 320 while a video's thumbnails are still being made, and shows nothing else of
+        that work (on a busy machine that can take a while): a user closes the message and presses
+        again."""
+        screen = self.screen
+
+        def accepted():
+            screen.press("create_setting_page__upload_button")
+            wait_until(lambda: screen.find("task_page__item") or screen.find("error_dialog__title"),
+                       what="the task list or an error")
+            if screen.find("task_page__item"):
+                return True
+            self.assertEqual(screen.error_code(), 320)
+            return False
+        wait_until(accepted, what="the upload accepted")
+
     def stored_files(self):
         """The program's persisted files under the home folder: path -> bytes."""
         files = {}

@@ -73,7 +73,7 @@ class RecordJourney(Journey):
         self.pick_first("create_setting_page__workspace_group_selection", "create_select_workspace_group_page__item")
         self.pick_first("create_setting_page__workspace_selection", "create_select_workspace_page__item")
         self.pick_first("create_setting_page__language_selection", "create_select_language_page__item")
-        screen.press("create_setting_page__upload_button")
+        self.upload()
         screen.wait_for("task_page__item")
         wait_until(lambda: screen.find_all("Uploaded"), what="the task uploaded")
         self.assertEqual(len(screen.find_all("task_page__item")), 1)

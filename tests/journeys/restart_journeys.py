@@ -26,7 +26,7 @@ class RestartJourney(Journey):
 
         # The storage holds the upload until the program is gone.
         self.cloud.call("POST", "/__control/faults", {"path": "/v0/b/", "match": "prefix", "stallMs": 60000})
-        screen.press("create_setting_page__upload_button")
+        self.upload()
         wait_until(lambda: self.cloud.requests("/v0/b/"), what="the upload to reach the storage")
         self.program.stop()
         self.cloud.call("DELETE", "/__control/faults")

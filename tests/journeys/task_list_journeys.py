@@ -8,15 +8,15 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from create_journeys import UPLOAD_WAIT_S, make_clip  # noqa: E402
+from create_journeys import make_clip  # noqa: E402
 from harness import Journey, wait_until  # noqa: E402
 
 
 class TaskListJourney(Journey):
 
-    def wait_for_row(self, text, timeout=UPLOAD_WAIT_S):
+    def wait_for_row(self, text):
         try:
-            return wait_until(lambda: self.row_showing(text), timeout, "a task row showing " + text)
+            return wait_until(lambda: self.row_showing(text), what="a task row showing " + text)
         except AssertionError as error:
             raise AssertionError("%s; on screen: %s" % (error, self.screen.names())) from None
 
@@ -44,21 +44,6 @@ class TaskListJourney(Journey):
             raise AssertionError("%s offers %s, not %s" % (node.name, names, name))
         action.doAction(names.index(name))
 
-    def upload_once_the_thumbnails_are_made(self):
-        """The create page refuses an upload with 320 while a video's thumbnails are still being made,
-        and shows nothing else of that work: a user closes the message and presses again."""
-        screen = self.screen
-
-        def accepted():
-            screen.press("create_setting_page__upload_button")
-            wait_until(lambda: screen.find("task_page__item") or screen.find("error_dialog__title"),
-                       what="the task list or an error")
-            if screen.find("task_page__item"):
-                return True
-            self.assertEqual(screen.error_code(), 320)
-            return False
-        wait_until(accepted, UPLOAD_WAIT_S, "the upload accepted")
-
     def test_keyboard_user_cancels_a_failed_upload_and_removes_a_finished_one(self):
         paths = [os.path.join(self.workdir, name) for name in ("stopped.mp4", "finished.mp4")]
         for path in paths:
@@ -72,7 +57,7 @@ class TaskListJourney(Journey):
         screen.press("Open")
         # The storage holds the first upload, so that it can be stopped while it runs.
         self.cloud.call("POST", "/__control/faults", {"path": "/v0/b/", "match": "prefix", "stallMs": 120000})
-        self.upload_once_the_thumbnails_are_made()
+        self.upload()
 
         running = self.wait_for_row("Uploading the video")
         stop = self.action_button(running)
