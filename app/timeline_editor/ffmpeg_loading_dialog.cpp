@@ -1,9 +1,9 @@
 #include "app/timeline_editor/ffmpeg_loading_dialog.h"
 
-#include "app/views/common/activity_indicator.h"
-#include "app/views/common/semantics.h"
 #include "app/services/localization/localization.h"
 #include "app/timeline_editor/editor_theme.h"
+#include "app/views/common/activity_indicator.h"
+#include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QLabel>

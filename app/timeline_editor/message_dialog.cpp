@@ -1,7 +1,7 @@
 #include "app/timeline_editor/message_dialog.h"
 
-#include "app/views/common/semantics.h"
 #include "app/timeline_editor/editor_theme.h"
+#include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QHBoxLayout>

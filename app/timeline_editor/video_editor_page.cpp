@@ -1,9 +1,6 @@
 #include "app/timeline_editor/video_editor_page.h"
 
 #include "app/plugins/storage_utility/storage_utility.h"
-#include "app/views/common/semantics.h"
-#include "app/views/common/video_view.h"
-#include "app/views/common/visibility_detector.h"
 #include "app/services/localization/localization.h"
 #include "app/timeline_editor/editor_icons.h"
 #include "app/timeline_editor/editor_player.h"
@@ -21,6 +18,9 @@
 #include "app/timeline_editor/video_editor_page_state.h"
 #include "app/timeline_editor/video_thumbnail_bar.h"
 #include "app/timeline_editor/video_timeline_zoom_indicator.h"
+#include "app/views/common/semantics.h"
+#include "app/views/common/video_view.h"
+#include "app/views/common/visibility_detector.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/trim_editor/editor_error_dialog.h"
 
+#include "app/trim_editor/localized.h"
 #include "app/views/common/alert_box.h"
 #include "app/views/common/app_colors.h"
-#include "app/trim_editor/localized.h"
 
 #include <QEvent>
 #include <QLabel>

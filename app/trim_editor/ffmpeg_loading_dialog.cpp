@@ -1,8 +1,8 @@
 #include "app/trim_editor/ffmpeg_loading_dialog.h"
 
-#include "app/views/common/semantics.h"
 #include "app/trim_editor/localized.h"
 #include "app/trim_editor/trim_images.h"
+#include "app/views/common/semantics.h"
 
 #include <QLabel>
 #include <QPainter>

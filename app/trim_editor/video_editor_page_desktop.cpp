@@ -1,7 +1,5 @@
 #include "app/trim_editor/video_editor_page_desktop.h"
 
-#include "app/views/common/semantics.h"
-#include "app/views/common/video_frame_view.h"
 #include "app/trim_editor/editor_error_dialog.h"
 #include "app/trim_editor/ffmpeg_loading_dialog.h"
 #include "app/trim_editor/localized.h"
@@ -11,6 +9,8 @@
 #include "app/trim_editor/trim_images.h"
 #include "app/trim_editor/video_editor_notifier.h"
 #include "app/trim_editor/video_player.h"
+#include "app/views/common/semantics.h"
+#include "app/views/common/video_frame_view.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

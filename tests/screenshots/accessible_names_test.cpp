@@ -2,6 +2,7 @@
 // assistive tools read and find it by: a screen reader that says only "button" leaves the user
 // guessing, and a journey that looks for the control by its label cannot find it.
 
+#include "platform/engine/navigation/navigator.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/screenshots/ui_scenes.h"
 
@@ -65,7 +66,7 @@ TEST(AccessibleNames, EveryPressableControlOfEveryPageHasAName)
     QTemporaryDir work;
     QStringList unnamed;
     QString scene;
-    PageScreenshot::setInspector([&](QWidget& window) {
+    PageScreenshot::setInspector([&](vandrel::engine::Navigator& window) {
         QStringList found;
         collectUnnamed(QAccessible::queryAccessibleInterface(&window), found);
         for (const auto& control : found) {

@@ -6,9 +6,9 @@
 #include "tests/screenshots/ui_scenes.h"
 
 #include "app/screens/settings/setting_select_ui_language_page.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/activity_indicator.h"
 #include "app/views/common/progress_dialog.h"
-#include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,7 @@
 #include "tests/screenshots/ui_scenes.h"
 
+#include "app/services/config/app_config.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/error_dialog.h"
 #include "app/views/common/message_dialog.h"
 #include "app/views/common/page_dialog.h"
@@ -10,8 +12,6 @@
 #include "app/views/common/video_view.h"
 #include "app/views/desktop/filter_text_field.h"
 #include "app/views/desktop/html_text.h"
-#include "app/services/config/app_config.h"
-#include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/support/wait_bound.h"

@@ -1,9 +1,9 @@
 #include "app/plugins/sso_bridge/sso_bridge.h"
 
+#include "app/services/config/app_config.h"
 #include "app/views/common/activity_indicator.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/icons.h"
-#include "app/services/config/app_config.h"
 #include "platform/engine/navigation/navigator.h"
 #include "platform/plugins/web_view/web_view_loader.h"
 

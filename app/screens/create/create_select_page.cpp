@@ -1,6 +1,7 @@
 #include "app/screens/create/create_select_page.h"
 
 #include "app/screens/create/picker_filter.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/elided_label.h"
 #include "app/views/common/icons.h"
@@ -8,7 +9,6 @@
 #include "app/views/common/tap_area.h"
 #include "app/views/desktop/filter_text_field.h"
 #include "app/views/desktop/keyboard_auto_dismiss_desktop.h"
-#include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QFrame>

@@ -3,6 +3,8 @@
 #include "app/screens/create/create_page_routes.h"
 #include "app/screens/create/create_select_page.h"
 #include "app/screens/create/thumbnail_strip.h"
+#include "app/services/localization/localization.h"
+#include "app/services/video/video_entity.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/error_dialog.h"
 #include "app/views/common/icons.h"
@@ -12,8 +14,6 @@
 #include "app/views/common/video_view.h"
 #include "app/views/desktop/html_text.h"
 #include "app/views/desktop/keyboard_auto_dismiss_desktop.h"
-#include "app/services/localization/localization.h"
-#include "app/services/video/video_entity.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "app/screens/create/thumbnail_strip.h"
 
-#include "app/views/common/single_thumbnail_view.h"
 #include "app/services/video/video_entity.h"
+#include "app/views/common/single_thumbnail_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

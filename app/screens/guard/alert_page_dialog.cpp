@@ -1,8 +1,8 @@
 #include "app/screens/guard/alert_page_dialog.h"
 
+#include "app/services/localization/localization.h"
 #include "app/views/common/button_caption.h"
 #include "app/views/common/page_icons.h"
-#include "app/services/localization/localization.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "app/screens/guard/auto_logout_dialog.h"
 
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/button_caption.h"
-#include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/screens/guard/countdown_ticker.h"
-#include "app/views/common/alert_box.h"
 #include "app/services/guard/auto_logout_dialog_presenter.h"
+#include "app/views/common/alert_box.h"
 
 #include <QCoroTask>
 #include <QPointer>

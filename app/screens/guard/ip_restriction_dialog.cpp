@@ -1,9 +1,9 @@
 #include "app/screens/guard/ip_restriction_dialog.h"
 
 #include "app/screens/guard/ip_restriction_dialog_state.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/button_caption.h"
 #include "app/views/common/page_icons.h"
-#include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QLabel>

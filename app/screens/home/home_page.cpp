@@ -1,6 +1,7 @@
 #include "app/screens/home/home_page.h"
 
 #include "app/screens/home/home_page_state.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/button_caption.h"
 #include "app/views/common/circle_image.h"
@@ -8,7 +9,6 @@
 #include "app/views/common/page_background.h"
 #include "app/views/common/page_icons.h"
 #include "app/views/common/semantics.h"
-#include "app/services/localization/localization.h"
 
 #include <QDate>
 #include <QHBoxLayout>

@@ -5,7 +5,6 @@
 #include "app/screens/home/logout_sequence.h"
 #include "app/screens/settings/setting_page.h"
 #include "app/screens/task_list/task_page.h"
-#include "app/views/common/error_dialog.h"
 #include "app/services/api/activity_api.h"
 #include "app/services/api/ip_restriction_api.h"
 #include "app/services/auth/auth_handler.h"
@@ -15,6 +14,7 @@
 #include "app/services/localization/localization.h"
 #include "app/services/repository/profile_repository.h"
 #include "app/services/upload/task_executor.h"
+#include "app/views/common/error_dialog.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QDateTime>

@@ -3,11 +3,11 @@
 #include "app/plugins/power_monitor/power_setting_observer.h"
 #include "app/screens/mixin/high_load_mixin.h"
 #include "app/screens/mixin/home_mixin.h"
-#include "app/views/common/avatar_loader.h"
-#include "app/views/common/lazy_service.h"
 #include "app/services/model/access_ip_result.h"
 #include "app/services/model/vandrel_user.h"
 #include "app/services/utility/broadcast_stream.h"
+#include "app/views/common/avatar_loader.h"
+#include "app/views/common/lazy_service.h"
 #include "platform/engine/app/app_lifecycle.h"
 
 #include <QCoroTask>

@@ -1,7 +1,6 @@
 #include "app/screens/home/logout_sequence.h"
 
 #include "app/screens/home/home_routes.h"
-#include "app/views/common/progress_dialog.h"
 #include "app/services/auth/auth_handler.h"
 #include "app/services/guard/auto_logout.h"
 #include "app/services/guard/ip_restriction.h"
@@ -12,6 +11,7 @@
 #include "app/services/repository/workspace_group_repository.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/task_repository.h"
+#include "app/views/common/progress_dialog.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QtDebug>

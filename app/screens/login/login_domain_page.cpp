@@ -3,8 +3,8 @@
 #include "app/screens/guard/alert_page_dialog.h"
 #include "app/screens/login/login_email_page.h"
 #include "app/screens/login/login_sso_page.h"
-#include "app/views/common/semantics.h"
 #include "app/services/localization/localization.h"
+#include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QHBoxLayout>

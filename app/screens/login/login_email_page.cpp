@@ -1,9 +1,9 @@
 #include "app/screens/login/login_email_page.h"
 
 #include "app/screens/login/pending_login_routes.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/semantics.h"
-#include "app/services/localization/localization.h"
 #include "platform/plugins/url_launcher/qt_url_launcher.h"
 
 #include <QCheckBox>

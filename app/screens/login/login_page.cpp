@@ -3,6 +3,7 @@
 #include "app/screens/login/login_icons.h"
 #include "app/screens/login/login_routes.h"
 #include "app/screens/login/pending_login_routes.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/button_caption.h"
 #include "app/views/common/error_dialog.h"
@@ -12,7 +13,6 @@
 #include "app/views/common/progress_dialog.h"
 #include "app/views/common/semantics.h"
 #include "app/views/desktop/keyboard_auto_dismiss_desktop.h"
-#include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "app/screens/login/login_password_page.h"
 
 #include "app/screens/login/login_icons.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/semantics.h"
-#include "app/services/localization/localization.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "app/screens/login/login_sso_page.h"
 
 #include "app/plugins/sso_bridge/sso_bridge.h"
-#include "app/views/common/app_colors.h"
-#include "app/views/common/semantics.h"
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"
 #include "app/services/locator/service_locator.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QLabel>

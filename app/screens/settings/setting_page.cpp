@@ -1,6 +1,7 @@
 #include "app/screens/settings/setting_page.h"
 
 #include "app/screens/settings/setting_page_state.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_bar.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/circle_image.h"
@@ -11,7 +12,6 @@
 #include "app/views/common/semantics.h"
 #include "app/views/common/tap_area.h"
 #include "app/views/common/toggle_switch.h"
-#include "app/services/localization/localization.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

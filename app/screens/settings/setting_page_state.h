@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/views/common/avatar_loader.h"
-#include "app/views/common/lazy_service.h"
 #include "app/services/model/access_ip_result.h"
 #include "app/services/model/vandrel_user.h"
 #include "app/services/utility/broadcast_stream.h"
+#include "app/views/common/avatar_loader.h"
+#include "app/views/common/lazy_service.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "app/screens/settings/setting_select_ui_language_page.h"
 
 #include "app/screens/settings/setting_select_ui_language_state.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_bar.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/icons.h"
@@ -8,7 +9,6 @@
 #include "app/views/common/page_icons.h"
 #include "app/views/common/semantics.h"
 #include "app/views/common/tap_area.h"
-#include "app/services/localization/localization.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

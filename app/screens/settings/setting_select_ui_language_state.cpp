@@ -1,9 +1,9 @@
 #include "app/screens/settings/setting_select_ui_language_state.h"
 
 #include "app/screens/subsystem_locales.h"
-#include "app/views/common/progress_dialog.h"
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"
+#include "app/views/common/progress_dialog.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "app/screens/login/home_route.h"
 #include "app/screens/login/login_email_page.h"
 #include "app/screens/splash/update_progress_dialog.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/message_dialog.h"
 #include "app/views/common/semantics.h"
-#include "app/services/localization/localization.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "app/screens/splash/update_progress_box.h"
 
 #include "app/screens/splash/update_progress_dialog.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/activity_indicator.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/button_caption.h"
 #include "app/views/common/semantics.h"
-#include "app/services/localization/localization.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,13 +2,13 @@
 
 #include "app/screens/task_list/task_page_state.h"
 #include "app/screens/task_list/task_row_view.h"
+#include "app/services/localization/localization.h"
 #include "app/views/common/app_bar.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/half_window_width.h"
 #include "app/views/common/page_background.h"
 #include "app/views/common/page_icons.h"
 #include "app/views/common/semantics.h"
-#include "app/services/localization/localization.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "app/screens/task_list/task_page_state.h"
 
 #include "app/screens/home/home_routes.h"
-#include "app/views/common/app_colors.h"
-#include "app/views/common/page_dialog.h"
 #include "app/services/extension/time_expression.h"
 #include "app/services/localization/localization.h"
 #include "app/services/network/network_monitor.h"
 #include "app/services/upload/task_repository.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/page_dialog.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QLabel>

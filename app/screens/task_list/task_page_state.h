@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/screens/task_list/task_row.h"
-#include "app/views/common/lazy_service.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/upload_task.h"
+#include "app/views/common/lazy_service.h"
 
 #include <QCoroTask>
 #include <QList>

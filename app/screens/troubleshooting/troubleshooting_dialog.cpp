@@ -1,12 +1,12 @@
 #include "app/screens/troubleshooting/troubleshooting_dialog.h"
 
-#include "app/views/common/activity_indicator.h"
-#include "app/views/common/app_colors.h"
-#include "app/views/common/semantics.h"
 #include "app/services/api/api_scanner.h"
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"
 #include "app/services/locator/service_locator.h"
+#include "app/views/common/activity_indicator.h"
+#include "app/views/common/app_colors.h"
+#include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QHBoxLayout>

@@ -21,6 +21,7 @@
 #include "tests/support/await_task.h"
 #include "tests/support/frame_numbered_clip.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_bound.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -45,7 +46,6 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 // What only a hang reaches.
-constexpr int kHangMs = 120000;
 
 // Passes every command to the real processor and notes, at each progress report, the frame count
 // the processing dialog shows.

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // What only a hang reaches.
-constexpr int kHangMs = 60000;
+constexpr int kEditorHangMs = 60000;
 
 constexpr qint64 kMiB = 1024 * 1024;
 
@@ -80,7 +80,7 @@ protected:
     ~PageStateTest() override
     {
         m_state.reset();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kHangMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kEditorHangMs));
     }
 
     void open()
@@ -102,9 +102,9 @@ protected:
         };
         m_state = std::make_unique<VideoEditorPageState>(m_input, std::move(deps));
         m_state->start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->isPlayerReady(); }, kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->isPlayerReady(); }, kEditorHangMs));
         // The disk check that follows the page's first frame has run.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_freeBytesAsked > 0; }, kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_freeBytesAsked > 0; }, kEditorHangMs));
     }
 
     void splitAt(Duration position)
@@ -132,7 +132,7 @@ TEST_F(PageStateTest, StartsWithTheInputAndWarnsWhenSpaceIsShort)
     m_freeBytes = 100 * kMiB;
     open();
     EXPECT_EQ(m_state->timelineNotifier().value().videoDuration, 10s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialogs.messages.isEmpty(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialogs.messages.isEmpty(); }, kEditorHangMs));
     EXPECT_EQ(m_dialogs.messages[0].title, QStringLiteral("editor__error 700"));
     EXPECT_FALSE(m_closed);
     EXPECT_FALSE(m_state->canSave());
@@ -161,8 +161,8 @@ TEST_F(PageStateTest, DeleteRunsTheCutForTheSelectedClip)
         m_state->selectClip(c.clip);
         ASSERT_TRUE(m_state->canDelete());
         runDelete();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kEditorHangMs));
         EXPECT_EQ(m_processor.calls, QStringList { QString::fromLatin1(c.call).arg(m_input) });
         EXPECT_EQ(m_dialogs.processingCount, 1);
         EXPECT_FALSE(m_dialogs.processingShown);
@@ -231,11 +231,11 @@ TEST_F(PageStateTest, CancelAsksOnlyAfterEdits)
     m_dialogs.answers = { false };
     const auto asked = m_dialogs.messages.size();
     m_state->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialogs.messages.size() > asked; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialogs.messages.size() > asked; }, kEditorHangMs));
     EXPECT_FALSE(m_closed);
     EXPECT_TRUE(m_dialogs.messages.last().hadCancel);
     m_state->cancel();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kEditorHangMs));
     EXPECT_EQ(m_result, std::nullopt);
 }
 
@@ -251,7 +251,7 @@ TEST_F(PageStateTest, SaveReturnsTheInputAfterSplitsAndTheOutputAfterADelete)
     open();
     splitAt(2s);
     runDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input; }, kEditorHangMs));
     const auto output = m_state->videoEntity().file();
     m_state->save();
     ASSERT_TRUE(m_closed);
@@ -266,10 +266,10 @@ TEST_F(PageStateTest, ConfirmedCancelAndFailureDeleteTheOutputs)
     open();
     splitAt(2s);
     runDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->player()->file() != m_input; }, kEditorHangMs));
     const auto output = m_state->videoEntity().file();
     m_state->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kEditorHangMs));
     m_state.reset();
     EXPECT_FALSE(QFile::exists(output));
     EXPECT_TRUE(QFile::exists(m_input));
@@ -280,15 +280,15 @@ TEST_F(PageStateTest, ConfirmedCancelAndFailureDeleteTheOutputs)
     open();
     splitAt(2s);
     runDelete();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kEditorHangMs));
     const auto first = m_state->videoEntity().file();
     m_state->positionNotifier().setValue(1s);
     m_state->split();
     m_state->selectClip(0);
     m_processor.failCutsWith = VideoEditorError::cutVideo;
     runDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_closed; }, kEditorHangMs));
     ASSERT_TRUE(m_result);
     EXPECT_EQ(m_result->error, VideoEditorError::cutVideo);
     EXPECT_EQ(m_result->file, std::nullopt);
@@ -305,18 +305,18 @@ TEST_F(PageStateTest, UndoAcrossADeleteReopensThePreviousFile)
     splitAt(5s);
     m_state->selectClip(1);
     runDelete();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kEditorHangMs));
     // The playhead stands where the clip was cut out, on the clip before it.
     EXPECT_EQ(m_state->positionNotifier().value(), 2s);
     EXPECT_EQ(m_state->videoEntity().selectIndex(), 0);
     m_state->undo();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->player()->file() == m_input && m_state->isPlayerReady(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_state->player()->file() == m_input && m_state->isPlayerReady(); }, kEditorHangMs));
     EXPECT_EQ(m_state->timelineNotifier().value().videoDuration, 10s);
     EXPECT_TRUE(m_state->canRedo());
     m_state->redo();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_state->player()->file() != m_input && m_state->isPlayerReady(); }, kEditorHangMs));
     EXPECT_EQ(m_state->timelineNotifier().value().videoDuration, 7s);
 }

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // What only a hang reaches.
-constexpr int kHangMs = 60000;
+constexpr int kEditorHangMs = 60000;
 
 VideoTimeline timelineOf(qint64 ms)
 {
@@ -42,11 +42,11 @@ protected:
     void TearDown() override
     {
         // The strips are gone; their last commands finish before the fake does.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kEditorHangMs));
     }
     void waitForThumbnails(ThumbnailStripState& strip)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.isExtracting(); }, kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.isExtracting(); }, kEditorHangMs));
     }
 
     QTemporaryDir m_dir;
@@ -120,7 +120,7 @@ TEST_F(ThumbnailStrip, AStepShownAgainReusesItsThumbnailsAndOldResultsAreDropped
     m_timeline.setValue(timelineOf(10'000));
     EXPECT_EQ(strip->thumbnailPaths(), firstThumbnails);
     // The overtaken extraction has come back.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_processor.pending() == 0; }, kEditorHangMs));
     EXPECT_EQ(m_processor.calls, QStringList { "thumbnail second.mp4 0" });
     EXPECT_TRUE(second.thumbnails().isEmpty());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // What only a hang reaches.
-constexpr int kHangMs = 240000;
+constexpr int kEditorHangMs = 240000;
 
 constexpr double W = VideoEditorPageController::kContentWidth;
 constexpr double kSide = ThumbnailSliderController::kSideSpace;
@@ -214,8 +214,8 @@ protected:
             return player;
         });
         page->start();
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return page->hasSlider() && page->editor().state().thumbnailsFinished; }, kHangMs));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return page->hasSlider() && page->editor().state().thumbnailsFinished; }, kEditorHangMs));
     }
     ~PageLogicTest() override
     {
@@ -260,7 +260,7 @@ TEST_F(PageLogicTest, PlaybackStopsAtTheRangeEndAndReturnsToItsStart)
     EXPECT_FALSE(player->isPlaying());
     // The return to the range's start comes after the player has settled, not at once.
     EXPECT_EQ(page->editor().state().currentVideoDuration, 6s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->editor().state().currentVideoDuration == 2s; }, kHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->editor().state().currentVideoDuration == 2s; }, kEditorHangMs));
     EXPECT_EQ(player->seeks.last(), 2s);
 }
 
@@ -300,9 +300,9 @@ TEST_F(PageLogicTest, CancelWaitsForTheNewVideosThumbnailsAfterAnEdit)
     page->editor().loadVideoThumbnails(8, 10s, edited);
     EXPECT_FALSE(page->canCancel());
     EXPECT_TRUE(page->canSave());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().byteList.size() == 4; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().byteList.size() == 4; }, kEditorHangMs));
     EXPECT_FALSE(page->canCancel());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->canCancel(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->canCancel(); }, kEditorHangMs));
     EXPECT_EQ(page->editor().state().byteList.size(), 8);
 }
 
@@ -314,7 +314,7 @@ TEST_F(PageLogicTest, AnUndoRefusedWhileAnEditIsSetUpLeavesUndoAvailable)
     QFile::copy(input, edited);
     page->editor().addVideoFile(edited);
     page->editor().loadVideoThumbnails(8, 10s, edited);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().canUndo(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().canUndo(); }, kEditorHangMs));
 
     page->editor().setSelectedLeftDuration(2s);
     page->editor().setSelectedRightDuration(6s);
@@ -327,12 +327,12 @@ TEST_F(PageLogicTest, AnUndoRefusedWhileAnEditIsSetUpLeavesUndoAvailable)
     EXPECT_EQ(page->editor().state().tempFilePaths, QStringList { edited });
 
     // The "video" is no video, so the edit fails; the history is as it was and Undo takes it back.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, kEditorHangMs));
     s_env->storage->answerLater = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().canUndo(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editor().state().canUndo(); }, kEditorHangMs));
     page->undo();
     EXPECT_TRUE(page->editor().state().tempFilePaths.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->editor().state().isUndoing; }, kHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->editor().state().isUndoing; }, kEditorHangMs));
 }
 
 TEST_F(PageLogicTest, WindowLeftDuringARunCancelsItAndSaysSoOnReturn)
@@ -357,9 +357,9 @@ TEST_F(PageLogicTest, WindowLeftDuringARunCancelsItAndSaysSoOnReturn)
             const auto& statistics = page->editor().state().ffmpegStatistics;
             return statistics && statistics->videoFrameNumber > 0;
         },
-        kHangMs));
+        kEditorHangMs));
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::inactive);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled; }, kHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled; }, kEditorHangMs));
     EXPECT_FALSE(page->editor().state().isLoading);
     EXPECT_FALSE(page->editor().state().ffmpegStatistics);
     page->didChangeAppLifecycleState(vandrel::engine::AppLifecycleState::resumed);

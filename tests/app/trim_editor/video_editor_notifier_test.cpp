@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // What only a hang reaches.
-constexpr int kHangMs = 240000;
+constexpr int kEditorHangMs = 240000;
 
 struct Outcome {
     int cancels = 0;
@@ -98,10 +98,10 @@ protected:
         } else {
             notifier.eraseVideo(onCancel, onError, onSuccess);
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->callbacks() > 0; }, kHangMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->callbacks() > 0; }, kEditorHangMs));
         // Exactly one outcome: once no FFmpeg of this edit runs and what it posted is handled,
         // nothing is left that could report a second.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(temp(QString())).isEmpty(); }, kHangMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesMentioning(temp(QString())).isEmpty(); }, kEditorHangMs));
         QCoreApplication::processEvents();
         EXPECT_EQ(outcome->callbacks(), 1);
         EXPECT_FALSE(notifier.state().isLoading);
@@ -192,16 +192,16 @@ TEST_F(TrimNotifierTest, KeepEraseUndoAndSaveLeaveTheRightFrames)
     }
 
     // Two undos: back to the head-erased video; the undone files go.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, kEditorHangMs));
     QString current;
     notifier.undoVideo([&](const QString& path) { current = path; });
     load(notifier, current);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().canUndo(); }, kEditorHangMs));
     notifier.undoVideo([&](const QString& path) { current = path; });
     EXPECT_EQ(current, temp("tempFile2.mp4"));
     EXPECT_EQ(notifier.state().tempFilePaths, QStringList({ temp("tempFile1.mp4"), temp("tempFile2.mp4") }));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !QFile::exists(temp("tempFile3.mp4")) && !QFile::exists(temp("tempFile4.mp4")); }, kHangMs));
+        [&] { return !QFile::exists(temp("tempFile3.mp4")) && !QFile::exists(temp("tempFile4.mp4")); }, kEditorHangMs));
 
     // Save moves the newest edit into the result folder; the rest of the history goes with the list.
     const auto saved = notifier.saveResultFilePath(notifier.getResultFilePath());
@@ -211,7 +211,7 @@ TEST_F(TrimNotifierTest, KeepEraseUndoAndSaveLeaveTheRightFrames)
     expectPieces(*saved, { { 150, 419 } });
     EXPECT_FALSE(QFile::exists(temp("tempFile2.mp4")));
     EXPECT_FALSE(QFile::exists(temp("tempFile1.mp4")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("video_list.txt")); }, kHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("video_list.txt")); }, kEditorHangMs));
     EXPECT_TRUE(QFile::exists(fixture("numbered.mp4")));
 }
 
@@ -222,7 +222,7 @@ TEST_F(TrimNotifierTest, AfterAnUndoTheNextEditWritesTheFreedNameAfresh)
     ASSERT_EQ(edit(notifier, EditorMode::trim, 0s, 10s).successes, 1);
     ASSERT_EQ(edit(notifier, EditorMode::trim, 1s, 8s).successes, 1);
     notifier.undoVideo([](const QString&) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, kEditorHangMs));
 
     // A stale file of that name must never pass for a new result: another editor whose run of
     // the same name fails leaves no tempFile2 behind.
@@ -239,11 +239,11 @@ TEST_F(TrimNotifierTest, AfterAnUndoTheNextEditWritesTheFreedNameAfresh)
             failed.message = message;
         },
         [&](const QString&) { ++failed.successes; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.callbacks() > 0; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.callbacks() > 0; }, kEditorHangMs));
     EXPECT_EQ(failed.errors, 1);
     EXPECT_EQ(failed.message, QStringLiteral("Error Code: 701, Description: FFmpeg Error."));
     EXPECT_FALSE(broken.state().isLoading);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, kHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, kEditorHangMs));
 
     const auto outcome = edit(notifier, EditorMode::trim, 0s, 5s);
     ASSERT_EQ(outcome.successes, 1);
@@ -269,12 +269,12 @@ TEST_F(TrimNotifierTest, UndoWaitsWhileAnEditRuns)
     bool called = false;
     // Still checking the disk space, then running.
     notifier.undoVideo([&](const QString&) { called = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().isLoading; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().isLoading; }, kEditorHangMs));
     EXPECT_FALSE(notifier.state().canUndo());
     notifier.undoVideo([&](const QString&) { called = true; });
     EXPECT_FALSE(called);
     EXPECT_EQ(notifier.state().tempFilePaths, QStringList { temp("tempFile1.mp4") });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.callbacks() > 0; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.callbacks() > 0; }, kEditorHangMs));
     ASSERT_EQ(outcome.successes, 1);
     expectPieces(outcome.path, { { 60, 419 } });
 }
@@ -321,7 +321,7 @@ TEST_F(TrimNotifierTest, CancelledRunsReportNoResultAndLeaveNoFile)
     EXPECT_EQ(outcome.cancels, 1);
     EXPECT_TRUE(notifier.state().tempFilePaths.isEmpty());
     EXPECT_FALSE(notifier.state().ffmpegStatistics);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile1.mp4")); }, kHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile1.mp4")); }, kEditorHangMs));
     // The flag is used up: the next run succeeds.
     EXPECT_EQ(edit(notifier, EditorMode::trim, 1s, 9s).successes, 1);
 }
@@ -334,7 +334,7 @@ TEST_F(TrimNotifierTest, AnEditorThatClosesStopsItsRunAndDeletesWhatItWrote)
     notifier->setSelectedRightDuration(10s);
     notifier->eraseVideo([] { ADD_FAILURE() << "cancel after close"; }, [](const QString&) { ADD_FAILURE(); },
         [](const QString&) { ADD_FAILURE() << "success after close"; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().isLoading; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().isLoading; }, kEditorHangMs));
     delete notifier;
 
     EXPECT_TRUE(QTest::qWaitFor(
@@ -343,7 +343,7 @@ TEST_F(TrimNotifierTest, AnEditorThatClosesStopsItsRunAndDeletesWhatItWrote)
                 && !QFile::exists(temp("part2.mp4")) && !QFile::exists(temp("tempFile1.mp4"))
                 && !QFile::exists(temp("video_list.txt"));
         },
-        kHangMs));
+        kEditorHangMs));
     // The clean-up's removals queued behind it have run too.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -416,7 +416,7 @@ TEST_F(TrimNotifierTest, ThumbnailsFillInOrderAndAnOlderExtractionIsDropped)
     // extraction still finishes, so undo is possible with seven pictures.
     thumbnails->failing = { 0, 5 };
     notifier.loadVideoThumbnails(8, 10s, QStringLiteral("/a.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().thumbnailsFinished; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().thumbnailsFinished; }, kEditorHangMs));
     const auto& pictures = notifier.state().byteList;
     ASSERT_EQ(pictures.size(), 7);
     EXPECT_EQ(pictures.first(), QByteArray("/a.mp4#1"));
@@ -431,11 +431,11 @@ TEST_F(TrimNotifierTest, ThumbnailsFillInOrderAndAnOlderExtractionIsDropped)
     notifier.loadVideoThumbnails(8, 10s, QStringLiteral("/b.mp4"));
     EXPECT_TRUE(notifier.state().byteList.isEmpty());
     EXPECT_FALSE(notifier.state().canUndo());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.state().byteList.isEmpty(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.state().byteList.isEmpty(); }, kEditorHangMs));
     notifier.loadVideoThumbnails(8, 10s, QStringLiteral("/c.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().thumbnailsFinished; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.state().thumbnailsFinished; }, kEditorHangMs));
     // Every picture of the overtaken extraction has come back, and none of them was kept.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails->running == 0; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails->running == 0; }, kEditorHangMs));
     ASSERT_EQ(notifier.state().byteList.size(), 8);
     for (const auto& picture : notifier.state().byteList) {
         EXPECT_TRUE(picture.startsWith("/c.mp4#")) << picture.toStdString();

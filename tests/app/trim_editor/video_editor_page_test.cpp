@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // What only a hang reaches.
-constexpr int kHangMs = 240000;
+constexpr int kEditorHangMs = 240000;
 
 constexpr double kSide = 32;
 constexpr double kWidth = 724;
@@ -76,7 +76,7 @@ protected:
         createPage.entry = s_root->filePath("numbered clip.mp4");
         editor = new VideoEditor(createPage.entry, createPage.ipBlocked);
         createPage.edit(navigator, editor);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return slider() != nullptr && state().thumbnailsFinished; }, kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return slider() != nullptr && state().thumbnailsFinished; }, kEditorHangMs));
     }
 
     const VideoEditorState& state() const { return editor->page()->controller().editor().state(); }
@@ -105,12 +105,12 @@ protected:
     void confirmAndWait(int historySize)
     {
         auto* confirm = control<QToolButton>("ConfirmButton");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isEnabled(); }, kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isEnabled(); }, kEditorHangMs));
         confirm->click();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return state().tempFilePaths.size() == historySize && state().thumbnailsFinished; }, kHangMs));
+            [&] { return state().tempFilePaths.size() == historySize && state().thumbnailsFinished; }, kEditorHangMs));
         // The slider is reset for the new video.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().canTrim && !state().canErase; }, kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().canTrim && !state().canErase; }, kEditorHangMs));
     }
 
     TempHome home;
@@ -145,9 +145,9 @@ TEST_F(TrimEditorPageTest, KeepEraseUndoThenSaveHandsTheFileToTheCaller)
     EXPECT_FALSE(control<QToolButton>("ConfirmButton")->isEnabled());
     auto cancels = editor->findChildren<QToolButton*>("CancelButton");
     ASSERT_EQ(cancels.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cancels.first()->isEnabled(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancels.first()->isEnabled(); }, kEditorHangMs));
     cancels.first()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancels.first()->isEnabled(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancels.first()->isEnabled(); }, kEditorHangMs));
     drag(kWidth / 2 - 1, at(1s) * 10.0 / 6.0 + 1);
     drag(kWidth / 2 + 1, at(3s) * 10.0 / 6.0 + 1);
     confirmAndWait(2);
@@ -160,12 +160,13 @@ TEST_F(TrimEditorPageTest, KeepEraseUndoThenSaveHandsTheFileToTheCaller)
 
     // Undo: back to the kept range, and the erased video goes.
     control<QToolButton>("UndoButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().tempFilePaths.size() == 1 && !state().isUndoing; }, kHangMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, kHangMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state().tempFilePaths.size() == 1 && !state().isUndoing; }, kEditorHangMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile2.mp4")); }, kEditorHangMs));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return save->isEnabled(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save->isEnabled(); }, kEditorHangMs));
     save->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return createPage.returned; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return createPage.returned; }, kEditorHangMs));
     EXPECT_EQ(QFileInfo(createPage.entry).absolutePath(), QDir(home.documents()).filePath("VandrelCapture/result"));
     runs = runsOf(readFrameNumbers(createPage.entry));
     ASSERT_FALSE(runs.isEmpty());
@@ -180,7 +181,7 @@ TEST_F(TrimEditorPageTest, CancelReturnsNothingAndDeletesTheEdits)
     confirmAndWait(1);
     ASSERT_TRUE(QFile::exists(temp("tempFile1.mp4")));
     control<QPushButton>("CancelButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return createPage.returned; }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return createPage.returned; }, kEditorHangMs));
     EXPECT_EQ(createPage.entry, s_root->filePath("numbered clip.mp4"));
     EXPECT_FALSE(QFile::exists(temp("tempFile1.mp4")));
     EXPECT_TRUE(QFile::exists(createPage.entry));
@@ -193,7 +194,7 @@ TEST_F(TrimEditorPageTest, AnErrorIsShownAndTheEditorStaysOpen)
     control<QToolButton>("ConfirmButton")->click();
     QWidget* dialog = nullptr;
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (dialog = editor->findChild<QWidget*>("editor_error_dialog")); }, kHangMs));
+        QTest::qWaitFor([&] { return (dialog = editor->findChild<QWidget*>("editor_error_dialog")); }, kEditorHangMs));
     EXPECT_EQ(dialog->findChild<QLabel*>("editor_error_dialog__title")->text(), QStringLiteral("Error!"));
     EXPECT_EQ(dialog->findChild<QLabel*>("editor_error_dialog__message")->text(),
         QStringLiteral("Error Code: 700, Description: Insufficient storage space, please free up some storage."));
@@ -203,7 +204,7 @@ TEST_F(TrimEditorPageTest, AnErrorIsShownAndTheEditorStaysOpen)
     // A click outside the box closes it; the editor is still there, with nothing edited.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return editor->findChild<QWidget*>("editor_error_dialog") == nullptr; }, kHangMs));
+        QTest::qWaitFor([&] { return editor->findChild<QWidget*>("editor_error_dialog") == nullptr; }, kEditorHangMs));
     EXPECT_FALSE(createPage.returned);
     EXPECT_TRUE(state().tempFilePaths.isEmpty());
     drag(at(3s), at(2s));

@@ -3,9 +3,9 @@
 
 #include "app/screens/create/create_select_page.h"
 #include "app/screens/create/create_setting_page.h"
+#include "app/services/video/video_entity.h"
 #include "app/views/common/video_view.h"
 #include "app/views/desktop/filter_text_field.h"
-#include "app/services/video/video_entity.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/app/screens/create/create_fakes.h"
 #include "tests/screenshots/page_screenshot.h"

@@ -91,23 +91,23 @@ void dragHandle(ThumbnailSliderController& slider, double from, double to)
 }
 
 // What only a hang reaches.
-constexpr int kHangMs = 240000;
+constexpr int kEditorHangMs = 240000;
 
 // Waits for the editor to be ready, then shows a frame of the video at the range's start.
 bool settle(VideoEditor* editor)
 {
     auto& controller = editor->page()->controller();
     if (!QTest::qWaitFor(
-            [&] { return controller.hasSlider() && controller.editor().state().thumbnailsFinished; }, kHangMs)) {
+            [&] { return controller.hasSlider() && controller.editor().state().thumbnailsFinished; }, kEditorHangMs)) {
         return false;
     }
     if (auto* player = controller.player()) {
         QSignalSpy frames(player, &VideoPlayer::frameChanged);
         player->play();
         // The picture has moved on from the first frame.
-        (void)QTest::qWaitFor([&] { return frames.count() >= 2; }, kHangMs);
+        (void)QTest::qWaitFor([&] { return frames.count() >= 2; }, kEditorHangMs);
         player->pause();
-        (void)QTest::qWaitFor([&] { return !player->isPlaying(); }, kHangMs);
+        (void)QTest::qWaitFor([&] { return !player->isPlaying(); }, kEditorHangMs);
     }
     return true;
 }
@@ -122,7 +122,7 @@ void awaitPlayerAtEditorPosition(VideoEditorPageController& controller)
                 && std::abs(wholeMilliseconds(player->position() - controller.editor().state().currentVideoDuration))
                 <= 50;
         },
-        kHangMs);
+        kEditorHangMs);
 }
 
 QImage renderEditor(const QString& workDir, const std::function<void(VideoEditor*)>& arrange)
@@ -173,7 +173,7 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
                             const auto& state = controller.editor().state();
                             return state.selectedRightDuration - state.selectedLeftDuration < std::chrono::seconds(1);
                         },
-                        kHangMs);
+                        kEditorHangMs);
                     dragHandle(controller.sliderController(), w / 2 - 1, w * 0.3);
                     dragHandle(controller.sliderController(), w / 2 + 1, w * 0.6);
                     controller.confirm();
@@ -182,14 +182,14 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
                             const auto& state = controller.editor().state();
                             return state.tempFilePaths.size() == 1 && state.thumbnailsFinished && !state.isLoading;
                         },
-                        kHangMs);
+                        kEditorHangMs);
                     // The edited video is in the player and its first picture is shown.
                     (void)QTest::qWaitFor(
                         [&] {
                             const auto* player = controller.player();
                             return player != nullptr && player->isInitialized() && !player->size().isEmpty();
                         },
-                        kHangMs);
+                        kEditorHangMs);
                 });
             } },
     };

@@ -1,9 +1,9 @@
 // The create page's settings rows while the user types a workflow name.
 
 #include "app/screens/create/create_setting_page.h"
-#include "app/views/common/selection_view.h"
 #include "app/services/config/app_config.h"
 #include "app/services/localization/localization.h"
+#include "app/views/common/selection_view.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/app/screens/create/create_fakes.h"
 

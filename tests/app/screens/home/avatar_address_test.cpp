@@ -3,8 +3,8 @@
 #include "tests/app/screens/home/home_fakes.h"
 #include "tests/support/fakes/fake_auth_handler.h"
 
-#include "app/views/common/avatar_loader.h"
 #include "app/services/locator/service_locator.h"
+#include "app/views/common/avatar_loader.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -12,13 +12,13 @@
 #include "app/screens/guard/auto_logout_dialog.h"
 #include "app/screens/home/home_page.h"
 #include "app/screens/home/home_page_state.h"
-#include "app/views/common/progress_dialog.h"
 #include "app/services/api/ip_restriction_api.h"
 #include "app/services/config/app_config.h"
 #include "app/services/guard/auto_logout_impl.h"
 #include "app/services/guard/ip_restriction.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/task_repository.h"
+#include "app/views/common/progress_dialog.h"
 #include "tests/support/await_task.h"
 
 #include <QDir>

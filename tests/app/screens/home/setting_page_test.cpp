@@ -9,8 +9,8 @@
 #include "app/screens/settings/setting_page_state.h"
 #include "app/screens/settings/setting_select_ui_language_page.h"
 #include "app/screens/task_list/task_page.h"
-#include "app/views/common/app_bar.h"
 #include "app/services/storage/secure_local_storage.h"
+#include "app/views/common/app_bar.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "tests/support/await_task.h"
 

@@ -6,9 +6,9 @@
 
 #include "app/screens/task_list/task_page.h"
 #include "app/screens/task_list/task_page_state.h"
-#include "app/views/common/page_dialog.h"
 #include "app/services/upload/task_executor.h"
 #include "app/services/upload/task_repository.h"
+#include "app/views/common/page_dialog.h"
 #include "tests/support/await_task.h"
 
 #include <QDir>

@@ -5,11 +5,12 @@
 // picture moves, the position runs and the clip ends, with no error; sound goes to the device
 // exactly when there is one.
 
-#include "app/views/common/video_view.h"
 #include "app/timeline_editor/qt_editor_player.h"
 #include "app/trim_editor/media_video_player.h"
+#include "app/views/common/video_view.h"
 #include "tests/support/await_task.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/wait_bound.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -34,9 +35,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using vandrel::test_support::awaitTask;
+using vandrel::test_support::kHangMs;
 
 // Bounds that only a hang reaches.
-constexpr int kHangMs = 120000;
 
 constexpr auto kNullSink = "vandrel_null_sink";
 

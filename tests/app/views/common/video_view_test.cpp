@@ -3,6 +3,7 @@
 
 #include "app/views/common/video_view.h"
 #include "app/views/common/visibility_detector.h"
+#include "tests/support/wait_bound.h"
 
 #include <QDir>
 #include <QMediaPlayer>
@@ -17,11 +18,11 @@
 
 using vandrel::screens::VideoView;
 using vandrel::screens::VisibilityDetector;
+using vandrel::test_support::kHangMs;
 
 namespace {
 
 // What only a hang reaches.
-constexpr int kHangMs = 120000;
 
 QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& size)
 {
