@@ -36,7 +36,9 @@ void inspectScenes(const QString& locale, const std::function<bool(const QString
     useLocale(locale);
     PageScreenshot::setWindowSize(window.isValid() ? window : PageScreenshot::kWindowSize);
     for (const auto& scene : uiScenes(locale, work.path())) {
-        if (!wanted(scene.name)) {
+        // The identity provider's own page in the web-view window is the provider's, not one of ours,
+        // and its scene pictures that window rather than a page of the program.
+        if (!wanted(scene.name) || scene.name.startsWith(QStringLiteral("sso_web_view_"))) {
             continue;
         }
         bool inspected = false;
@@ -77,6 +79,17 @@ const QWidget* clippedBy(const QWidget* widget, const QWidget* window)
     return nullptr;
 }
 
+// Folded to nothing itself, or inside a container folded to nothing.
+bool foldedAway(const QWidget* widget, const QWidget* window)
+{
+    for (const QWidget* w = widget; w != nullptr && w != window; w = w->parentWidget()) {
+        if (w->size().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString sceneOf(const QString& scene, const QString& locale)
 {
     return scene + QLatin1Char(' ') + locale;
@@ -93,7 +106,7 @@ TEST(PageLook, EveryLabelledControlIsInsideTheSmallestWindow)
                 for (auto* widget : navigator.findChildren<QWidget*>()) {
                     // A control folded to nothing is not on show (the timeline editor's editing menu
                     // slides in only while a clip is selected).
-                    if (!isLabelled(widget) || !widget->isVisibleTo(&navigator) || widget->size().isEmpty()) {
+                    if (!isLabelled(widget) || !widget->isVisibleTo(&navigator) || foldedAway(widget, &navigator)) {
                         continue;
                     }
                     const QWidget* clipper = clippedBy(widget, &navigator);
