@@ -370,7 +370,8 @@ void CreateSettingPage::showSettingRow(
     auto* view = new SelectionView(semanticsLabel, content.title, content.value,
         content.locked ? QIcon(icons::lock(20, colors::black())) : QIcon(), [press] { run(press()); });
     if (row.view) {
-        m_settings->replaceWidget(row.view, view);
+        // The layout hands back the item that held the old row; it is ours to delete.
+        delete m_settings->replaceWidget(row.view, view);
         delete row.view.data();
     } else {
         m_settings->insertWidget(index, view);

@@ -6,6 +6,7 @@
 #include "app/views/common/selection_view.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/app/screens/create/create_fakes.h"
+#include "tests/support/await_task.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -78,6 +79,8 @@ TEST(CreateSettingRows, TypingANameKeepsTheSettingsRowsTheirFocusAndTabOrder)
     EXPECT_FALSE(workspace);
 
     navigator.clearAndShowRoute(new QLabel(QStringLiteral("end")));
+    // The cleared route ends the page's task from the event loop.
+    awaitTask(std::move(opened), "opened");
     Navigator::setRoot(nullptr);
 }
 
