@@ -32,6 +32,8 @@ class CreateJourney(Journey):
     # The UI language of a first start in the region, and the workflow language chosen: its id and the
     # name the language picker gives it in that UI language.
     locale = "en"
+    # The file dialog's Open button and file-name field, as Qt's own texts name them in that language.
+    file_dialog = ("Open", "File name:")
     language = ("zh-cn", "Chinese (Simplified)")
 
     def test_editor_imports_two_clips_and_publishes_both(self):
@@ -46,9 +48,10 @@ class CreateJourney(Journey):
         screen = self.screen
         screen.press("home_page__gallery_button")
         # The system's file dialog: both files by their full paths, quoted, as its name field takes them.
-        screen.wait_for("Open")
-        screen.type_into("File name:", " ".join('"%s"' % path for path in paths))
-        screen.press("Open")
+        # The system's file dialog speaks the program's language: its button and field by their words.
+        screen.wait_for(self.file_dialog[0])
+        screen.type_into(self.file_dialog[1], " ".join('"%s"' % path for path in paths))
+        screen.press(self.file_dialog[0])
 
         screen.type_into("create_setting_page__workflow_name_input", "Journey one")
         # Choices away from the seeded preferences, so that each one shows in what the service receives.
@@ -131,6 +134,7 @@ class ChinaCreateJourney(CreateJourney):
 
     flavor = "ChinaDev"
     locale = "zh-CN"
+    file_dialog = ("打开(O)", "文件名称(N)：")
     # Named by the dictionary's first entry for the language zh, which the service lists as zh-tw.
     language = ("zh-cn", "簡體中文")
 
