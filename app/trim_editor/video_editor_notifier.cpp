@@ -60,6 +60,9 @@ VideoEditorNotifier::VideoEditorNotifier(QObject* parent)
 
 VideoEditorNotifier::~VideoEditorNotifier()
 {
+    if (m_thumbnailsCancel) {
+        m_thumbnailsCancel->cancel();
+    }
     for (const auto run : std::as_const(m_runs)) {
         MediaProcessor::instance().kill(run);
     }
@@ -100,7 +103,10 @@ void VideoEditorNotifier::addVideoFile(const QString& path)
 
 void VideoEditorNotifier::loadVideoThumbnails(int count, Duration duration, const QString& path)
 {
-    const quint64 generation = ++m_thumbnailGeneration;
+    if (m_thumbnailsCancel) {
+        m_thumbnailsCancel->cancel();
+    }
+    m_thumbnailsCancel = std::make_shared<platform::CancelToken>();
     update([&](VideoEditorState& s) {
         s.numberOfThumbnails = count;
         s.videoDuration = duration;
@@ -108,22 +114,23 @@ void VideoEditorNotifier::loadVideoThumbnails(int count, Duration duration, cons
         s.byteList.clear();
         s.thumbnailsFinished = false;
     });
-    readThumbnailsByteList(path, count, generation);
+    readThumbnailsByteList(path, count, m_thumbnailsCancel);
 }
 
-QCoro::Task<void> VideoEditorNotifier::readThumbnailsByteList(QString path, int count, quint64 generation)
+QCoro::Task<void> VideoEditorNotifier::readThumbnailsByteList(QString path, int count, platform::CancelTokenPtr cancel)
 {
-    QPointer<VideoEditorNotifier> self(this);
     QList<QByteArray> list;
     std::optional<QByteArray> previous;
     for (int i = 0; i < count; ++i) {
         std::optional<QByteArray> bytes;
         try {
-            bytes = co_await VideoThumbnail::instance().thumbnailData(path, double(i) / count);
+            bytes = co_await VideoThumbnail::instance().thumbnailData(path, double(i) / count, cancel);
         } catch (const std::exception& error) {
             qCDebug(lcTrimEditor) << "ERROR: readThumbnails:" << error.what();
         }
-        if (!self || generation != m_thumbnailGeneration) {
+        // Cancelled by a newer extraction or by this object going away, which may both have
+        // happened while the frame was made.
+        if (cancel->isCancelled()) {
             co_return;
         }
         if (!bytes) {

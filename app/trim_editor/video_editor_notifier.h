@@ -3,6 +3,7 @@
 #include "app/services/utility/temp_file_holds.h"
 #include "app/trim_editor/media_processor.h"
 #include "app/trim_editor/video_editor_state.h"
+#include "platform/core/cancel_token.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -15,8 +16,8 @@
 namespace vandrel::trim_editor {
 
 // Owns one trim editor's state and its edit history of temporary videos, and runs its FFmpeg
-// commands. Each page has its own; when it goes away its running commands are stopped and the
-// files they were writing are deleted.
+// commands. Each page has its own; when it goes away its running commands and thumbnail
+// extraction are stopped and the files they were writing are deleted.
 class VideoEditorNotifier : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +32,8 @@ public:
 
     // The first call names the input video; later ones append an edit's output to the history.
     void addVideoFile(const QString& path);
-    // Starts extracting `count` thumbnails of the video on screen; results of an older extraction
-    // are dropped from then on.
+    // Starts extracting `count` thumbnails of the video on screen; an older extraction is stopped
+    // and its results are dropped from then on.
     void loadVideoThumbnails(int count, Duration duration, const QString& path);
     void switchMode(EditorMode mode);
     void setCanTrim(bool canCancel, bool canTrim);
@@ -79,7 +80,7 @@ signals:
 private:
     void update(const std::function<void(VideoEditorState&)>& change);
     Duration fractionOfVideo(double fraction) const;
-    QCoro::Task<void> readThumbnailsByteList(QString path, int count, quint64 generation);
+    QCoro::Task<void> readThumbnailsByteList(QString path, int count, platform::CancelTokenPtr cancel);
     QCoro::Task<void> runTrim(OnCancel onCancel, OnError onError, OnSuccess onSuccess);
     QCoro::Task<void> runErase(OnCancel onCancel, OnError onError, OnSuccess onSuccess);
     QCoro::Task<void> runBatch(
@@ -92,7 +93,8 @@ private:
     void hold(const QString& path);
 
     VideoEditorState m_state;
-    quint64 m_thumbnailGeneration = 0;
+    // The running extraction's: cancelled by the next one and when this object goes.
+    platform::CancelTokenPtr m_thumbnailsCancel;
     bool m_editing = false;
     QSet<MediaProcessor::RunId> m_runs;
     QSet<QString> m_pendingOutputs;

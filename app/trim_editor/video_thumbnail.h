@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/cancel_token.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -14,9 +16,12 @@ class VideoThumbnail {
 public:
     virtual ~VideoThumbnail() = default;
 
-    // The frame at `position` (a fraction of the video's length); none when the file is gone or
-    // no frame could be had.
-    virtual QCoro::Task<std::optional<QByteArray>> thumbnailData(QString path, double position) = 0;
+    // The frame at `position` (a fraction of the video's length); none when the file is gone, no
+    // frame could be had or `cancel` was cancelled. A cancel stops what runs for the frame before
+    // it returns.
+    virtual QCoro::Task<std::optional<QByteArray>> thumbnailData(
+        QString path, double position, platform::CancelTokenPtr cancel)
+        = 0;
 
     // Created at first use.
     static VideoThumbnail& instance();

@@ -52,7 +52,8 @@ VideoThumbnailDesktop::VideoThumbnailDesktop(std::shared_ptr<platform::FrameExtr
 {
 }
 
-QCoro::Task<std::optional<QByteArray>> VideoThumbnailDesktop::thumbnailData(QString path, double position)
+QCoro::Task<std::optional<QByteArray>> VideoThumbnailDesktop::thumbnailData(
+    QString path, double position, platform::CancelTokenPtr cancel)
 {
     if (!QFileInfo::exists(path)) {
         co_return std::nullopt;
@@ -60,7 +61,7 @@ QCoro::Task<std::optional<QByteArray>> VideoThumbnailDesktop::thumbnailData(QStr
     // Held for the whole call: the process-wide instance may be replaced meanwhile.
     auto extractor = m_extractor;
     try {
-        const auto frame = co_await extractor->frameAtFraction(path, position);
+        const auto frame = co_await extractor->frameAtFraction(path, position, cancel);
         if (!frame || !frame->isValid()) {
             qCDebug(lcTrimThumbnail) << "Failed to generate thumbnail:"
                                      << "no frame at" << position << "of" << path;

@@ -15,7 +15,8 @@ public:
     // Without an extractor, one over the FFmpeg that the editor's own set-up puts in place.
     explicit VideoThumbnailDesktop(std::shared_ptr<platform::FrameExtractor> extractor = {});
 
-    QCoro::Task<std::optional<QByteArray>> thumbnailData(QString path, double position) override;
+    QCoro::Task<std::optional<QByteArray>> thumbnailData(
+        QString path, double position, platform::CancelTokenPtr cancel) override;
 
 private:
     std::shared_ptr<platform::FrameExtractor> m_extractor;

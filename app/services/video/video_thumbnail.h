@@ -24,7 +24,8 @@ public:
     virtual ~VideoThumbnail() = default;
 
     // Starts the extraction and returns its cancel action at once. Handlers run from the event
-    // loop, never inside this call, and none runs after the cancel action.
+    // loop, never inside this call, and none runs after the cancel action, which also stops the
+    // frame being made.
     virtual Cancel createThumbnails(int count, QString videoPath, Handlers handlers) = 0;
 };
 

@@ -15,7 +15,7 @@ struct VideoThumbnailDesktop::Run {
     int count = 0;
     QString videoPath;
     Handlers handlers;
-    platform::CancelToken token;
+    platform::CancelTokenPtr token = std::make_shared<platform::CancelToken>();
 };
 
 VideoThumbnailDesktop::VideoThumbnailDesktop(std::shared_ptr<platform::FrameExtractor> extractor)
@@ -30,7 +30,7 @@ VideoThumbnail::Cancel VideoThumbnailDesktop::createThumbnails(int count, QStrin
     run->videoPath = std::move(videoPath);
     run->handlers = std::move(handlers);
     extract(m_extractor, run);
-    return [run] { run->token.cancel(); };
+    return [run] { run->token->cancel(); };
 }
 
 QCoro::Task<void> VideoThumbnailDesktop::extract(
@@ -39,15 +39,15 @@ QCoro::Task<void> VideoThumbnailDesktop::extract(
     // Nothing is delivered inside createThumbnails itself.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    for (int i = 0; i < run->count && !run->token.isCancelled(); ++i) {
+    for (int i = 0; i < run->count && !run->token->isCancelled(); ++i) {
         if (!QFileInfo::exists(run->videoPath)) {
             break;
         }
         QString error;
         try {
             const QString folder = PathUtils::getTempDirectory();
-            const auto frame = co_await extractor->frameAtFraction(run->videoPath, double(i) / run->count);
-            if (run->token.isCancelled()) {
+            const auto frame = co_await extractor->frameAtFraction(run->videoPath, double(i) / run->count, run->token);
+            if (run->token->isCancelled()) {
                 co_return;
             }
             if (!frame || !frame->isValid()) {
@@ -69,11 +69,11 @@ QCoro::Task<void> VideoThumbnailDesktop::extract(
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
-        if (!error.isEmpty() && !run->token.isCancelled() && run->handlers.onError) {
+        if (!error.isEmpty() && !run->token->isCancelled() && run->handlers.onError) {
             run->handlers.onError(error);
         }
     }
-    if (!run->token.isCancelled() && run->handlers.onDone) {
+    if (!run->token->isCancelled() && run->handlers.onDone) {
         run->handlers.onDone();
     }
 }

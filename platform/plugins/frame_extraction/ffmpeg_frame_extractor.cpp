@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -45,12 +46,23 @@ FFmpegFrameExtractor::FFmpegFrameExtractor(ProgramSource programs)
 }
 
 QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
-    QString program, QStringList arguments, std::chrono::milliseconds timeout)
+    QString program, QStringList arguments, std::chrono::milliseconds timeout, CancelTokenPtr cancel)
 {
+    if (cancel->isCancelled()) {
+        co_return Output {};
+    }
     auto process = std::make_unique<QProcess>();
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     startChildProcess(*process, program, arguments, QIODevice::ReadOnly);
+    // Waited for, so that a caller that goes away leaves no FFmpeg behind, not even one that has
+    // died and is not reaped yet; the waits below still end from the event loop.
+    cancel->attach([process = process.get()] {
+        process->kill();
+        process->waitForFinished();
+    });
+    // However the run ends, a later cancel must not reach the process once it is gone.
+    const auto detach = qScopeGuard([&cancel] { cancel->detach(); });
     if (!co_await qCoro(*process).waitForStarted(timeout)) {
         co_return Output {};
     }
@@ -60,12 +72,13 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
         co_return Output {};
     }
     Output output;
-    output.ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    output.ok = !cancel->isCancelled() && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     output.standardOutput = process->readAllStandardOutput();
     co_return output;
 }
 
-QCoro::Task<FFmpegFrameExtractor::Probed> FFmpegFrameExtractor::probe(const QString& ffprobe, const QString& videoPath)
+QCoro::Task<FFmpegFrameExtractor::Probed> FFmpegFrameExtractor::probe(
+    const QString& ffprobe, const QString& videoPath, CancelTokenPtr cancel)
 {
     const QFileInfo file(videoPath);
     if (m_lastProbe && m_lastProbe->path == file.absoluteFilePath() && m_lastProbe->modified == file.lastModified()
@@ -76,7 +89,7 @@ QCoro::Task<FFmpegFrameExtractor::Probed> FFmpegFrameExtractor::probe(const QStr
     const QStringList arguments { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("format=duration:stream=width,height"),
         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), QStringLiteral("file:") + videoPath };
-    const auto output = co_await run(ffprobe, arguments, kProcessTimeout);
+    const auto output = co_await run(ffprobe, arguments, kProcessTimeout, cancel);
     if (!output.ok) {
         co_return Probed {};
     }
@@ -126,17 +139,21 @@ QStringList FFmpegFrameExtractor::frameArguments(const QString& videoPath, doubl
     return arguments;
 }
 
-QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(QString videoPath, double fraction)
+QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(
+    QString videoPath, double fraction, CancelTokenPtr cancel)
 {
     const auto programs = co_await m_programs();
-    if (!programs) {
+    if (!programs || cancel->isCancelled()) {
         co_return std::nullopt;
     }
-    const auto probed = co_await probe(programs->ffprobe, videoPath);
+    const auto probed = co_await probe(programs->ffprobe, videoPath, cancel);
+    if (cancel->isCancelled()) {
+        co_return std::nullopt;
+    }
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     const double position = probed.seconds ? *probed.seconds * clamped : 0.0;
     const auto output = co_await run(
-        programs->ffmpeg, frameArguments(videoPath, position, probed.width, probed.height), kProcessTimeout);
+        programs->ffmpeg, frameArguments(videoPath, position, probed.width, probed.height), kProcessTimeout, cancel);
     if (!output.ok) {
         co_return std::nullopt;
     }

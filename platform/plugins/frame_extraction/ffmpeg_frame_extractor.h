@@ -28,7 +28,8 @@ public:
     explicit FFmpegFrameExtractor(QString ffmpegProgram = {}, QString ffprobeProgram = {});
     explicit FFmpegFrameExtractor(ProgramSource programs);
 
-    QCoro::Task<std::optional<RawFrame>> frameAtFraction(QString videoPath, double fraction) override;
+    QCoro::Task<std::optional<RawFrame>> frameAtFraction(
+        QString videoPath, double fraction, CancelTokenPtr cancel) override;
     QByteArray encodeJpeg(const RawFrame& frame, int quality) override;
 
     // A PAM image (RGB_ALPHA, 8 bits) as a raw frame; none for anything else.
@@ -48,13 +49,15 @@ private:
         bool ok = false;
         QByteArray standardOutput;
     };
-    static QCoro::Task<Output> run(QString program, QStringList arguments, std::chrono::milliseconds timeout);
+    // A cancel kills the process and waits for it; the run then ends, not ok, from the event loop.
+    static QCoro::Task<Output> run(
+        QString program, QStringList arguments, std::chrono::milliseconds timeout, CancelTokenPtr cancel);
     struct Probed {
         std::optional<double> seconds;
         int width = 0;
         int height = 0;
     };
-    QCoro::Task<Probed> probe(const QString& ffprobe, const QString& videoPath);
+    QCoro::Task<Probed> probe(const QString& ffprobe, const QString& videoPath, CancelTokenPtr cancel);
 
     ProgramSource m_programs;
     // The last probed file: callers ask for several frames of one video in a row.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/cancel_token.h"
 #include "platform/plugins/frame_extraction/raw_frame.h"
 
 #include <QByteArray>
@@ -15,8 +16,11 @@ class FrameExtractor {
 public:
     virtual ~FrameExtractor() = default;
 
-    // The frame at `fraction` (0 to 1) of the video's length; none when no frame could be decoded.
-    virtual QCoro::Task<std::optional<RawFrame>> frameAtFraction(QString videoPath, double fraction) = 0;
+    // The frame at `fraction` (0 to 1) of the video's length; none when no frame could be decoded
+    // or `cancel` was cancelled. A cancel stops what runs for the frame before it returns.
+    virtual QCoro::Task<std::optional<RawFrame>> frameAtFraction(
+        QString videoPath, double fraction, CancelTokenPtr cancel)
+        = 0;
     // JPEG bytes of the frame at the quality (0 to 100); empty when it cannot be encoded.
     virtual QByteArray encodeJpeg(const RawFrame& frame, int quality) = 0;
 };

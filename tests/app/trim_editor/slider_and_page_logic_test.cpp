@@ -34,13 +34,16 @@ constexpr double kSide = ThumbnailSliderController::kSideSpace;
 // Thumbnails that arrive at once, so that nothing waits on FFmpeg here.
 class InstantThumbnails : public VideoThumbnail {
 public:
-    QCoro::Task<std::optional<QByteArray>> thumbnailData(QString, double) override { co_return QByteArray("jpeg"); }
+    QCoro::Task<std::optional<QByteArray>> thumbnailData(QString, double, vandrel::platform::CancelTokenPtr) override
+    {
+        co_return QByteArray("jpeg");
+    }
 };
 
 // Thumbnails that take a while each, as real ones do.
 class SlowThumbnails : public VideoThumbnail {
 public:
-    QCoro::Task<std::optional<QByteArray>> thumbnailData(QString, double) override
+    QCoro::Task<std::optional<QByteArray>> thumbnailData(QString, double, vandrel::platform::CancelTokenPtr) override
     {
         co_await QCoro::sleepFor(20ms);
         co_return QByteArray("jpeg");

@@ -392,7 +392,8 @@ public:
     // Pictures asked for and not yet handed out.
     int running = 0;
 
-    QCoro::Task<std::optional<QByteArray>> thumbnailData(QString path, double position) override
+    QCoro::Task<std::optional<QByteArray>> thumbnailData(
+        QString path, double position, vandrel::platform::CancelTokenPtr) override
     {
         ++running;
         co_await QCoro::sleepFor(delays.value(path, 1ms));

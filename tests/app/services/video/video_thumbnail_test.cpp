@@ -99,7 +99,8 @@ class ScriptedExtractor : public FrameExtractor {
 public:
     enum class Outcome { frame, noFrame, unencodable };
 
-    QCoro::Task<std::optional<RawFrame>> frameAtFraction(QString videoPath, double fraction) override
+    QCoro::Task<std::optional<RawFrame>> frameAtFraction(
+        QString videoPath, double fraction, vandrel::platform::CancelTokenPtr) override
     {
         fractions.push_back(fraction);
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
