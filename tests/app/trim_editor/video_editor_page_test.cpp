@@ -9,6 +9,7 @@
 #include "platform/engine/navigation/navigator.h"
 #include "tests/app/trim_editor/trim_editor_env.h"
 #include "tests/support/frame_numbered_clip.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/temp_home.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -67,16 +69,22 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(openEditor(s_root->filePath("numbered clip.mp4")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return slider() != nullptr && state().thumbnailsFinished; }, kEditorHangMs));
+    }
+
+    // Opens the editor on the clip as the create page does.
+    void openEditor(const QString& clip)
+    {
         s_env->storage->freeBytes = qint64(1) << 40;
         navigator.setFixedSize(960, 540);
         auto* home = new QWidget;
         navigator.pushRoute(home);
         navigator.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
-        createPage.entry = s_root->filePath("numbered clip.mp4");
+        createPage.entry = clip;
         editor = new VideoEditor(createPage.entry, createPage.ipBlocked);
         createPage.edit(navigator, editor);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return slider() != nullptr && state().thumbnailsFinished; }, kEditorHangMs));
     }
 
     // As the application goes on after a test: the editor's route ends and the create page hears
@@ -219,6 +227,38 @@ TEST_F(TrimEditorPageTest, AnErrorIsShownAndTheEditorStaysOpen)
     EXPECT_TRUE(state().tempFilePaths.isEmpty());
     drag(at(3s), at(2s));
     EXPECT_TRUE(control<QToolButton>("ConfirmButton")->isEnabled());
+}
+
+// The editor on a long clip, open while its slider's thumbnails are still being made.
+class TrimEditorClosingTest : public TrimEditorPageTest {
+protected:
+    void SetUp() override
+    {
+        // One keyframe: every thumbnail past the first is decoded from the start, so FFmpeg is
+        // still at one when the editor closes.
+        const auto clip = s_root->filePath("long clip.mp4");
+        if (!QFile::exists(clip)) {
+            makeFrameNumberedClip(clip, 120.0, QSize(640, 360), ClipTiming { 30, 3600 });
+        }
+        ASSERT_NO_FATAL_FAILURE(openEditor(clip));
+    }
+
+    static QList<qint64> ffmpegChildren() { return childProcessesNamed("ffmpeg") + childProcessesNamed("ffprobe"); }
+};
+
+// By the time the page is gone, so is the FFmpeg that was making the current thumbnail, killed
+// and waited for rather than left to finish it.
+TEST_F(TrimEditorClosingTest, ClosingWhileThumbnailsAreMadeLeavesNoFFmpegRunning)
+{
+    // Past the first thumbnail, FFmpeg decodes from the start of the clip for each.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !state().byteList.isEmpty() && !childProcessesNamed("ffmpeg").isEmpty(); }, kEditorHangMs));
+    ASSERT_FALSE(state().thumbnailsFinished);
+
+    QPointer<VideoEditor> page(editor);
+    control<QPushButton>("CancelButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return createPage.returned && page.isNull(); }, kEditorHangMs));
+    EXPECT_EQ(ffmpegChildren(), QList<qint64> {});
 }
 
 } // namespace
