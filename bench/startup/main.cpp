@@ -1,11 +1,12 @@
 // Prints how long VandrelCapture takes from exec to its first mapped window and how much memory it
 // holds once its first page has settled, against a bare Qt Widgets program that opens one window of
 // the same size after loading what the program loads before its first frame (its Qt modules, the
-// message buses, the network-information back-end, image-format plug-ins): the two alternate, round
-// by round, and the ratio of each round is printed as min/median/max. A plain bare window is shown
-// beside them. Then, each in a fresh process, the parts of the program's start-up: loading the
-// application library, localisation, the services with the local store, and building, laying out
-// and painting the first page.
+// message buses, the network-information back-end, a PNG read as the splash logo is): the two
+// alternate, round by round, and the ratio of each round is printed as min/median/max. Beside them,
+// the same bare window showing the first page's logo and line of text (so that it opens the font
+// database too), and a plain bare window. Then, each in a fresh process, the parts of the program's start-up: loading
+// the application library, localisation, the services with the local store, and building, laying out and painting the
+// first page.
 //
 // Run it on an X display (xvfb-run) with the build's bin folder as given by CMake.
 
@@ -337,10 +338,12 @@ int orchestrate(const std::string& self)
         std::vector<double> kib;
     };
     // The main pair first: the program and a bare window that loads what the program loads before
-    // its first frame; the plain window only shows what those modules cost by themselves.
+    // its first frame; then that window showing the first page's logo and text, which opens the font
+    // database as the program must; the plain window only shows what the modules cost by themselves.
     std::vector<Subject> subjects {
         { "VandrelCapture", { bin + "/VandrelCapture" }, {}, {} },
         { "bare window + the program's Qt modules", { bin + "/bench_startup_bare_modules" }, {}, {} },
+        { "the same + the first page's logo and text", { bin + "/bench_startup_bare_first_page" }, {}, {} },
         { "bare Qt Widgets window", { bin + "/bench_startup_bare" }, {}, {} },
     };
     int run = 0;
