@@ -382,10 +382,17 @@ int orchestrate(const std::string& self)
 
     // The parts, each in a fresh process.
     std::vector<double> load;
+    std::vector<double> loadAlone;
     std::vector<std::vector<double>> parts(7);
     for (int i = 0; i < kRuns; ++i) {
         auto env = freshHome(run++);
         load.push_back(std::atof(runForLine({ bin + "/bench_startup_loader", bin + "/data/libapp.so" }, env).c_str()));
+        // The host has loaded Qt and its own libraries by then: what the application library adds.
+        loadAlone.push_back(std::atof(runForLine(
+            { bin + "/bench_startup_loader", bin + "/libvandrel_engine.so", bin + "/libvandrel_win32.so",
+                bin + "/libpower_monitor_plugin.so", bin + "/libsso_bridge_plugin.so", bin + "/data/libapp.so" },
+            env)
+                                          .c_str()));
         const auto line = runForLine({ self, "--phases", configPath.toStdString() }, env);
         std::vector<double> values(7, 0);
         if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
@@ -398,6 +405,7 @@ int orchestrate(const std::string& self)
     }
     std::printf("\nParts of the start-up, median ms (each in a fresh process)\n");
     std::printf("  %-58s %8.1f\n", "loading data/libapp.so and the libraries it needs", median(load));
+    std::printf("  %-58s %8.1f\n", "  of which libapp.so itself (the host's libraries loaded)", median(loadAlone));
     const char* names[] = { "reading the flavour configuration", "localisation (eight locales' tables, one loaded)",
         "opening the encrypted local store and a first read", "registering the services",
         "opening the font database (first text measured)", "building the root view and splash page",
