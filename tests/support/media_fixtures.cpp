@@ -1,5 +1,6 @@
 #include "tests/support/media_fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -73,6 +74,30 @@ QStringList processesMentioning(const QString& text)
         const auto line = QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
         if (line.contains(text)) {
             found << line;
+        }
+    }
+    return found;
+}
+
+QList<qint64> childProcessesNamed(const QString& name)
+{
+    QList<qint64> found;
+    const auto self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const auto& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses, the rest does not.
+        const auto line = stat.readAll();
+        const auto open = line.indexOf('(');
+        const auto close = line.lastIndexOf(')');
+        if (open < 0 || close < open) {
+            continue;
+        }
+        const auto fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == self && line.mid(open + 1, close - open - 1) == name.toUtf8()) {
+            found << pid.toLongLong();
         }
     }
     return found;

@@ -2,6 +2,7 @@
 
 #include "app/services/media/ffmpeg_location.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,5 +28,9 @@ services::FFmpegLocation locationUnder(const QString& root, const QString& archi
 
 // Command lines of running processes that mention the text.
 QStringList processesMentioning(const QString& text);
+
+// Process ids of this program's children running the named program ("ffmpeg"), including those
+// that have ended but were not waited for.
+QList<qint64> childProcessesNamed(const QString& name);
 
 } // namespace vandrel::test_support

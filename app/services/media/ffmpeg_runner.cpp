@@ -77,7 +77,10 @@ void FFmpegRunner::cancel()
 {
     m_result.cancelled = true;
     if (m_process.state() != QProcess::NotRunning) {
+        // Waited for, so that an owner that goes away leaves no FFmpeg behind, not even one that
+        // has died and is not reaped yet; run() still finishes from the event loop.
         m_process.kill();
+        m_process.waitForFinished();
     }
 }
 

@@ -42,7 +42,8 @@ public:
 
     // Starts the program and finishes when it has ended or could not be started. Once per runner.
     QCoro::Task<FFmpegRunResult> run();
-    // Kills the process; run() then finishes as cancelled.
+    // Kills the process and waits for it to end; run() then finishes as cancelled, from the event
+    // loop.
     void cancel();
 
     // The output time of a statistics line in milliseconds; null for any other line, or when the

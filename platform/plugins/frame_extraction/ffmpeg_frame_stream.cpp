@@ -94,6 +94,17 @@ void FFmpegFrameStream::cancel()
 {
     m_cancelled = true;
     if (m_process.state() != QProcess::NotRunning) {
+        // Waited for, so that an owner that goes away leaves no FFmpeg behind, not even one that
+        // has died and is not reaped yet; run() still finishes from the event loop.
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+void FFmpegFrameStream::abort()
+{
+    m_cancelled = true;
+    if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
     }
 }
@@ -119,7 +130,8 @@ void FFmpegFrameStream::readFrames()
     }
     if (m_malformed) {
         m_output.clear();
-        cancel();
+        // Inside the process's own signal: its end is left to the event loop.
+        abort();
         return;
     }
     deliver();

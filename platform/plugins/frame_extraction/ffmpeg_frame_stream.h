@@ -44,7 +44,7 @@ public:
     // Starts FFmpeg and finishes when it has ended: true when it ended normally, false when it could
     // not start, failed or was cancelled. Once per stream.
     QCoro::Task<bool> run();
-    // Kills the process; no frame is handed over after this.
+    // Kills the process and waits for it to end; no frame is handed over after this.
     void cancel();
 
     static QStringList arguments(const Request& request);
@@ -60,6 +60,8 @@ private:
     void readTimes(bool flush);
     void deliver();
     void end(bool ok);
+    // The cancel from inside the process's signals: kills without waiting.
+    void abort();
 
     Request m_request;
     FrameCallback m_onFrame;

@@ -10,6 +10,7 @@
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
 #include "app/timeline_editor/preference_local_storage.h"
 #include "app/timeline_editor/synchronized_video_timeline.h"
+#include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/vandrel_capture_video_editor.h"
 #include "app/timeline_editor/video_editor_page.h"
 #include "app/timeline_editor/video_editor_page_state.h"
@@ -20,10 +21,12 @@
 #include "tests/app/timeline_editor/editor_test_env.h"
 #include "tests/support/await_task.h"
 #include "tests/support/frame_numbered_clip.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wait_bound.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
@@ -67,6 +70,12 @@ public:
     QCoro::Task<MediaResult> extractThumbnail(int width, QString input, double seconds) override
     {
         co_return co_await m_real.extractThumbnail(width, input, seconds);
+    }
+    // The strip's own way, one FFmpeg run for all of them, as the application makes them.
+    QCoro::Task<void> extractThumbnails(int width, QString input, double interval, int count,
+        std::function<void(int, MediaResult)> onThumbnail, std::shared_ptr<platform::CancelToken> token) override
+    {
+        co_await m_real.extractThumbnails(width, input, interval, count, std::move(onThumbnail), std::move(token));
     }
     void cancel() override { m_real.cancel(); }
 
@@ -113,19 +122,31 @@ protected:
         , m_storage(m_home.path() + "/prefs.json")
     {
         m_navigator.resize(960, 540);
-        m_navigator.push(new QWidget);
+        m_navigator.pushRoute(new QWidget);
         m_navigator.show();
     }
 
+    // As the application goes on after a test: the editor's route ends, whoever awaits it hears
+    // so, and the work the page started and stopped when it closed has ended.
+    void TearDown() override
+    {
+        if (m_opened && !m_routeEnded) {
+            m_navigator.clearAndShowRoute(new QWidget);
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (!m_opened || m_routeEnded) && s_processor->activeOperations() == 0; }, kHangMs));
+    }
+
     // Opens the editor as the create page does and waits until its video is ready.
-    QCoro::Task<std::optional<VideoEditorResult>> openEditor()
+    QCoro::Task<std::optional<VideoEditorResult>> openEditor(const QString& clip = s_clip)
     {
         VideoEditorPage::Options options;
         options.processor = &m_watched;
         options.freeBytes = [this]() -> QCoro::Task<qint64> { co_return m_freeBytes; };
         options.storage = &m_storage;
-        m_page = new VideoEditorPage(s_clip, options);
-        auto task = VandrelCaptureVideoEditor::open(m_navigator, new VandrelCaptureVideoEditor(m_page));
+        m_page = new VideoEditorPage(clip, options);
+        m_opened = true;
+        auto task = awaitRoute(VandrelCaptureVideoEditor::open(m_navigator, new VandrelCaptureVideoEditor(m_page)));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 auto* play = m_navigator.findChild<QAbstractButton*>("video_control_bar__play_button");
@@ -133,6 +154,14 @@ protected:
             },
             kHangMs));
         return task;
+    }
+
+    // The editor's result, noting when the route has ended (a test need not await it).
+    QCoro::Task<std::optional<VideoEditorResult>> awaitRoute(QCoro::Task<std::optional<VideoEditorResult>> route)
+    {
+        auto result = co_await std::move(route);
+        m_routeEnded = true;
+        co_return result;
     }
 
     template <typename T = QAbstractButton> T* control(const QString& name)
@@ -187,6 +216,8 @@ protected:
     PreferenceLocalStorage m_storage;
     qint64 m_freeBytes = 100'000 * kMiB;
     VideoEditorPage* m_page = nullptr;
+    bool m_opened = false;
+    bool m_routeEnded = false;
 
     static QTemporaryDir* s_root;
     static FFmpegMediaProcessorWindows* s_processor;
@@ -443,4 +474,25 @@ TEST_F(EditorPageJourney, ThePageStateOutlivesEveryWidgetOnClose)
     EXPECT_EQ(awaitTask(std::move(result), "result"), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, kHangMs));
     EXPECT_TRUE(stateWasThere);
+}
+
+// Cancel while the strip's thumbnails are still being made: by the time the page is gone, so is
+// the FFmpeg that made them, killed and waited for.
+TEST_F(EditorPageJourney, ClosingWhileThumbnailsAreMadeLeavesNoFFmpegRunning)
+{
+    // Long enough that FFmpeg is still at it when Cancel is pressed.
+    const auto clip = s_root->filePath("long clip.mp4");
+    if (!QFile::exists(clip)) {
+        makeFrameNumberedClip(clip, 120.0, QSize(640, 360));
+    }
+    auto result = openEditor(clip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !childProcessesNamed("ffmpeg").isEmpty(); }, kHangMs));
+    ASSERT_TRUE(m_page->strip().isExtracting());
+
+    std::optional<QList<qint64>> leftAtClose;
+    QObject::connect(m_page, &QObject::destroyed, [&] { leftAtClose = childProcessesNamed("ffmpeg"); });
+    click("editor__cancel_button");
+    EXPECT_EQ(awaitTask(std::move(result), "result"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leftAtClose.has_value(); }, kHangMs));
+    EXPECT_EQ(*leftAtClose, QList<qint64> {});
 }

@@ -79,6 +79,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return slider() != nullptr && state().thumbnailsFinished; }, kEditorHangMs));
     }
 
+    // As the application goes on after a test: the editor's route ends and the create page hears
+    // so, rather than its coroutine waiting on a route the test left open.
+    void TearDown() override
+    {
+        if (!createPage.returned) {
+            navigator.clearAndShowRoute(new QWidget);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return createPage.returned; }, kEditorHangMs));
+    }
+
     const VideoEditorState& state() const { return editor->page()->controller().editor().state(); }
     QWidget* slider() const { return editor->findChild<QWidget*>("ThumbnailSlider"); }
     template <typename T> T* control(const char* name) const { return editor->findChild<T*>(name); }
