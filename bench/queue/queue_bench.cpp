@@ -314,7 +314,7 @@ private:
 struct SizeResult {
     int tasks = 0;
     qint64 fileBytes = 0;
-    Paired update, add, remove, load;
+    Paired update, add, remove, load, loadCpu;
     Figures blocked, uiCpu;
 };
 
@@ -360,13 +360,17 @@ QCoro::Task<SizeResult> measure(int size, int rounds, LoopProbe& probe)
         queue.reset();
         QElapsedTimer timer;
         timer.start();
+        double cpuBefore = threadCpuMs();
         queue = std::make_unique<PermanentTaskRepository>(bench.openStore());
         co_await queue->initialize();
         const double programMs = elapsedMs(timer);
+        const double programCpuMs = threadCpuMs() - cpuBefore;
         timer.start();
+        cpuBefore = threadCpuMs();
         const auto bareLoaded = bare.load();
         const double bareMs = elapsedMs(timer);
         result.load.add(programMs, bareMs);
+        result.loadCpu.add(programCpuMs, threadCpuMs() - cpuBefore);
         if (queue->tasks().size() != size || bareLoaded != static_cast<std::size_t>(size)) {
             std::fprintf(stderr, "loaded %lld and bare %zu of %d tasks\n",
                 static_cast<long long>(queue->tasks().size()), bareLoaded, size);
@@ -443,6 +447,7 @@ QCoro::Task<int> run(int rounds, std::vector<int> sizes)
         std::printf("%d tasks, file %.0f kB: medians in ms; ratio program/bare min / median / max\n", r.tasks,
             static_cast<double>(r.fileBytes) / 1000.0);
         printPaired("load", r.load);
+        printPaired("load cpu", r.loadCpu);
         printPaired("update", r.update);
         printPaired("add", r.add);
         printPaired("remove", r.remove);

@@ -6,16 +6,16 @@
 
 namespace vandrel::services {
 
-void EncipheredListCache::remember(const QStringList& texts, const std::vector<std::string>& stored)
+void EncipheredListCache::remember(const QStringList& texts, const PreferencesFile::TextList& stored)
 {
     m_elements.clear();
     m_elements.reserve(stored.size());
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        m_elements.push_back({ texts.at(i), std::make_shared<const std::string>(stored.at(i)) });
+        m_elements.push_back({ texts.at(i), stored.at(static_cast<std::size_t>(i)) });
     }
 }
 
-Json EncipheredListCache::encipher(const QStringList& texts, const AesCipher& cipher)
+PreferencesFile::TextList EncipheredListCache::encipher(const QStringList& texts, const AesCipher& cipher)
 {
     // A caller that keeps its unchanged texts hands in the very same strings again; those are found
     // by their buffer without reading them. A remembered string holds its buffer, and a buffer that
@@ -57,10 +57,10 @@ Json EncipheredListCache::encipher(const QStringList& texts, const AesCipher& ci
             : std::make_shared<const std::string>(cipher.encrypt(element.text).toStdString());
     }
 
-    Json list = Json::array();
-    list.get_ref<Json::array_t&>().reserve(next.size());
+    PreferencesFile::TextList list;
+    list.reserve(next.size());
     for (const auto& element : next) {
-        list.push_back(*element.stored);
+        list.push_back(element.stored);
     }
     m_elements = std::move(next);
     return list;

@@ -73,6 +73,39 @@ void appendJson(std::string& out, const Json& value)
     }
 }
 
+void appendTextList(std::string& out, const PreferencesFile::TextList& texts)
+{
+    out += '[';
+    bool first = true;
+    for (const auto& text : texts) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        appendText(out, *text);
+    }
+    out += ']';
+}
+
+// A list read from the file is kept as shared texts when it is one, so that reading it and
+// writing it back copy none of them.
+std::shared_ptr<const PreferencesFile::TextList> takeTexts(Json& value)
+{
+    if (!value.is_array()) {
+        return nullptr;
+    }
+    auto& elements = value.get_ref<Json::array_t&>();
+    if (!std::all_of(elements.begin(), elements.end(), [](const Json& element) { return element.is_string(); })) {
+        return nullptr;
+    }
+    PreferencesFile::TextList texts;
+    texts.reserve(elements.size());
+    for (auto& element : elements) {
+        texts.push_back(std::make_shared<const std::string>(std::move(element.get_ref<std::string&>())));
+    }
+    return std::make_shared<const PreferencesFile::TextList>(std::move(texts));
+}
+
 // A replacement is written to a temporary copy beside the file, named after it with a dot and six
 // letters or digits, then renamed over it; a kill between the two leaves the copy, and nothing else
 // would ever remove it. Only names of that form are touched, so no other file in the folder goes.
@@ -125,30 +158,65 @@ PreferencesFile::PreferencesFile(QString filePath)
         return;
     }
     for (auto& [key, value] : document->items()) {
-        m_values.emplace_back(key, std::make_shared<const Json>(std::move(value)));
+        auto texts = takeTexts(value);
+        m_values.emplace_back(key,
+            texts ? Value { nullptr, std::move(texts) }
+                  : Value { std::make_shared<const Json>(std::move(value)), nullptr });
     }
 }
 
 PreferencesFile::~PreferencesFile() = default;
 
-std::shared_ptr<const Json> PreferencesFile::value(const QString& key) const
+const PreferencesFile::Value* PreferencesFile::find(const QString& key) const
 {
     const auto name = key.toStdString();
     const auto it
         = std::find_if(m_values.begin(), m_values.end(), [&](const auto& entry) { return entry.first == name; });
-    return it == m_values.end() ? nullptr : it->second;
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<const Json> PreferencesFile::value(const QString& key) const
+{
+    const auto* found = find(key);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    if (found->json) {
+        return found->json;
+    }
+    auto list = Json::array();
+    list.get_ref<Json::array_t&>().reserve(found->texts->size());
+    for (const auto& text : *found->texts) {
+        list.push_back(*text);
+    }
+    return std::make_shared<const Json>(std::move(list));
+}
+
+std::shared_ptr<const PreferencesFile::TextList> PreferencesFile::textList(const QString& key) const
+{
+    const auto* found = find(key);
+    return found == nullptr ? nullptr : found->texts;
 }
 
 QCoro::Task<bool> PreferencesFile::setValue(const QString& key, Json value)
 {
+    return set(key, { std::make_shared<const Json>(std::move(value)), nullptr });
+}
+
+QCoro::Task<bool> PreferencesFile::setTextList(const QString& key, TextList texts)
+{
+    return set(key, { nullptr, std::make_shared<const TextList>(std::move(texts)) });
+}
+
+QCoro::Task<bool> PreferencesFile::set(const QString& key, Value value)
+{
     auto name = key.toStdString();
-    auto shared = std::make_shared<const Json>(std::move(value));
     const auto it
         = std::find_if(m_values.begin(), m_values.end(), [&](const auto& entry) { return entry.first == name; });
     if (it == m_values.end()) {
-        m_values.emplace_back(std::move(name), std::move(shared));
+        m_values.emplace_back(std::move(name), std::move(value));
     } else {
-        it->second = std::move(shared);
+        it->second = std::move(value);
     }
     return write();
 }
@@ -178,7 +246,11 @@ QCoro::Task<bool> PreferencesFile::write()
             first = false;
             appendText(out, key);
             out += ':';
-            appendJson(out, *value);
+            if (value.texts) {
+                appendTextList(out, *value.texts);
+            } else {
+                appendJson(out, *value.json);
+            }
         }
         out += '}';
         return out;
