@@ -1,6 +1,7 @@
 #include "app/services/storage/preferences_file.h"
 
 #include "app/services/storage/atomic_file_writer.h"
+#include "app/services/storage/stored_json_reader.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -151,7 +152,7 @@ PreferencesFile::PreferencesFile(QString filePath)
         qCWarning(lcPreferences) << "cannot read the preferences file" << m_filePath << file.errorString();
         return;
     }
-    auto document = parseJson(file.readAll());
+    auto document = readStoredJson(file.readAll());
     if (!document || !document->is_object()) {
         // A damaged file must not stop the application from starting; its values are lost either way.
         qCWarning(lcPreferences) << "the preferences file" << m_filePath << "is damaged; starting without it";

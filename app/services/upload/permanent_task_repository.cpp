@@ -1,6 +1,7 @@
 #include "app/services/upload/permanent_task_repository.h"
 
 #include "app/services/storage/local_storage.h"
+#include "app/services/storage/stored_json_reader.h"
 #include "app/services/utility/path_utils.h"
 #include "app/services/utility/temp_file_holds.h"
 
@@ -54,7 +55,7 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
     m_storedTexts.clear();
     int index = 0;
     for (const auto& element : stored.value_or(QStringList())) {
-        const auto json = parseJson(element.toUtf8());
+        const auto json = readStoredJson(element.toUtf8());
         try {
             if (!json) {
                 throw DecodeError("not JSON");
