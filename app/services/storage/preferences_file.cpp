@@ -21,17 +21,9 @@ Q_LOGGING_CATEGORY(lcPreferences, "vandrel.storage")
 
 // Most stored texts are base64 and need no escaping; those are copied as they are, which is what
 // keeps rendering a large list cheap. Anything else goes through the JSON library.
-bool needsEscaping(const std::string& text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\';
-    });
-}
-
 void appendText(std::string& out, const std::string& text)
 {
-    if (needsEscaping(text)) {
+    if (!isPlainJsonText(text)) {
         out += Json(text).dump();
         return;
     }
@@ -238,7 +230,19 @@ QCoro::Task<bool> PreferencesFile::write()
 {
     // A snapshot of pointers to values that are never changed in place: cheap to take here, safe to read there.
     auto render = [values = m_values] {
-        std::string out = "{";
+        // Sized for the long lists, so the text is not moved as it grows.
+        std::size_t size = 2;
+        for (const auto& [key, value] : values) {
+            size += key.size() + 16;
+            if (value.texts) {
+                for (const auto& text : *value.texts) {
+                    size += text->size() + 3;
+                }
+            }
+        }
+        std::string out;
+        out.reserve(size);
+        out += '{';
         bool first = true;
         for (const auto& [key, value] : values) {
             if (!first) {

@@ -1,6 +1,7 @@
 #include "app/services/storage/stored_json_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,19 @@ constexpr int kMaxDepth = 64;
 // Integers up to this many digits are exact in every representation both readers may choose.
 constexpr std::size_t kMaxIntegerDigits = 15;
 constexpr double kLargestExactReal = 9007199254740992.0;
+
+constexpr auto kPlainBytes = [] {
+    std::array<bool, 256> plain {};
+    for (int byte = 0x20; byte < 0x80; ++byte) {
+        plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+    }
+    return plain;
+}();
+
+bool isPlain(char c)
+{
+    return kPlainBytes[static_cast<unsigned char>(c)];
+}
 
 bool isDigit(char c)
 {
@@ -203,8 +217,7 @@ private:
         ++m_at;
         for (;;) {
             const char* run = m_at;
-            while (m_at != m_end && *m_at != '"' && *m_at != '\\' && static_cast<unsigned char>(*m_at) >= 0x20
-                && static_cast<unsigned char>(*m_at) < 0x80) {
+            while (m_at != m_end && isPlain(*m_at)) {
                 ++m_at;
             }
             out.append(run, m_at);
@@ -396,6 +409,11 @@ private:
 };
 
 } // namespace
+
+bool isPlainJsonText(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), isPlain);
+}
 
 std::optional<Json> readStoredJsonFast(std::string_view utf8)
 {

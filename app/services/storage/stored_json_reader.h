@@ -16,6 +16,10 @@ namespace vandrel::services {
 // anything else (an exponent, a member name that is not ASCII or comes twice, damaged text).
 std::optional<Json> readStoredJsonFast(std::string_view utf8);
 
+// True when JSON writes the text as it is between its quotes (printable ASCII without quote or
+// backslash), as every enciphered text is.
+bool isPlainJsonText(std::string_view text);
+
 // The fast reader, and parseJson where it declines: the same result as parseJson for every text.
 std::optional<Json> readStoredJson(const QByteArray& utf8);
 
