@@ -226,6 +226,12 @@ TEST_F(SecureLocalStorageTest, ListWritesStoreEveryElementAsItIsNow)
     list.move(5, 10);
     list << list.at(2) << "";
     expectStored(list);
+    // Several changes at once, each beside the next.
+    list.remove(4, 2);
+    list.insert(6, "inserted");
+    list.removeAt(9);
+    list[9] = "task after a removed one changed";
+    expectStored(list);
     // Equal texts in strings of their own, as a reader of the file makes them.
     QStringList rebuilt;
     for (const auto& text : std::as_const(list)) {
