@@ -45,10 +45,21 @@ namespace {
 const QByteArray kKey("0123456789abcdef0123456789ABCDEF");
 const QByteArray kIv(16, '\x5a');
 constexpr auto kStoredKey = "SecureLocalStorage_TaskRepository_UploadTask";
+// Processor time of the calling thread: the work a change puts on the event loop's thread, which
+// the machine's other load does not inflate the way it inflates wall time.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Counts the time the event loop spends away from its idle point while a change is pending: a
 // zero-interval timer runs whenever the loop is free, so any gap between its runs is time the loop
-// was busy with something else (the change's own work on the loop). It keeps a processor busy while
-// it runs, so changes are timed in a pass of their own without it.
+// was busy with something else (the change's own work on the loop). On a loaded machine a gap also
+// holds the time the thread waited for a processor, so the thread's processor time within the gaps
+// is counted beside their length: that is the work the change put on the loop. It keeps a processor
+// busy while it runs, so changes are timed in a pass of their own without it.
 class LoopProbe {
 public:
     LoopProbe()
@@ -58,40 +69,50 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
 
+    struct Blocked {
+        double wallMs = 0;
+        double processorMs = 0;
+    };
+
     void begin()
     {
         m_active = true;
-        m_blocked = 0;
+        m_blocked = {};
         m_last = m_clock.nsecsElapsed();
+        m_lastCpuMs = threadCpuMs();
         m_timer.start();
     }
 
-    // Milliseconds the loop was blocked since begin().
-    double end()
+    // How long the loop was blocked since begin(), and the thread's processor time within that.
+    Blocked end()
     {
         tick();
         m_active = false;
         m_timer.stop();
-        return m_blocked / 1e6;
+        return m_blocked;
     }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        const double cpuMs = threadCpuMs();
         // Below this a gap is the loop's own round trip, not work.
         constexpr qint64 kIdleRoundTripNs = 50'000;
         if (m_active && now - m_last > kIdleRoundTripNs) {
-            m_blocked += now - m_last;
+            m_blocked.wallMs += static_cast<double>(now - m_last) / 1e6;
+            m_blocked.processorMs += cpuMs - m_lastCpuMs;
         }
         m_last = now;
+        m_lastCpuMs = cpuMs;
     }
 
     QElapsedTimer m_clock;
     QTimer m_timer;
     bool m_active = false;
     qint64 m_last = 0;
-    qint64 m_blocked = 0;
+    double m_lastCpuMs = 0;
+    Blocked m_blocked;
 };
 
 struct Figures {
@@ -315,17 +336,8 @@ struct SizeResult {
     int tasks = 0;
     qint64 fileBytes = 0;
     Paired update, add, remove, load, loadCpu;
-    Figures blocked, uiCpu;
+    Figures blocked, blockedCpu, uiCpu;
 };
-
-// Processor time of the calling thread: the work a change puts on the event loop's thread, which
-// the machine's other load does not inflate the way it inflates wall time.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 double elapsedMs(const QElapsedTimer& timer)
 {
@@ -385,7 +397,9 @@ QCoro::Task<SizeResult> measure(int size, int rounds, LoopProbe& probe)
         if (probing) {
             probe.begin();
             co_await change();
-            result.blocked.add(probe.end());
+            const auto blocked = probe.end();
+            result.blocked.add(blocked.wallMs);
+            result.blockedCpu.add(blocked.processorMs);
             bareChange();
             co_return;
         }
@@ -451,9 +465,10 @@ QCoro::Task<int> run(int rounds, std::vector<int> sizes)
         printPaired("update", r.update);
         printPaired("add", r.add);
         printPaired("remove", r.remove);
-        std::printf("  %-8s event loop blocked per change: median %.2f ms, max %.2f ms; its thread's processor time "
-                    "per change: median %.2f ms, max %.2f ms\n",
-            "blocked", r.blocked.median(), r.blocked.max(), r.uiCpu.median(), r.uiCpu.max());
+        std::printf("  %-8s event loop blocked per change: median %.2f ms, max %.2f ms, of it on a processor median "
+                    "%.2f ms, max %.2f ms; its thread's processor time per change: median %.2f ms, max %.2f ms\n",
+            "blocked", r.blocked.median(), r.blocked.max(), r.blockedCpu.median(), r.blockedCpu.max(), r.uiCpu.median(),
+            r.uiCpu.max());
         std::fflush(stdout);
     }
     co_return 0;
