@@ -179,18 +179,24 @@ private:
                 return false;
             }
         }
-        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Ordered by pointer, which moves less than the members themselves.
+        std::vector<std::pair<std::string, Json>*> ordered;
+        ordered.reserve(members.size());
+        for (auto& member : members) {
+            ordered.push_back(&member);
+        }
+        std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
         const auto repeated = std::adjacent_find(
-            members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first == b.first; });
-        if (repeated != members.end()) {
+            ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first == b->first; });
+        if (repeated != ordered.end()) {
             return false;
         }
         out = Json::object();
         // The members are known to be distinct: appended as they are, without a search each.
         auto& object = static_cast<std::vector<std::pair<const std::string, Json>>&>(out.get_ref<Json::object_t&>());
-        object.reserve(members.size());
-        for (auto& [name, value] : members) {
-            object.emplace_back(std::move(name), std::move(value));
+        object.reserve(ordered.size());
+        for (auto* member : ordered) {
+            object.emplace_back(std::move(member->first), std::move(member->second));
         }
         return true;
     }
