@@ -32,22 +32,28 @@ void appendText(std::string& out, const std::string& text)
     out += '"';
 }
 
+template <typename Elements, typename AppendElement>
+void appendArray(std::string& out, const Elements& elements, AppendElement appendElement)
+{
+    out += '[';
+    bool first = true;
+    for (const auto& element : elements) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        appendElement(element);
+    }
+    out += ']';
+}
+
 // The same text as Json::dump() without indentation.
 void appendJson(std::string& out, const Json& value)
 {
     if (value.is_string()) {
         appendText(out, value.get_ref<const std::string&>());
     } else if (value.is_array()) {
-        out += '[';
-        bool first = true;
-        for (const auto& element : value) {
-            if (!first) {
-                out += ',';
-            }
-            first = false;
-            appendJson(out, element);
-        }
-        out += ']';
+        appendArray(out, value, [&out](const Json& element) { appendJson(out, element); });
     } else if (value.is_object()) {
         out += '{';
         bool first = true;
@@ -68,16 +74,7 @@ void appendJson(std::string& out, const Json& value)
 
 void appendTextList(std::string& out, const PreferencesFile::TextList& texts)
 {
-    out += '[';
-    bool first = true;
-    for (const auto& text : texts) {
-        if (!first) {
-            out += ',';
-        }
-        first = false;
-        appendText(out, *text);
-    }
-    out += ']';
+    appendArray(out, texts, [&out](const auto& text) { appendText(out, *text); });
 }
 
 // A list read from the file is kept as shared texts when it is one, so that reading it and
