@@ -24,8 +24,8 @@ public:
     // The part after an erased range, from `fromMs`.
     static QStringList tail(qint64 fromMs, const QString& input, const QString& output,
         const services::StreamCopyCut& copyCut = services::StreamCopyCut());
-    // Joins the files named in the list file; its parts come out of the same encoder, so their
-    // streams are copied.
+    // Joins the files named in the list file; its parts both come out of the same encoder or are
+    // both copied from the same input, so their streams are copied.
     static QStringList concat(const QString& listFile, const QString& output);
 
     // The concat demuxer's list of two files: each path in single quotes, a quote inside a path
