@@ -2,6 +2,7 @@
 
 #include "app/screens/task_list/task_row_view.h"
 
+#include <QHash>
 #include <QVBoxLayout>
 
 namespace vandrel::screens {
@@ -17,22 +18,35 @@ TaskRowList::TaskRowList(QWidget* parent)
 
 void TaskRowList::setRows(const QList<TaskRow>& rows)
 {
-    // Rows are reused: a notification can arrive from inside a row's own click.
-    while (m_views.size() > rows.size()) {
-        auto* view = m_views.takeLast();
-        view->hide();
-        view->deleteLater();
+    QHash<QString, TaskRowView*> listed;
+    for (auto* view : std::as_const(m_views)) {
+        listed.insert(view->row().id, view);
     }
-    while (m_views.size() < rows.size()) {
-        auto* view = new TaskRowView;
-        connect(view, &TaskRowView::actionPressed, this, &TaskRowList::actionPressed);
-        connect(view, &TaskRowView::actionLongPressed, this, &TaskRowList::actionLongPressed);
-        m_layout->insertWidget(m_views.size(), view);
-        m_views.append(view);
+    QList<TaskRowView*> views;
+    views.reserve(rows.size());
+    for (const auto& row : rows) {
+        auto* view = listed.take(row.id);
+        if (view == nullptr) {
+            view = new TaskRowView;
+            connect(view, &TaskRowView::actionPressed, this, &TaskRowList::actionPressed);
+            connect(view, &TaskRowView::actionLongPressed, this, &TaskRowList::actionLongPressed);
+        }
+        view->setRow(row);
+        views.append(view);
     }
-    for (int i = 0; i < rows.size(); ++i) {
-        m_views[i]->setRow(rows[i]);
+    // Later, not now: a notification can arrive from inside a row's own click.
+    for (auto* gone : std::as_const(listed)) {
+        m_layout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
     }
+    for (int i = 0; i < views.size(); ++i) {
+        if (m_layout->indexOf(views[i]) != i) {
+            m_layout->removeWidget(views[i]);
+            m_layout->insertWidget(i, views[i]);
+        }
+    }
+    m_views = std::move(views);
 }
 
 } // namespace vandrel::screens
