@@ -11,7 +11,7 @@ step's start, so that no short peak between two samples is missed.
 The question: does memory come back after an upload, or does each one leave the program bigger?
 Goal: after the tenth upload within 15 % of after the first.
 
-Usage: bench_gui_memory [--uploads N (10)] [--seconds S (20)] [--size WxH (1280x720)] [--smaps DIR] [--heaptrack FILE]
+Usage: bench_gui_memory [--uploads N (10)] [--seconds S (20)] [--size WxH (1280x720)] [--smaps DIR]
 Environment variables reach the program: MALLOC_ARENA_MAX=1 bench_gui_memory runs it with one arena.
 """
 
@@ -32,7 +32,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "journeys"))
 
 from harness import Journey, wait_until  # noqa: E402
 
-OPTIONS = argparse.Namespace(uploads=10, seconds=20, size="1280x720", heaptrack=None, smaps=None)
+OPTIONS = argparse.Namespace(uploads=10, seconds=20, size="1280x720", smaps=None)
 
 # The executor's steps, in the order the log names them.
 STEPS = ("probe", "transcode", "upload", "workflow")
@@ -226,13 +226,6 @@ class GuiMemory(Journey):
             print(("%-8s" + " %9s" * len(cells))
                   % ((label,) + tuple("-" if c is None else "%.1f" % c for c in cells)), flush=True)
 
-        if OPTIONS.heaptrack:
-            # Attached once signed in: what the uploads allocate, not the start-up.
-            tracker = subprocess.Popen(["heaptrack", "-o", OPTIONS.heaptrack, "-p", str(pid)], stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, start_new_session=True)
-            self.addCleanup(tracker.wait)
-            wait_until(lambda: os.path.exists("/proc/%d/maps" % pid) and "heaptrack" in open(
-                "/proc/%d/maps" % pid).read(), what="heaptrack attached")
         settled(pid)
         report("start", {})
         for number in range(1, OPTIONS.uploads + 1):
@@ -267,7 +260,6 @@ def main():
     parser.add_argument("--seconds", type=int, default=OPTIONS.seconds)
     parser.add_argument("--size", default=OPTIONS.size)
     parser.add_argument("--smaps", metavar="DIR", help="keep the program's memory map after each upload there")
-    parser.add_argument("--heaptrack", metavar="FILE", help="record the uploads' allocations with heaptrack")
     parser.parse_args(namespace=OPTIONS)
     result = unittest.TextTestRunner(stream=sys.stderr, verbosity=0).run(GuiMemory("test_uploads"))
     return 0 if result.wasSuccessful() else 1
