@@ -11,7 +11,7 @@
 #include "platform/engine/app/platform_exception.h"
 #include "platform/plugins/camera/camera_exception.h"
 
-#include <QCoroSignal>
+#include "platform/core/signal_wait.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -612,7 +612,7 @@ QCoro::Task<void> CameraPreviewController::waitForCameraIdle()
 {
     QPointer self(this);
     while (self && m_cameraOperations > 0) {
-        if (!co_await qCoro(this, &CameraPreviewController::cameraIdle, kCameraIdleLimit)) {
+        if (!co_await platform::signalOrTimeout(this, &CameraPreviewController::cameraIdle, kCameraIdleLimit)) {
             co_return;
         }
     }

@@ -97,14 +97,17 @@ QString FFmpegMediaProcessorWindows::formatSeconds(double seconds)
     return text;
 }
 
-QStringList FFmpegMediaProcessorWindows::edgeCutArguments(bool keepTail, const QString& input, double seconds)
+QStringList FFmpegMediaProcessorWindows::edgeCutArguments(
+    bool keepTail, const QString& input, double seconds, const services::StreamCopyCut& copyCut)
 {
-    // Stream copy can only start at a keyframe: it keeps the frames from the keyframe before the
-    // cut and hides them behind the MP4's edit list, and the next copy of that file (a join, a
-    // shift of negative timestamps) shows them again, so deleted footage came back. With B-frames
-    // a copy also ends up to a few frames past the cut. Both cuts therefore decode from the exact
-    // time and encode what they keep; only the join, whose parts come out of the same encoder,
-    // still copies.
+    // A piece that starts at a keyframe and ends right before one (or at the end) is copied as it
+    // is. Any other cut is decoded from the exact time and encodes what it keeps: a copy would start
+    // at the keyframe before the cut and hide the frames before it behind the MP4's edit list,
+    // where the next copy of that file (a join, a shift of negative timestamps) showed them again,
+    // and with B-frames it would end up to a few frames past the cut.
+    if (auto copy = keepTail ? copyCut.arguments(input, seconds, -1) : copyCut.arguments(input, 0, seconds)) {
+        return *copy;
+    }
     const auto t = formatSeconds(seconds);
     QStringList arguments;
     if (keepTail) {
@@ -220,10 +223,26 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runCommand(std::shared_ptr
     co_return MediaResult::success(*output);
 }
 
-QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runEdgeCut(
-    std::shared_ptr<Operation> operation, bool keepTail, Progress progress, QString input, double seconds)
+QCoro::Task<services::StreamCopyCut> FFmpegMediaProcessorWindows::probeCopyCut(
+    std::shared_ptr<Operation> operation, QString input)
 {
-    auto arguments = edgeCutArguments(keepTail, input, seconds);
+    QPointer<FFmpegMediaProcessorWindows> self(this);
+    const bool ready = co_await m_setup->wait();
+    if (!self || !ready || operation->cancelled) {
+        co_return services::StreamCopyCut();
+    }
+    services::FFmpegRunner runner(m_setup->location().ffprobePath(), services::StreamCopyCut::probeArguments(input));
+    operation->runner = &runner;
+    const auto result = co_await runner.run();
+    operation->runner = nullptr;
+    // Without the packets every cut re-encodes, as it always may.
+    co_return result.succeeded() ? services::StreamCopyCut::parse(result.standardOutput) : services::StreamCopyCut();
+}
+
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runEdgeCut(std::shared_ptr<Operation> operation, bool keepTail,
+    Progress progress, QString input, double seconds, services::StreamCopyCut copyCut)
+{
+    auto arguments = edgeCutArguments(keepTail, input, seconds, copyCut);
     co_return co_await runCommand(
         operation, std::move(arguments), QStringLiteral(".mp4"), std::move(progress), VideoEditorError::cutVideo);
 }
@@ -233,7 +252,9 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::edgeCut(
 {
     QPointer<FFmpegMediaProcessorWindows> self(this);
     auto operation = begin();
-    auto result = co_await runEdgeCut(operation, keepTail, std::move(progress), std::move(input), seconds);
+    auto copyCut = co_await probeCopyCut(operation, input);
+    auto result
+        = co_await runEdgeCut(operation, keepTail, std::move(progress), std::move(input), seconds, std::move(copyCut));
     if (self) {
         end(operation);
     }
@@ -252,11 +273,17 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::middleCut(
         return result;
     };
 
-    const auto head = co_await runEdgeCut(operation, false, progress, input, startSeconds);
+    // Both pieces are copied or both encoded: a copied piece and an encoded one differ in their
+    // stream parameters, and the join copies whatever the first piece carries.
+    auto copyCut = co_await probeCopyCut(operation, input);
+    if (!copyCut.copies(0, startSeconds) || !copyCut.copies(endSeconds, -1)) {
+        copyCut = services::StreamCopyCut();
+    }
+    const auto head = co_await runEdgeCut(operation, false, progress, input, startSeconds, copyCut);
     if (!head.succeeded()) {
         co_return finish(head);
     }
-    const auto tail = co_await runEdgeCut(operation, true, progress, input, endSeconds);
+    const auto tail = co_await runEdgeCut(operation, true, progress, input, endSeconds, copyCut);
     if (!tail.succeeded()) {
         removeFiles({ head.path });
         co_return finish(tail);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/media/ffmpeg_location.h"
+#include "app/services/media/stream_copy_cut.h"
 #include "app/timeline_editor/media_processor.h"
 
 #include <QObject>
@@ -17,9 +18,9 @@ class FFmpegSetup;
 namespace vandrel::timeline_editor {
 
 // Runs the editor's FFmpeg commands as child processes, after its own FFmpeg set-up, which starts
-// when it is made. Cuts re-encode what they keep, so that they are exact to the frame; joins copy
-// the streams; outputs a failed or cancelled command leaves
-// behind are deleted at once.
+// when it is made. A cut copies the streams where its pieces start and end at keyframes and
+// re-encodes what it keeps everywhere else, so that it is exact to the frame; joins copy the
+// streams; outputs a failed or cancelled command leaves behind are deleted at once.
 class FFmpegMediaProcessorWindows : public QObject, public MediaProcessor {
     Q_OBJECT
 public:
@@ -37,8 +38,9 @@ public:
         std::shared_ptr<platform::CancelToken> token) override;
     void cancel() override;
 
-    // The arguments of each command, before the output path.
-    static QStringList edgeCutArguments(bool keepTail, const QString& input, double seconds);
+    // The arguments of each command, before the output path. A cut copies where `copyCut` allows.
+    static QStringList edgeCutArguments(bool keepTail, const QString& input, double seconds,
+        const services::StreamCopyCut& copyCut = services::StreamCopyCut());
     static QStringList joinArguments(const QString& listFile);
     // The video and audio encoding of every cut.
     static QStringList encodeArguments();
@@ -56,8 +58,10 @@ private:
 
     QCoro::Task<MediaResult> runCommand(std::shared_ptr<Operation> operation, QStringList arguments, QString extension,
         Progress progress, VideoEditorError failure);
-    QCoro::Task<MediaResult> runEdgeCut(
-        std::shared_ptr<Operation> operation, bool keepTail, Progress progress, QString input, double seconds);
+    // Where the input can be cut by copy; nowhere when ffprobe fails.
+    QCoro::Task<services::StreamCopyCut> probeCopyCut(std::shared_ptr<Operation> operation, QString input);
+    QCoro::Task<MediaResult> runEdgeCut(std::shared_ptr<Operation> operation, bool keepTail, Progress progress,
+        QString input, double seconds, services::StreamCopyCut copyCut);
     std::shared_ptr<Operation> begin();
     void end(const std::shared_ptr<Operation>& operation);
 

@@ -1,8 +1,8 @@
 #include "app/timeline_editor/qt_editor_player.h"
 
-#include "app/services/utility/completion.h"
 #include "app/views/common/player_audio_output.h"
 #include "app/views/common/video_frame_view.h"
+#include "platform/core/signal_wait.h"
 
 #include <QMediaMetaData>
 #include <QMediaPlayer>
@@ -64,24 +64,9 @@ QCoro::Task<bool> QtEditorPlayer::initialize()
             emit valueChanged();
             co_return true;
         }
-        co_await statusChangeOrPause();
+        co_await platform::signalOrTimeout(m_player, &QMediaPlayer::mediaStatusChanged, std::chrono::milliseconds(200));
     }
     co_return false;
-}
-
-QCoro::Task<> QtEditorPlayer::statusChangeOrPause()
-{
-    // Not QCoro's signal wait with a time-out: when the signal and the time-out come in the same
-    // turn of the event loop, it resumes twice and the second time reads the freed wait. Here the
-    // first of the two wins and the other finds its receiver gone.
-    services::Completion<bool> changed;
-    auto* wait = new QObject;
-    connect(
-        m_player, &QMediaPlayer::mediaStatusChanged, wait, [done = changed.resolver()] { done(true); },
-        Qt::QueuedConnection);
-    QTimer::singleShot(std::chrono::milliseconds(200), wait, [done = changed.resolver()] { done(false); });
-    co_await changed;
-    wait->deleteLater();
 }
 
 Duration QtEditorPlayer::duration() const

@@ -38,9 +38,6 @@ public:
     static constexpr int kLoadTimeoutMs = 15000;
 
 private:
-    // Until the player's media status changes, or a fifth of a second has passed.
-    QCoro::Task<> statusChangeOrPause();
-
     QString m_file;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;

@@ -111,6 +111,19 @@ QCoro::Task<void> FFmpegMediaProcessorWindows::runToEnd(services::FFmpegRunner* 
     onComplete(MediaSession { code });
 }
 
+QCoro::Task<QByteArray> FFmpegMediaProcessorWindows::probe(QStringList arguments)
+{
+    QPointer<FFmpegMediaProcessorWindows> self(this);
+    const bool ready = co_await m_setup->wait();
+    if (!self || !ready) {
+        co_return QByteArray();
+    }
+    // Short enough to be left to finish when the editor cancels: the run after it ends as cancelled.
+    services::FFmpegRunner runner(m_setup->location().ffprobePath(), arguments);
+    const auto result = co_await runner.run();
+    co_return result.succeeded() ? result.standardOutput : QByteArray();
+}
+
 void FFmpegMediaProcessorWindows::cancel()
 {
     m_cancelled = true;

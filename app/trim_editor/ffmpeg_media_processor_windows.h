@@ -27,6 +27,7 @@ public:
     void cancel() override;
     void kill(RunId run) override;
     bool isRunning(RunId run) const override;
+    QCoro::Task<QByteArray> probe(QStringList arguments) override;
 
     services::FFmpegSetup& setup() const { return *m_setup; }
 

@@ -32,6 +32,13 @@ public:
     // reports it as cancelled.
     virtual void kill(RunId run) = 0;
     virtual bool isRunning(RunId run) const = 0;
+    // Runs ffprobe with the argument list and returns its standard output; empty when it failed
+    // or there is no ffprobe.
+    virtual QCoro::Task<QByteArray> probe(QStringList arguments)
+    {
+        Q_UNUSED(arguments)
+        co_return QByteArray();
+    }
 
     // Created at first use.
     static MediaProcessor& instance();

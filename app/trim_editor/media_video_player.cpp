@@ -2,7 +2,7 @@
 
 #include "app/views/common/player_audio_output.h"
 
-#include <QCoroSignal>
+#include "platform/core/signal_wait.h"
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -81,7 +81,7 @@ QCoro::Task<bool> MediaVideoPlayer::initialize()
     QPointer<MediaVideoPlayer> self(this);
     m_player->setSource(QUrl::fromLocalFile(m_path));
     if (!m_initialized && !m_failed) {
-        co_await qCoro(this, &MediaVideoPlayer::initializeEnded, kLoadTimeout);
+        co_await platform::signalOrTimeout(this, &MediaVideoPlayer::initializeEnded, kLoadTimeout);
     }
     co_return self&& m_initialized;
 }

@@ -31,27 +31,44 @@ QStringList encoding()
 
 } // namespace
 
-QString TrimCommands::seconds(qint64 milliseconds)
+double TrimCommands::inSeconds(qint64 milliseconds)
 {
-    return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 3);
+    return static_cast<double>(milliseconds) / 1000.0;
 }
 
-QStringList TrimCommands::trim(qint64 fromMs, qint64 toMs, const QString& input, const QString& output)
+QString TrimCommands::seconds(qint64 milliseconds)
 {
+    return QString::number(inSeconds(milliseconds), 'f', 3);
+}
+
+QStringList TrimCommands::trim(
+    qint64 fromMs, qint64 toMs, const QString& input, const QString& output, const services::StreamCopyCut& copyCut)
+{
+    if (auto copy = copyCut.arguments(input, inSeconds(fromMs), inSeconds(toMs))) {
+        return *copy << absolute(output);
+    }
     // The length limit is an output option: on the input FFmpeg counts it from the first frame,
     // which need not lie at the start, and kept a frame past the end.
     return QStringList { "-ss", seconds(fromMs), "-y", "-i", absolute(input), "-t", seconds(toMs - fromMs) }
     + encoding() + QStringList { absolute(output) };
 }
 
-QStringList TrimCommands::head(qint64 toMs, const QString& input, const QString& output)
+QStringList TrimCommands::head(
+    qint64 toMs, const QString& input, const QString& output, const services::StreamCopyCut& copyCut)
 {
+    if (auto copy = copyCut.arguments(input, 0, inSeconds(toMs))) {
+        return *copy << absolute(output);
+    }
     return QStringList { "-y", "-i", absolute(input), "-to", seconds(toMs) } + encoding()
         + QStringList { absolute(output) };
 }
 
-QStringList TrimCommands::tail(qint64 fromMs, const QString& input, const QString& output)
+QStringList TrimCommands::tail(
+    qint64 fromMs, const QString& input, const QString& output, const services::StreamCopyCut& copyCut)
 {
+    if (auto copy = copyCut.arguments(input, inSeconds(fromMs), -1)) {
+        return *copy << absolute(output);
+    }
     return QStringList { "-ss", seconds(fromMs), "-y", "-i", absolute(input) } + encoding()
         + QStringList { absolute(output) };
 }

@@ -242,9 +242,14 @@ QCoro::Task<void> VideoEditorNotifier::runTrim(OnCancel onCancel, OnError onErro
             onError(AppError::notEnoughDiskSpace().toMessage());
             co_return;
         }
+        const auto copyCut = services::StreamCopyCut::parse(
+            co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input)));
+        if (!self) {
+            co_return;
+        }
         prepareOutputs({ output });
         ffmpegExecute(
-            TrimCommands::trim(from, to, input, output),
+            TrimCommands::trim(from, to, input, output, copyCut),
             [this, output, onCancel] {
                 dropOutputs({ output });
                 onCancel();
@@ -286,6 +291,11 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
             onError(AppError::notEnoughDiskSpace().toMessage());
             co_return;
         }
+        auto copyCut = services::StreamCopyCut::parse(
+            co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input)));
+        if (!self) {
+            co_return;
+        }
         const QStringList written { output, part1, part2, list };
         prepareOutputs(written);
         auto cancelled = [this, written, onCancel] {
@@ -308,17 +318,22 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
 
         if (from == 0) {
             // The range starts at the beginning: only the rest after it remains.
-            ffmpegExecute(TrimCommands::tail(to, input, output), cancelled, failed, succeeded);
+            ffmpegExecute(TrimCommands::tail(to, input, output, copyCut), cancelled, failed, succeeded);
         } else if (m_state.selectedRightDuration >= m_state.videoDuration || to >= videoMilliseconds) {
             // Nothing remains after the range: an empty second piece would damage the join.
-            ffmpegExecute(TrimCommands::head(from, input, output), cancelled, failed, succeeded);
+            ffmpegExecute(TrimCommands::head(from, input, output, copyCut), cancelled, failed, succeeded);
         } else {
-            ffmpegExecute(TrimCommands::head(from, input, part1), cancelled, failed,
-                [this, self, input, output, part2, list, to, cancelled, failed, succeeded] {
+            // Both parts are copied or both encoded: a copied part and an encoded one differ in
+            // their stream parameters, and the join copies whatever the first part carries.
+            if (!copyCut.copies(0, TrimCommands::inSeconds(from)) || !copyCut.copies(TrimCommands::inSeconds(to), -1)) {
+                copyCut = services::StreamCopyCut();
+            }
+            ffmpegExecute(TrimCommands::head(from, input, part1, copyCut), cancelled, failed,
+                [this, self, input, output, part2, list, to, copyCut, cancelled, failed, succeeded] {
                     if (!self) {
                         return;
                     }
-                    ffmpegExecute(TrimCommands::tail(to, input, part2), cancelled, failed,
+                    ffmpegExecute(TrimCommands::tail(to, input, part2, copyCut), cancelled, failed,
                         [this, self, output, list, cancelled, failed, succeeded] {
                             if (!self) {
                                 return;

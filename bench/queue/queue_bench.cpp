@@ -45,10 +45,21 @@ namespace {
 const QByteArray kKey("0123456789abcdef0123456789ABCDEF");
 const QByteArray kIv(16, '\x5a');
 constexpr auto kStoredKey = "SecureLocalStorage_TaskRepository_UploadTask";
+// Processor time of the calling thread: the work a change puts on the event loop's thread, which
+// the machine's other load does not inflate the way it inflates wall time.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Counts the time the event loop spends away from its idle point while a change is pending: a
 // zero-interval timer runs whenever the loop is free, so any gap between its runs is time the loop
-// was busy with something else (the change's own work on the loop). It keeps a processor busy while
-// it runs, so changes are timed in a pass of their own without it.
+// was busy with something else (the change's own work on the loop). On a loaded machine a gap also
+// holds the time the thread waited for a processor, so the thread's processor time within the gaps
+// is counted beside their length: that is the work the change put on the loop. It keeps a processor
+// busy while it runs, so changes are timed in a pass of their own without it.
 class LoopProbe {
 public:
     LoopProbe()
@@ -58,40 +69,50 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
 
+    struct Blocked {
+        double wallMs = 0;
+        double processorMs = 0;
+    };
+
     void begin()
     {
         m_active = true;
-        m_blocked = 0;
+        m_blocked = {};
         m_last = m_clock.nsecsElapsed();
+        m_lastCpuMs = threadCpuMs();
         m_timer.start();
     }
 
-    // Milliseconds the loop was blocked since begin().
-    double end()
+    // How long the loop was blocked since begin(), and the thread's processor time within that.
+    Blocked end()
     {
         tick();
         m_active = false;
         m_timer.stop();
-        return m_blocked / 1e6;
+        return m_blocked;
     }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        const double cpuMs = threadCpuMs();
         // Below this a gap is the loop's own round trip, not work.
         constexpr qint64 kIdleRoundTripNs = 50'000;
         if (m_active && now - m_last > kIdleRoundTripNs) {
-            m_blocked += now - m_last;
+            m_blocked.wallMs += static_cast<double>(now - m_last) / 1e6;
+            m_blocked.processorMs += cpuMs - m_lastCpuMs;
         }
         m_last = now;
+        m_lastCpuMs = cpuMs;
     }
 
     QElapsedTimer m_clock;
     QTimer m_timer;
     bool m_active = false;
     qint64 m_last = 0;
-    qint64 m_blocked = 0;
+    double m_lastCpuMs = 0;
+    Blocked m_blocked;
 };
 
 struct Figures {
@@ -314,18 +335,9 @@ private:
 struct SizeResult {
     int tasks = 0;
     qint64 fileBytes = 0;
-    Paired update, add, remove, load;
-    Figures blocked, uiCpu;
+    Paired update, add, remove, load, loadCpu;
+    Figures blocked, blockedCpu, uiCpu;
 };
-
-// Processor time of the calling thread: the work a change puts on the event loop's thread, which
-// the machine's other load does not inflate the way it inflates wall time.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 double elapsedMs(const QElapsedTimer& timer)
 {
@@ -360,13 +372,17 @@ QCoro::Task<SizeResult> measure(int size, int rounds, LoopProbe& probe)
         queue.reset();
         QElapsedTimer timer;
         timer.start();
+        double cpuBefore = threadCpuMs();
         queue = std::make_unique<PermanentTaskRepository>(bench.openStore());
         co_await queue->initialize();
         const double programMs = elapsedMs(timer);
+        const double programCpuMs = threadCpuMs() - cpuBefore;
         timer.start();
+        cpuBefore = threadCpuMs();
         const auto bareLoaded = bare.load();
         const double bareMs = elapsedMs(timer);
         result.load.add(programMs, bareMs);
+        result.loadCpu.add(programCpuMs, threadCpuMs() - cpuBefore);
         if (queue->tasks().size() != size || bareLoaded != static_cast<std::size_t>(size)) {
             std::fprintf(stderr, "loaded %lld and bare %zu of %d tasks\n",
                 static_cast<long long>(queue->tasks().size()), bareLoaded, size);
@@ -381,7 +397,9 @@ QCoro::Task<SizeResult> measure(int size, int rounds, LoopProbe& probe)
         if (probing) {
             probe.begin();
             co_await change();
-            result.blocked.add(probe.end());
+            const auto blocked = probe.end();
+            result.blocked.add(blocked.wallMs);
+            result.blockedCpu.add(blocked.processorMs);
             bareChange();
             co_return;
         }
@@ -443,12 +461,14 @@ QCoro::Task<int> run(int rounds, std::vector<int> sizes)
         std::printf("%d tasks, file %.0f kB: medians in ms; ratio program/bare min / median / max\n", r.tasks,
             static_cast<double>(r.fileBytes) / 1000.0);
         printPaired("load", r.load);
+        printPaired("load cpu", r.loadCpu);
         printPaired("update", r.update);
         printPaired("add", r.add);
         printPaired("remove", r.remove);
-        std::printf("  %-8s event loop blocked per change: median %.2f ms, max %.2f ms; its thread's processor time "
-                    "per change: median %.2f ms, max %.2f ms\n",
-            "blocked", r.blocked.median(), r.blocked.max(), r.uiCpu.median(), r.uiCpu.max());
+        std::printf("  %-8s event loop blocked per change: median %.2f ms, max %.2f ms, of it on a processor median "
+                    "%.2f ms, max %.2f ms; its thread's processor time per change: median %.2f ms, max %.2f ms\n",
+            "blocked", r.blocked.median(), r.blocked.max(), r.blockedCpu.median(), r.blockedCpu.max(), r.uiCpu.median(),
+            r.uiCpu.max());
         std::fflush(stdout);
     }
     co_return 0;

@@ -1,13 +1,15 @@
 // Prints how long the recorder takes to merge recorded segments (list file, FFmpeg run through its
-// media processor) against the bare `ffmpeg -f concat ... -c copy` command on the same files, and
-// the ratio of the two.
+// media processor) against the bare `ffmpeg -f concat ... -c copy` command (the same FFmpeg program)
+// on the same files. The two alternate, which goes first alternating too; each pair's ratio is
+// printed as min / median / max.
 //
-//   bench_recorder_merge [segments=10] [seconds=30] [size=1280x720] [runs=3]
+//   bench_recorder_merge [segments=10] [seconds=30] [size=1280x720] [pairs=5]
 
 #include "app/recorder/ffmpeg_media_processor_windows.h"
 #include "app/recorder/path_utils.h"
 #include "app/recorder/recording_files.h"
 #include "app/recorder/segment_merge.h"
+#include "bench/support/spread.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -33,12 +35,6 @@ bool runBare(const QString& program, const QStringList& arguments)
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +48,7 @@ int main(int argc, char** argv)
     const int count = std::max(2, arguments.size() > 1 ? arguments.at(1).toInt() : 10);
     const double seconds = arguments.size() > 2 ? arguments.at(2).toDouble() : 30;
     const QString size = arguments.size() > 3 ? arguments.at(3) : QStringLiteral("1280x720");
-    const int runs = std::max(1, arguments.size() > 4 ? arguments.at(4).toInt() : 3);
+    const int runs = std::max(1, arguments.size() > 4 ? arguments.at(4).toInt() : 5);
 
     // Segments as the synthetic camera records them: H.264 ultrafast and AAC, in "rec_temp".
     QDir().mkpath(QDir(home.path()).filePath("Documents"));
@@ -94,8 +90,9 @@ int main(int argc, char** argv)
 
     std::printf("segments: %d x %s s, %s, %.1f MB in all (generated in %.1f s)\n", count,
         qPrintable(QString::number(seconds)), qPrintable(size), bytes / 1e6, generation.nsecsElapsed() / 1e9);
-    std::printf("%-4s %14s %14s %8s\n", "run", "recorder ms", "bare ms", "ratio");
-    std::vector<double> ratios;
+    std::printf("%-4s %14s %14s %8s\n", "pair", "recorder ms", "bare ms", "ratio");
+    std::vector<double> recorderMs;
+    std::vector<double> bareMs;
     const QString bareList = QDir(home.path()).filePath("bare.txt");
     {
         QFile list(bareList);
@@ -137,13 +134,19 @@ int main(int argc, char** argv)
             ours = measureRecorder();
         }
         if (!ours || !bare) {
-            std::fprintf(stderr, "run %d failed\n", run);
+            std::fprintf(stderr, "pair %d failed\n", run);
             return 1;
         }
-        ratios.push_back(*ours / *bare);
+        recorderMs.push_back(*ours);
+        bareMs.push_back(*bare);
         std::printf("%-4d %14.1f %14.1f %8.3f\n", run, *ours, *bare, *ours / *bare);
+        std::fflush(stdout);
     }
-    std::printf("median ratio (recorder / bare): %.3f\n", median(ratios));
+    using vandrel::bench::spreadOf;
+    const auto ratio = spreadOf(vandrel::bench::ratiosOf(recorderMs, bareMs));
+    std::printf("median ms: recorder %.1f, bare %.1f\n", spreadOf(recorderMs).median, spreadOf(bareMs).median);
+    std::printf(
+        "ratio recorder / bare, per pair: min %.2f / median %.2f / max %.2f\n", ratio.min, ratio.median, ratio.max);
     MediaProcessor::setInstance(nullptr);
     return 0;
 }

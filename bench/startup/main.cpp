@@ -1,11 +1,12 @@
 // Prints how long VandrelCapture takes from exec to its first mapped window and how much memory it
 // holds once its first page has settled, against a bare Qt Widgets program that opens one window of
 // the same size after loading what the program loads before its first frame (its Qt modules, the
-// message buses, the network-information back-end, image-format plug-ins): the two alternate, round
-// by round, and the ratio of each round is printed as min/median/max. A plain bare window is shown
-// beside them. Then, each in a fresh process, the parts of the program's start-up: loading the
-// application library, localisation, the services with the local store, and building, laying out
-// and painting the first page.
+// message buses, the network-information back-end, a PNG read as the splash logo is): the two
+// alternate, round by round, and the ratio of each round is printed as min/median/max. Beside them,
+// the same bare window showing the first page's logo and line of text (so that it opens the font
+// database too), and a plain bare window. Then, each in a fresh process, the parts of the program's start-up: loading
+// the application library, localisation, the services with the local store, and building, laying out and painting the
+// first page.
 //
 // Run it on an X display (xvfb-run) with the build's bin folder as given by CMake.
 
@@ -337,10 +338,12 @@ int orchestrate(const std::string& self)
         std::vector<double> kib;
     };
     // The main pair first: the program and a bare window that loads what the program loads before
-    // its first frame; the plain window only shows what those modules cost by themselves.
+    // its first frame; then that window showing the first page's logo and text, which opens the font
+    // database as the program must; the plain window only shows what the modules cost by themselves.
     std::vector<Subject> subjects {
         { "VandrelCapture", { bin + "/VandrelCapture" }, {}, {} },
         { "bare window + the program's Qt modules", { bin + "/bench_startup_bare_modules" }, {}, {} },
+        { "the same + the first page's logo and text", { bin + "/bench_startup_bare_first_page" }, {}, {} },
         { "bare Qt Widgets window", { bin + "/bench_startup_bare" }, {}, {} },
     };
     int run = 0;
@@ -379,10 +382,17 @@ int orchestrate(const std::string& self)
 
     // The parts, each in a fresh process.
     std::vector<double> load;
+    std::vector<double> loadAlone;
     std::vector<std::vector<double>> parts(7);
     for (int i = 0; i < kRuns; ++i) {
         auto env = freshHome(run++);
         load.push_back(std::atof(runForLine({ bin + "/bench_startup_loader", bin + "/data/libapp.so" }, env).c_str()));
+        // The host has loaded Qt and its own libraries by then: what the application library adds.
+        loadAlone.push_back(std::atof(runForLine(
+            { bin + "/bench_startup_loader", bin + "/libvandrel_engine.so", bin + "/libvandrel_win32.so",
+                bin + "/libpower_monitor_plugin.so", bin + "/libsso_bridge_plugin.so", bin + "/data/libapp.so" },
+            env)
+                                          .c_str()));
         const auto line = runForLine({ self, "--phases", configPath.toStdString() }, env);
         std::vector<double> values(7, 0);
         if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
@@ -395,6 +405,7 @@ int orchestrate(const std::string& self)
     }
     std::printf("\nParts of the start-up, median ms (each in a fresh process)\n");
     std::printf("  %-58s %8.1f\n", "loading data/libapp.so and the libraries it needs", median(load));
+    std::printf("  %-58s %8.1f\n", "  of which libapp.so itself (the host's libraries loaded)", median(loadAlone));
     const char* names[] = { "reading the flavour configuration", "localisation (eight locales' tables, one loaded)",
         "opening the encrypted local store and a first read", "registering the services",
         "opening the font database (first text measured)", "building the root view and splash page",

@@ -2,8 +2,8 @@
 // against the fastest single bare FFmpeg command that gives the same frames, run alternately with
 // it; the ratio's min/median/max, and how many frames each result differs from the selection by
 // (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s, cut points
-// between frames and off the keyframes). Then the thumbnail strip of a long video against one bare
-// FFmpeg run that writes the same frames.
+// between frames, off the keyframes and right before them). Then the thumbnail strip of a long
+// video against one bare FFmpeg run that writes the same frames.
 //
 //   bench_timeline_edit [strip seconds=600, 0 skips it] [size=1280x720] [pairs=5]
 
@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -52,11 +53,13 @@ double median(std::vector<double> values)
 
 constexpr int kFps = 30;
 
-// A delete of the clip from `from` to `to` seconds (to < 0: to the end).
+// A delete of the clip from `from` to `to` seconds (to < 0: to the end). At keyframes both cut
+// points lie right before one, where the editor copies.
 struct Delete {
     const char* name;
     double from;
     double to;
+    bool atKeyframes = false;
 };
 
 // Frames of the result that the selection deleted, and kept frames the result lacks.
@@ -109,11 +112,28 @@ std::optional<double> measureEditor(MediaProcessor& processor, const QString& cl
 }
 
 // The fastest single command with the same frames: the head cut is an accurate seek, the middle
-// one drops the range in one decode; both encode with the editor's settings.
+// one drops the range in one decode; both encode with the editor's settings. At keyframes the head
+// cut is a copy from the keyframe, the middle one the concat demuxer's copy of the two pieces of the
+// clip (which ends the first by decoding time, so keeps the B-frames shown before the keyframe).
 std::optional<double> measureBare(const QString& ffmpeg, const QString& clip, const Delete& cut, const QString& output)
 {
     QStringList arguments;
-    if (cut.from == 0) {
+    const auto keyframeAfter = [](double seconds) { return QString::number(std::ceil(seconds)); };
+    if (cut.atKeyframes && cut.from == 0) {
+        arguments = { "-y", "-ss", keyframeAfter(cut.to), "-i", clip, "-c", "copy", output };
+    } else if (cut.atKeyframes) {
+        const auto list = output + ".txt";
+        QFile file(list);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(QStringLiteral("file '%1'\noutpoint %2\nfile '%1'\ninpoint %3\n")
+                              .arg(clip, keyframeAfter(cut.from), keyframeAfter(cut.to))
+                              .toUtf8())
+                < 0) {
+            return std::nullopt;
+        }
+        file.close();
+        arguments = { "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", output };
+    } else if (cut.from == 0) {
         arguments = { "-y", "-ss", QString::number(cut.to), "-i", clip };
     } else {
         const auto range = QStringLiteral("between(t,%1,%2)").arg(cut.from).arg(cut.to);
@@ -122,7 +142,9 @@ std::optional<double> measureBare(const QString& ffmpeg, const QString& clip, co
                 .arg(range),
             "-map", "[v]", "-map", "[a]" };
     }
-    arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
+    if (!cut.atKeyframes) {
+        arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
+    }
     QElapsedTimer clock;
     clock.start();
     const bool ok = runBare(ffmpeg, arguments);
@@ -241,7 +263,8 @@ int main(int argc, char** argv)
     const QString ffmpeg = location.ffmpegPath();
 
     std::printf("\ndelete a clip of the 60 s clip, editor and bare alternately, %d pairs:\n", pairs);
-    const Delete cuts[] = { { "first clip", 0, 20.35 }, { "middle clip", 20.35, 40.65 } };
+    const Delete cuts[] = { { "first clip", 0, 20.35 }, { "middle clip", 20.35, 40.65 },
+        { "first at key", 0, 19.99, true }, { "middle at keys", 19.99, 39.99, true } };
     for (const auto& cut : cuts) {
         if (!compareDelete(
                 processor, ffmpeg, minute, test_support::frameNumberedClipFrames(60.0), cut, pairs, dir.path())) {

@@ -1,10 +1,13 @@
 // Prints how long the media processor takes to probe and transcode one generated clip, against
-// the same ffprobe and ffmpeg commands started directly, and the ratio of the two.
+// the same ffprobe and ffmpeg commands started directly (the same programs, the same arguments).
+// The two alternate, which goes first alternating too; each pair's ratio is printed as
+// min / median / max.
 //
-//   bench_transcode [seconds=20] [size=1280x720] [runs=3]
+//   bench_transcode [seconds=20] [size=1280x720] [pairs=5]
 
 #include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/services/media/ffmpeg_setup.h"
+#include "bench/support/spread.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -93,12 +96,6 @@ std::optional<Timing> measureBare(const FFmpegLocation& location, const QString&
     return timing;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,7 +109,7 @@ int main(int argc, char** argv)
     const auto arguments = app.arguments();
     const double seconds = arguments.size() > 1 ? arguments.at(1).toDouble() : 20;
     const QString size = arguments.size() > 2 ? arguments.at(2) : QStringLiteral("1280x720");
-    const int runs = std::max(1, arguments.size() > 3 ? arguments.at(3).toInt() : 3);
+    const int runs = std::max(1, arguments.size() > 3 ? arguments.at(3).toInt() : 5);
 
     const auto clip = QDir(home.path()).filePath("clip.mp4");
     const auto duration = QString::number(seconds);
@@ -137,9 +134,12 @@ int main(int argc, char** argv)
     }
     std::printf("clip: %s s, %s; FFmpeg set-up from the archive: %.1f ms\n", qPrintable(duration), qPrintable(size),
         setupClock.nsecsElapsed() / 1e6);
-    std::printf("%-4s %14s %14s %14s %14s %8s\n", "run", "processor ms", "(probe)", "bare ms", "(probe)", "ratio");
+    std::printf("%-4s %14s %14s %14s %14s %8s\n", "pair", "processor ms", "(probe)", "bare ms", "(probe)", "ratio");
 
-    std::vector<double> ratios;
+    std::vector<double> processorMs;
+    std::vector<double> bareMs;
+    std::vector<double> processorProbeMs;
+    std::vector<double> bareProbeMs;
     for (int run = 1; run <= runs; ++run) {
         // Alternate which goes first, so warm caches favour neither.
         std::optional<Timing> ours;
@@ -152,14 +152,25 @@ int main(int argc, char** argv)
             ours = measureProcessor(processor, clip);
         }
         if (!ours || !bare) {
-            std::fprintf(stderr, "run %d failed\n", run);
+            std::fprintf(stderr, "pair %d failed\n", run);
             return 1;
         }
-        const double ratio = ours->total() / bare->total();
-        ratios.push_back(ratio);
+        processorMs.push_back(ours->total());
+        bareMs.push_back(bare->total());
+        processorProbeMs.push_back(ours->probeMs);
+        bareProbeMs.push_back(bare->probeMs);
         std::printf("%-4d %14.1f %14.1f %14.1f %14.1f %8.3f\n", run, ours->total(), ours->probeMs, bare->total(),
-            bare->probeMs, ratio);
+            bare->probeMs, ours->total() / bare->total());
+        std::fflush(stdout);
     }
-    std::printf("median ratio (processor / bare): %.3f\n", median(ratios));
+    using vandrel::bench::ratiosOf;
+    using vandrel::bench::spreadOf;
+    const auto total = spreadOf(ratiosOf(processorMs, bareMs));
+    const auto probe = spreadOf(ratiosOf(processorProbeMs, bareProbeMs));
+    std::printf("median ms: processor %.1f (probe %.1f), bare %.1f (probe %.1f)\n", spreadOf(processorMs).median,
+        spreadOf(processorProbeMs).median, spreadOf(bareMs).median, spreadOf(bareProbeMs).median);
+    std::printf("ratio processor / bare, per pair: probe + transcode %.2f / %.2f / %.2f, probe alone %.2f / %.2f / "
+                "%.2f (min / median / max)\n",
+        total.min, total.median, total.max, probe.min, probe.median, probe.max);
     return 0;
 }

@@ -1,8 +1,9 @@
 // Prints how long the trim editor takes to keep a range and to erase one, from the call to its
 // success, against the fastest single bare FFmpeg command that gives the same frames, run
 // alternately with it; the ratio's min/median/max, and how many frames each result differs from
-// the selection by (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s,
-// selection between frames and off whole seconds and keyframes).
+// the selection by (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s;
+// one selection between frames and off whole seconds and keyframes, one right before keyframes,
+// where the editor copies).
 //
 //   bench_trim [seconds=60] [size=1280x720] [pairs=5]
 //
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -51,10 +53,11 @@ double median(std::vector<double> values)
 
 constexpr int kFps = 30;
 
-// The selection, in milliseconds: between frames, off whole seconds and off the keyframes.
+// The selection, in milliseconds. At keyframes both ends lie 10 ms before one.
 struct Selection {
     qint64 from;
     qint64 to;
+    bool atKeyframes = false;
 };
 
 // One keep or erase through the editor, from the call to its success, in milliseconds.
@@ -94,14 +97,34 @@ std::optional<double> timeEditor(
 }
 
 // The fastest single command with the same frames: an accurate seek for a keep, one decode that
-// drops the range for an erase; both encode as the editor does.
+// drops the range for an erase; both encode as the editor does. At keyframes both are copies: from
+// the keyframe for a keep, with as many video frames as it keeps; the concat demuxer's two pieces
+// of the clip for an erase (which ends the first by decoding time, so keeps the B-frames shown
+// before the keyframe).
 std::optional<double> timeBare(
     EditorMode mode, const QString& ffmpeg, const QString& clip, Selection selection, const QString& output)
 {
     const auto from = QString::number(double(selection.from) / 1000.0, 'f', 3);
     const auto to = QString::number(double(selection.to) / 1000.0, 'f', 3);
+    const auto keyframeAfter = [](qint64 ms) { return QString::number((ms + 999) / 1000); };
     QStringList arguments;
-    if (mode == EditorMode::trim) {
+    if (selection.atKeyframes && mode == EditorMode::trim) {
+        const auto frames = QString::number((selection.to - selection.from) * kFps / 1000);
+        arguments
+            = { "-y", "-ss", keyframeAfter(selection.from), "-i", clip, "-frames:v", frames, "-c", "copy", output };
+    } else if (selection.atKeyframes) {
+        const auto list = output + ".txt";
+        QFile file(list);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(QStringLiteral("file '%1'\noutpoint %2\nfile '%1'\ninpoint %3\n")
+                              .arg(clip, keyframeAfter(selection.from), keyframeAfter(selection.to))
+                              .toUtf8())
+                < 0) {
+            return std::nullopt;
+        }
+        file.close();
+        arguments = { "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", output };
+    } else if (mode == EditorMode::trim) {
         arguments = { "-y", "-ss", from, "-to", to, "-i", clip };
     } else {
         const auto range = QStringLiteral("between(t,%1,%2)").arg(from, to);
@@ -110,7 +133,9 @@ std::optional<double> timeBare(
                 .arg(range),
             "-map", "[v]", "-map", "[a]" };
     }
-    arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
+    if (!selection.atKeyframes) {
+        arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
+    }
     QElapsedTimer timer;
     timer.start();
     const bool ok = runBare(ffmpeg, arguments);
@@ -175,43 +200,48 @@ int main(int argc, char** argv)
     test_support::makeFrameNumberedClip(
         clip, seconds, QSize(sizeParts.value(0).toInt(), sizeParts.value(1).toInt()), { kFps, 2 * kFps });
     const Duration length = fromMilliseconds(qint64(seconds * 1000));
-    // A quarter to three quarters of the clip, moved off whole seconds to half a frame past a frame.
-    const Selection selection { qint64(seconds * 250) + 350, qint64(seconds * 750) + 650 };
-    std::printf("clip: %.0f s %s, %.1f MiB, a keyframe every 2 s; selection %.3f s to %.3f s; "
-                "editor and bare alternately, %d pairs\n",
-        seconds, qPrintable(size), double(QFileInfo(clip).size()) / 1048576.0, selection.from / 1000.0,
-        selection.to / 1000.0, pairs);
+    // A quarter to three quarters of the clip, moved off whole seconds to half a frame past a frame;
+    // and 10 ms before the keyframes at or after the same quarters.
+    const auto keyframeAt = [&](double fraction) { return qint64(std::ceil(seconds * fraction / 2)) * 2000 - 10; };
+    const Selection selections[] = { { qint64(seconds * 250) + 350, qint64(seconds * 750) + 650 },
+        { keyframeAt(0.25), keyframeAt(0.75), true } };
+    std::printf("clip: %.0f s %s, %.1f MiB, a keyframe every 2 s; editor and bare alternately, %d pairs\n", seconds,
+        qPrintable(size), double(QFileInfo(clip).size()) / 1048576.0, pairs);
     const QString bareOutput = QDir(home.path()).filePath("bare.mp4");
     const int frames = test_support::frameNumberedClipFrames(seconds);
-    for (const auto mode : { EditorMode::trim, EditorMode::erase }) {
-        const auto expected = expectedFrames(mode, selection, frames);
-        std::vector<double> editor;
-        std::vector<double> bare;
-        std::vector<double> ratios;
-        QString editorDifference;
-        QString bareDifference;
-        for (int i = 0; i < pairs; ++i) {
-            QString output;
-            const auto e = timeEditor(mode, clip, length, selection, output);
-            const auto b = timeBare(mode, location.ffmpegPath(), clip, selection, bareOutput);
-            if (!e || !b) {
-                std::fprintf(stderr, "a run failed\n");
-                return 1;
+    for (const auto& selection : selections) {
+        for (const auto mode : { EditorMode::trim, EditorMode::erase }) {
+            const auto expected = expectedFrames(mode, selection, frames);
+            std::vector<double> editor;
+            std::vector<double> bare;
+            std::vector<double> ratios;
+            QString editorDifference;
+            QString bareDifference;
+            for (int i = 0; i < pairs; ++i) {
+                QString output;
+                const auto e = timeEditor(mode, clip, length, selection, output);
+                const auto b = timeBare(mode, location.ffmpegPath(), clip, selection, bareOutput);
+                if (!e || !b) {
+                    std::fprintf(stderr, "a run failed\n");
+                    return 1;
+                }
+                if (i == 0) {
+                    editorDifference = differenceOf(output, expected);
+                    bareDifference = differenceOf(bareOutput, expected);
+                }
+                QFile::remove(output);
+                editor.push_back(*e);
+                bare.push_back(*b);
+                ratios.push_back(*e / *b);
             }
-            if (i == 0) {
-                editorDifference = differenceOf(output, expected);
-                bareDifference = differenceOf(bareOutput, expected);
-            }
-            QFile::remove(output);
-            editor.push_back(*e);
-            bare.push_back(*b);
-            ratios.push_back(*e / *b);
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("%-6s %.3f-%.3f s%s  editor %8.1f ms  bare %8.1f ms  ratio min %.2f median %.2f max %.2f  "
+                        "frames off the selection (+deleted -kept): editor %s, bare %s (of %d kept)\n",
+                mode == EditorMode::trim ? "keep" : "erase", selection.from / 1000.0, selection.to / 1000.0,
+                selection.atKeyframes ? " (keyframes)" : "", median(editor), median(bare), ratios.front(),
+                median(ratios), ratios.back(), qPrintable(editorDifference), qPrintable(bareDifference),
+                int(expected.size()));
         }
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("%-6s editor %8.1f ms  bare %8.1f ms  ratio min %.2f median %.2f max %.2f  "
-                    "frames off the selection (+deleted -kept): editor %s, bare %s (of %d kept)\n",
-            mode == EditorMode::trim ? "keep" : "erase", median(editor), median(bare), ratios.front(), median(ratios),
-            ratios.back(), qPrintable(editorDifference), qPrintable(bareDifference), int(expected.size()));
     }
     return 0;
 }

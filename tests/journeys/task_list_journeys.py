@@ -72,8 +72,17 @@ class TaskListJourney(Journey):
         self.assertIn("Delete", cancel.description)
         self.do_action(cancel, "LongPress")
         screen.press("page_dialog__yes_button")
-        wait_until(lambda: self.row_showing("Failed (code: 330)") is None, what="the failed task cancelled")
-        self.assertEqual(len(screen.find_all("task_page__item")), 1)
+        # The list is rebuilt after the cancel: while the accessibility tree follows, a look at it can
+        # find no rows or both, so wait for the one finished row alone.
+        def only_the_finished_row():
+            try:
+                rows = screen.find_all("task_page__item")
+            except Exception:
+                return False
+            return len(rows) == 1 and self.row_showing("Uploaded") is not None and \
+                self.row_showing("Failed (code: 330)") is None
+        wait_until(only_the_finished_row, what="the failed task cancelled and the finished one left")
+        finished = self.row_showing("Uploaded")
 
         # The finished task's green check removes it.
         remove = self.action_button(finished)

@@ -8,6 +8,7 @@
 #include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -32,7 +33,11 @@ SplashPage::SplashPage(SplashPlatform platform, QWidget* parent)
     layout->setSpacing(24);
     layout->addStretch(1);
     auto* logo = new QLabel;
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/splash_logo.png")));
+    // Named as the PNG it is, with detection off: a reader left to detect the format loads every
+    // image-format plug-in to ask whether one claims the file, before the first frame is shown.
+    QImageReader logoReader(QStringLiteral(":/assets/splash_logo.png"), "png");
+    logoReader.setAutoDetectImageFormat(false);
+    logo->setPixmap(QPixmap::fromImage(logoReader.read()));
     setSemanticsLabel(logo, QStringLiteral("splash_page__logo"));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     auto* slogan = new QLabel;

@@ -1,7 +1,7 @@
 #include "app/screens/task_list/task_page.h"
 
 #include "app/screens/task_list/task_page_state.h"
-#include "app/screens/task_list/task_row_view.h"
+#include "app/screens/task_list/task_row_list.h"
 #include "app/services/localization/localization.h"
 #include "app/views/common/app_bar.h"
 #include "app/views/common/app_colors.h"
@@ -71,16 +71,18 @@ TaskPage::TaskPage(QWidget* parent)
     auto* column = new QWidget(holder);
     // Half the window's width, centred.
     keepHalfWidthOf(column, this);
-    m_rowsLayout = new QVBoxLayout(column);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->addStretch(1);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_rows = new TaskRowList(column);
+    columnLayout->addWidget(m_rows);
     centring->addStretch(1);
     centring->addWidget(column);
     centring->addStretch(1);
     m_scroll->setWidget(holder);
     layout->addWidget(m_scroll, 1);
 
+    connect(m_rows, &TaskRowList::actionPressed, this, &TaskPage::onAction);
+    connect(m_rows, &TaskRowList::actionLongPressed, this, &TaskPage::onLongPress);
     connect(m_appBar, &AppBar::backPressed, m_state, &TaskPageState::onBackKey);
     connect(m_state, &TaskPageState::changed, this, &TaskPage::refresh);
     connect(&services::Localization::instance(), &services::Localization::localeChanged, this, &TaskPage::refresh);
@@ -97,22 +99,7 @@ void TaskPage::refresh()
     const auto rows = m_state->rows();
     m_empty->setVisible(rows.isEmpty());
     m_scroll->setVisible(!rows.isEmpty());
-    // Rows are reused: a notification can arrive from inside a row's own click.
-    while (m_rows.size() > rows.size()) {
-        auto* row = m_rows.takeLast();
-        row->hide();
-        row->deleteLater();
-    }
-    while (m_rows.size() < rows.size()) {
-        auto* row = new TaskRowView;
-        connect(row, &TaskRowView::actionPressed, this, &TaskPage::onAction);
-        connect(row, &TaskRowView::actionLongPressed, this, &TaskPage::onLongPress);
-        m_rowsLayout->insertWidget(m_rows.size(), row);
-        m_rows.append(row);
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        m_rows[i]->setRow(rows[i]);
-    }
+    m_rows->setRows(rows);
 }
 
 void TaskPage::onAction(const TaskRow& row)

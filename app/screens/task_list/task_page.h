@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QList>
 #include <QWidget>
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace vandrel::screens {
 
 class AppBar;
 class TaskPageState;
-class TaskRowView;
+class TaskRowList;
 struct TaskRow;
 
 // The upload task list: a thin view over TaskPageState.
@@ -33,8 +31,7 @@ private:
     QLabel* m_noNetworkText = nullptr;
     QLabel* m_empty = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
-    QList<TaskRowView*> m_rows;
+    TaskRowList* m_rows = nullptr;
 };
 
 } // namespace vandrel::screens

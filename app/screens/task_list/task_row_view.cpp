@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@ namespace vandrel::screens {
 namespace {
 
 constexpr int kIconSize = 35;
+constexpr QSize kPictureSize(100, 60);
 
 QLabel* textLabel(QWidget* parent, int pixelSize, const QString& name)
 {
@@ -40,6 +42,27 @@ void setColor(QLabel* label, const QColor& color)
 QColor green()
 {
     return QColor(0x2e, 0x7d, 0x32);
+}
+
+// The thumbnail is a whole video frame (8192 px wide for some videos): read at the picture's size
+// (a JPEG is decoded scaled down), so that neither a frame's worth of pixels is allocated for a
+// 100x60 picture nor a frame larger than the image reader's limit is left out. Covers the box and
+// keeps its top-left part.
+QPixmap pictureOf(const QString& path)
+{
+    QImageReader reader(path);
+    if (const QSize size = reader.size(); !size.isEmpty()) {
+        reader.setScaledSize(size.scaled(kPictureSize, Qt::KeepAspectRatioByExpanding));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return QPixmap();
+    }
+    // A format that does not tell its size before reading it is read whole.
+    if (!reader.scaledSize().isValid()) {
+        image = image.scaled(kPictureSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    }
+    return QPixmap::fromImage(image.copy(QRect(QPoint(0, 0), kPictureSize)));
 }
 
 } // namespace
@@ -105,13 +128,11 @@ TaskRowView::TaskRowView(QWidget* parent)
 void TaskRowView::setRow(const TaskRow& row)
 {
     m_row = row;
+    const bool kindChanged = !m_shownKind || *m_shownKind != row.kind;
+    m_shownKind = row.kind;
     if (m_shownImage != row.image) {
         m_shownImage = row.image;
-        const QPixmap picture(row.image);
-        m_picture->setPixmap(picture.isNull()
-                ? QPixmap()
-                : picture.scaled(QSize(100, 60), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                      .copy(0, 0, 100, 60));
+        m_picture->setPixmap(pictureOf(row.image));
     }
     m_name->setText(row.name);
     m_duration->setText(row.duration);
@@ -126,6 +147,10 @@ void TaskRowView::setRow(const TaskRow& row)
     m_action->setToolTip(row.actionHint);
     // Only a failed task's button does something when held down.
     m_action->setLongPressEnabled(row.kind == TaskRow::Kind::failed);
+    // A running task's row is set again on every progress update; its colours and icon stay.
+    if (!kindChanged) {
+        return;
+    }
     switch (row.kind) {
     case TaskRow::Kind::succeeded:
         setColor(m_status, green());

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace vandrel::screens {
@@ -30,6 +32,7 @@ signals:
 private:
     TaskRow m_row;
     QString m_shownImage;
+    std::optional<TaskRow::Kind> m_shownKind;
     QLabel* m_picture = nullptr;
     QWidget* m_veil = nullptr;
     ProgressRing* m_ring = nullptr;

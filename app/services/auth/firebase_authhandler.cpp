@@ -4,7 +4,7 @@
 #include "platform/cloud/firebase_app.h"
 #include "platform/cloud/firebase_auth.h"
 
-#include <QCoroSignal>
+#include "platform/core/signal_wait.h"
 
 namespace vandrel::services {
 
@@ -39,7 +39,7 @@ QCoro::Task<void> FirebaseAuthhandler::settle()
     // that answers at once has let it pass already (often before anyone could listen): then there
     // is nothing to wait for.
     if (m_auth->isRestoring()) {
-        co_await qCoro(m_auth, &FirebaseAuth::authStateChanged, std::chrono::milliseconds(500));
+        co_await platform::signalOrTimeout(m_auth, &FirebaseAuth::authStateChanged, std::chrono::milliseconds(500));
     }
 }
 

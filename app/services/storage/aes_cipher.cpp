@@ -61,16 +61,19 @@ std::optional<QByteArray> runCipher(EVP_CIPHER_CTX* context, const QByteArray& i
 }
 
 // Standard base64 with or without its padding and nothing else (no blanks, no line breaks), as Qt's
-// strict reading accepts it; decoded by OpenSSL, since Qt's decoder is an order of magnitude slower
-// on text that varies as ciphertext does, and the whole queue is deciphered at start-up.
+// strict reading accepts it. Decoded here by table in the same pass that checks it: Qt's decoder is
+// an order of magnitude slower on text that varies as ciphertext does, OpenSSL's needs a second pass
+// to check the alphabet, and the whole queue is deciphered at start-up.
 std::optional<QByteArray> decodeBase64(QByteArrayView text)
 {
-    static constexpr auto kAlphabet = [] {
-        std::array<bool, 256> alphabet {};
+    static constexpr auto kValues = [] {
+        std::array<signed char, 256> values {};
+        values.fill(-1);
+        signed char value = 0;
         for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")) {
-            alphabet[static_cast<unsigned char>(c)] = true;
+            values[static_cast<unsigned char>(c)] = value++;
         }
-        return alphabet;
+        return values;
     }();
     qsizetype padding = 0;
     while (padding < 2 && text.size() > padding && text[text.size() - 1 - padding] == '=') {
@@ -80,25 +83,38 @@ std::optional<QByteArray> decodeBase64(QByteArrayView text)
     if ((padding > 0 && text.size() % 4 != 0) || digits % 4 == 1) {
         return std::nullopt;
     }
-    for (qsizetype i = 0; i < digits; ++i) {
-        if (!kAlphabet[static_cast<unsigned char>(text[i])]) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto digit = [in](qsizetype i) { return static_cast<int>(kValues[in[i]]); };
+    QByteArray decoded(digits * 3 / 4, Qt::Uninitialized);
+    auto* out = decoded.data();
+    qsizetype i = 0;
+    for (; i + 4 <= digits; i += 4) {
+        const int a = digit(i);
+        const int b = digit(i + 1);
+        const int c = digit(i + 2);
+        const int d = digit(i + 3);
+        if ((a | b | c | d) < 0) {
             return std::nullopt;
         }
+        const auto group = static_cast<unsigned>(a << 18 | b << 12 | c << 6 | d);
+        *out++ = static_cast<char>(group >> 16);
+        *out++ = static_cast<char>(group >> 8);
+        *out++ = static_cast<char>(group);
     }
-    // OpenSSL reads whole groups of four only.
-    const auto missing = (4 - text.size() % 4) % 4;
-    QByteArray completed;
-    if (missing > 0) {
-        completed = text.toByteArray() + QByteArray(missing, '=');
-        text = completed;
+    if (i < digits) {
+        // Two or three digits left: one or two bytes.
+        const int a = digit(i);
+        const int b = digit(i + 1);
+        const int c = digits - i == 3 ? digit(i + 2) : 0;
+        if ((a | b | c) < 0) {
+            return std::nullopt;
+        }
+        const auto group = static_cast<unsigned>(a << 18 | b << 12 | c << 6);
+        *out++ = static_cast<char>(group >> 16);
+        if (digits - i == 3) {
+            *out++ = static_cast<char>(group >> 8);
+        }
     }
-    QByteArray decoded(text.size() / 4 * 3, Qt::Uninitialized);
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
-        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (length < 0) {
-        return std::nullopt;
-    }
-    decoded.truncate(length - padding - missing);
     return decoded;
 }
 

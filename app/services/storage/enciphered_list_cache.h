@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/model/json_fields.h"
+#include "app/services/storage/preferences_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,9 +19,10 @@ class AesCipher;
 class EncipheredListCache {
 public:
     // What was read: texts[i] is stored as stored[i].
-    void remember(const QStringList& texts, const std::vector<std::string>& stored);
-    // The stored form of the list as a JSON array of texts; it becomes the remembered list.
-    Json encipher(const QStringList& texts, const AesCipher& cipher);
+    void remember(const QStringList& texts, const PreferencesFile::TextList& stored);
+    // The stored form of the list, sharing the stored texts of the elements it already knew; it
+    // becomes the remembered list.
+    PreferencesFile::TextList encipher(const QStringList& texts, const AesCipher& cipher);
 
 private:
     struct Element {

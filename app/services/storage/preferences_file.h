@@ -22,6 +22,10 @@ class AtomicFileWriter;
 // written off the event loop in the order of the changes.
 class PreferencesFile {
 public:
+    // A list of texts whose elements are shared instead of copied: a long list that is rewritten
+    // whole after each change then costs the event loop a pointer per element, not its bytes.
+    using TextList = std::vector<std::shared_ptr<const std::string>>;
+
     explicit PreferencesFile(QString filePath);
     // Waits for the last change to reach the file.
     ~PreferencesFile();
@@ -34,14 +38,26 @@ public:
 
     // Null when the key is absent. The value is never changed in place, so it may be kept.
     std::shared_ptr<const Json> value(const QString& key) const;
+    // The same list without copying its texts; null when the key is absent or holds anything but
+    // a list of texts. Neither the list nor its texts are ever changed in place.
+    std::shared_ptr<const TextList> textList(const QString& key) const;
     // The change is kept in memory even when the file cannot be written. The result comes once the
     // file holds this change (true) or could not be written (false).
     QCoro::Task<bool> setValue(const QString& key, Json value);
+    // Stored exactly as setValue stores the JSON array of these texts.
+    QCoro::Task<bool> setTextList(const QString& key, TextList texts);
     QCoro::Task<bool> remove(const QString& key);
 
 private:
-    using Values = std::vector<std::pair<std::string, std::shared_ptr<const Json>>>;
+    // One member: a list of texts is kept as one, anything else as JSON.
+    struct Value {
+        std::shared_ptr<const Json> json;
+        std::shared_ptr<const TextList> texts;
+    };
+    using Values = std::vector<std::pair<std::string, Value>>;
 
+    const Value* find(const QString& key) const;
+    QCoro::Task<bool> set(const QString& key, Value value);
     QCoro::Task<bool> write();
 
     QString m_filePath;

@@ -100,36 +100,46 @@ QCoro::Task<std::optional<QStringList>> SecureLocalStorage::getStringList(QStrin
 {
     auto& store = preferences();
     const auto name = storedKey(key);
-    const auto stored = store.value(name);
+    auto stored = store.textList(name);
+    // Elements that are not texts cannot be deciphered.
+    int dropped = 0;
     if (!stored) {
-        co_return std::nullopt;
-    }
-    if (!stored->is_array()) {
-        wrongKind(name, "a list of texts");
+        const auto value = store.value(name);
+        if (!value) {
+            co_return std::nullopt;
+        }
+        if (!value->is_array()) {
+            wrongKind(name, "a list of texts");
+        }
+        PreferencesFile::TextList texts;
+        for (const auto& element : *value) {
+            if (element.is_string()) {
+                texts.push_back(std::make_shared<const std::string>(element.get<std::string>()));
+            } else {
+                ++dropped;
+            }
+        }
+        stored = std::make_shared<const PreferencesFile::TextList>(std::move(texts));
     }
     QStringList list;
     list.reserve(static_cast<qsizetype>(stored->size()));
-    std::vector<std::string> enciphered;
+    PreferencesFile::TextList enciphered;
     enciphered.reserve(stored->size());
-    int dropped = 0;
     for (const auto& element : *stored) {
-        std::optional<QString> text;
-        if (element.is_string()) {
-            text = m_cipher.decrypt(QByteArrayView(element.get_ref<const std::string&>()));
-        }
+        auto text = m_cipher.decrypt(QByteArrayView(*element));
         if (!text) {
             ++dropped;
             continue;
         }
-        list.append(*text);
-        enciphered.push_back(element.get<std::string>());
+        list.append(std::move(*text));
+        enciphered.push_back(element);
     }
     // What was read need not be enciphered again when the list is next written.
     m_lists[name].remember(list, enciphered);
     if (dropped > 0) {
         // One damaged element must not cost the others.
         qCWarning(lcSecureStorage) << dropped << "element(s) of" << name << "cannot be deciphered and were removed";
-        co_await store.setValue(name, Json(std::move(enciphered)));
+        co_await store.setTextList(name, std::move(enciphered));
     }
     co_return list;
 }
@@ -140,7 +150,7 @@ QCoro::Task<bool> SecureLocalStorage::setStringList(QString key, QStringList val
     const auto name = storedKey(key);
     // Only the elements that changed since the list was last read or written are enciphered.
     auto list = m_lists[name].encipher(value, m_cipher);
-    co_return co_await store.setValue(name, std::move(list));
+    co_return co_await store.setTextList(name, std::move(list));
 }
 
 QCoro::Task<bool> SecureLocalStorage::remove(QString key)

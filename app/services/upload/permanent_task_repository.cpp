@@ -1,12 +1,15 @@
 #include "app/services/upload/permanent_task_repository.h"
 
 #include "app/services/storage/local_storage.h"
+#include "app/services/storage/stored_json_reader.h"
 #include "app/services/utility/path_utils.h"
 #include "app/services/utility/temp_file_holds.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace vandrel::services {
 
@@ -54,7 +57,7 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
     m_storedTexts.clear();
     int index = 0;
     for (const auto& element : stored.value_or(QStringList())) {
-        const auto json = parseJson(element.toUtf8());
+        const auto json = readStoredJson(element.toUtf8());
         try {
             if (!json) {
                 throw DecodeError("not JSON");
@@ -62,7 +65,7 @@ QCoro::Task<bool> PermanentTaskRepository::initialize()
             auto task = std::make_shared<UploadTask>(UploadTask::fromJson(*json));
             // The stored text stands for the task until the task changes; re-encoding it would give
             // the same task back.
-            m_storedTexts.insert(task.get(), { task, element, 0 });
+            m_storedTexts.push_back({ task, element });
             loaded.append(std::move(task));
         } catch (const DecodeError& error) {
             // One damaged element must not cost the user the rest of the queue.
@@ -273,27 +276,36 @@ std::shared_ptr<UploadTask> PermanentTaskRepository::find(const QString& id) con
 
 void PermanentTaskRepository::changed(const std::shared_ptr<UploadTask>& task)
 {
-    m_storedTexts.remove(task.get());
+    const auto stored = std::find_if(
+        m_storedTexts.begin(), m_storedTexts.end(), [&task](const StoredText& entry) { return entry.isOf(task); });
+    if (stored != m_storedTexts.end()) {
+        stored->text = QString();
+    }
 }
 
 QCoro::Task<void> PermanentTaskRepository::saveAndNotify()
 {
-    // Only the tasks that changed since the last save are turned into text again.
-    const auto save = ++m_saves;
+    // Only the tasks that changed since the last save are turned into text again. Tasks keep their
+    // order (a change appends or removes them), so each is looked for after the one before it.
+    std::vector<StoredText> next;
+    next.reserve(static_cast<std::size_t>(m_tasks.size()));
     QStringList elements;
     elements.reserve(m_tasks.size());
+    auto from = m_storedTexts.begin();
     for (const auto& task : std::as_const(m_tasks)) {
-        auto& stored = m_storedTexts[task.get()];
-        if (stored.text.isNull() || stored.task.lock() != task) {
-            stored.task = task;
-            stored.text = QString::fromStdString(task->toJson().dump());
+        const auto stored
+            = std::find_if(from, m_storedTexts.end(), [&task](const StoredText& entry) { return entry.isOf(task); });
+        if (stored != m_storedTexts.end()) {
+            from = stored + 1;
         }
-        stored.save = save;
-        elements.append(stored.text);
+        if (stored != m_storedTexts.end() && !stored->text.isNull()) {
+            next.push_back(std::move(*stored));
+        } else {
+            next.push_back({ task, QString::fromStdString(task->toJson().dump()) });
+        }
+        elements.append(next.back().text);
     }
-    if (m_storedTexts.size() > m_tasks.size()) {
-        m_storedTexts.removeIf([save](const auto& entry) { return entry.value().save != save; });
-    }
+    m_storedTexts = std::move(next);
     // The executor waits on these operations from its step callbacks: a store failure is reported
     // here and the in-memory change stands, so the queue and the executor stay consistent.
     const auto alive = m_alive;

@@ -3,8 +3,6 @@
 #include "app/services/upload/task_repository.h"
 #include "platform/core/listener_list.h"
 
-#include <QHash>
-
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,12 +43,16 @@ public:
     void removeListener(ListenerId id) override;
 
 private:
-    // A task's stored text and the last save that used it. The task it belongs to is kept weakly, so
-    // that a new task made where a removed one lay in memory is never taken for it.
+    // A task's stored text. The task it belongs to is kept weakly, so that a new task made where a
+    // removed one lay in memory is never taken for it.
     struct StoredText {
         std::weak_ptr<const UploadTask> task;
         QString text;
-        quint64 save = 0;
+
+        bool isOf(const std::shared_ptr<UploadTask>& other) const
+        {
+            return !task.owner_before(other) && !other.owner_before(task);
+        }
     };
 
     std::shared_ptr<UploadTask> find(const QString& id) const;
@@ -68,11 +70,10 @@ private:
     bool m_initialized = false;
     QList<std::shared_ptr<UploadTask>> m_tasks;
     platform::ListenerList<> m_listeners;
-    // By task object, as of the last save. Every change of a task goes through an operation here,
+    // In queue order as of the last save. Every change of a task goes through an operation here,
     // which drops the task's text (changed()), so a save turns only the changed tasks into text again
     // instead of comparing every task with what was stored.
-    QHash<const UploadTask*, StoredText> m_storedTexts;
-    quint64 m_saves = 0;
+    std::vector<StoredText> m_storedTexts;
     // Cleared when the queue goes away: an operation resumed after a save checks it before going on.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

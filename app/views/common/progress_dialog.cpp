@@ -5,7 +5,7 @@
 #include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
-#include <QCoroSignal>
+#include "platform/core/signal_wait.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -95,7 +95,7 @@ QCoro::Task<> ProgressDialog::drawn()
     if (!box || box->wasDrawn()) {
         co_return;
     }
-    co_await qCoro(box->drawnSignal(), &QTimer::timeout, kDrawLimit);
+    co_await platform::signalOrTimeout(box->drawnSignal(), &QTimer::timeout, kDrawLimit);
 }
 
 void ProgressDialog::dismiss()

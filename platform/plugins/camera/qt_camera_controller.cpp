@@ -4,9 +4,9 @@
 #include "platform/plugins/camera/recording_file_check.h"
 #include "platform/plugins/camera/recording_leftovers.h"
 
+#include "platform/core/signal_wait.h"
 #include <QAudioDevice>
 #include <QCameraDevice>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -107,7 +107,7 @@ QCoro::Task<void> QtCameraController::initialize()
     }
     m_camera->start();
     if (!m_camera->isActive()) {
-        co_await qCoro(m_camera.get(), &QCamera::activeChanged, kStartLimit);
+        co_await signalOrTimeout(m_camera.get(), &QCamera::activeChanged, kStartLimit);
     }
     if (m_camera->error() != QCamera::NoError || !m_camera->isActive()) {
         throw CameraException(cameraErrorCode(m_camera->error()), m_camera->errorString());
@@ -145,7 +145,7 @@ QCoro::Task<bool> QtCameraController::waitForRecorderState(
         if (left <= 0) {
             co_return false;
         }
-        co_await qCoro(&m_recorder, &QMediaRecorder::recorderStateChanged, std::chrono::milliseconds(left));
+        co_await signalOrTimeout(&m_recorder, &QMediaRecorder::recorderStateChanged, std::chrono::milliseconds(left));
     }
     co_return m_recorder.recorderState() == state;
 }

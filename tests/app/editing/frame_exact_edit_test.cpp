@@ -1,8 +1,10 @@
 // Chains of edits in both editors over clips whose every frame carries its number, with a keyframe
-// every second and every two seconds and cut points between frames, off the keyframes and off
-// whole seconds. After every edit the saved video holds exactly the frames of its input that lie
-// outside the deleted range, in order; and what the upload queue's transcode publishes of the
-// final video shows the same frames.
+// every second and every two seconds, and cut points between frames: off the keyframes, right
+// before one (where the edit copies the streams) and right after one (where a copy would bring a
+// deleted frame back or lose a kept one). After every edit the saved video holds exactly the
+// frames of its input that lie outside the deleted range, in order, and its video packets are the
+// input's own exactly where the edit was to copy; what the upload queue's transcode publishes of
+// the final video shows the same frames.
 
 #include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
@@ -15,6 +17,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,12 +35,15 @@ constexpr double kEnd = -1; // the end of the current video
 constexpr double kClipSeconds = 10;
 
 enum class Action { erase, keep };
+// How the edit makes what it keeps: by copying the input's packets or by encoding.
+enum class Path { encode, copy };
 
 // One edit in seconds of the video it applies to.
 struct Edit {
     Action action;
     double from;
     double to;
+    Path path = Path::encode;
 };
 
 struct Chain {
@@ -132,6 +138,43 @@ QList<int> withoutRepeats(const QList<int>& frames)
     return distinct;
 }
 
+// The video packets of a file, each as the MD5 of its data, in decoding order. The parameter sets
+// are left out: a join repeats them inside every keyframe of what it copies.
+QStringList packetHashes(const QString& path)
+{
+    QProcess process;
+    process.start("ffmpeg",
+        { "-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-bsf:v", "filter_units=remove_types=7|8", "-f",
+            "framemd5", "-" });
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "ffmpeg cannot list the packets of " << path.toStdString();
+        return {};
+    }
+    QStringList hashes;
+    for (const auto& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            hashes << line.section(QLatin1Char(','), -1).trimmed();
+        }
+    }
+    return hashes;
+}
+
+// A copy carries every video packet over as it is; an encode makes new ones.
+Path pathFrom(const QString& input, const QString& output)
+{
+    const auto from = packetHashes(input);
+    const QSet<QString> known(from.begin(), from.end());
+    const auto made = packetHashes(output);
+    const bool copied = !made.isEmpty()
+        && std::all_of(made.begin(), made.end(), [&](const QString& hash) { return known.contains(hash); });
+    return copied ? Path::copy : Path::encode;
+}
+
+const char* nameOf(Path path)
+{
+    return path == Path::copy ? "copied" : "encoded";
+}
+
 std::string describe(const QList<int>& frames)
 {
     QStringList runs;
@@ -141,19 +184,34 @@ std::string describe(const QList<int>& frames)
     return runs.join(QLatin1Char(' ')).toStdString();
 }
 
-// The chains both editors run: erasing the head, the tail, the middle, and longer chains.
+// The chains both editors run: erasing the head, the tail, the middle, and longer chains. Even
+// seconds are keyframes of both clips: a cut at 1.99 s keeps or deletes from the keyframe at 2 s
+// on, one at 2.01 s from the frame after it.
 const QList<Chain> kEraseChains {
     { "delete head", { { Action::erase, 0, 1.55 } } },
     { "delete tail", { { Action::erase, 6.35, kEnd } } },
     { "delete middle", { { Action::erase, 3.05, 6.35 } } },
     { "delete head then cut the tail", { { Action::erase, 0, 1.55 }, { Action::erase, 3.05, kEnd } } },
     { "three edits", { { Action::erase, 2.45, 4.15 }, { Action::erase, 0, 0.85 }, { Action::erase, 5.25, kEnd } } },
+    { "delete head up to a keyframe", { { Action::erase, 0, 1.99, Path::copy } } },
+    { "delete tail from a keyframe", { { Action::erase, 5.99, kEnd, Path::copy } } },
+    { "delete middle from keyframe to keyframe", { { Action::erase, 1.99, 5.99, Path::copy } } },
+    { "delete head just past a keyframe", { { Action::erase, 0, 2.01 } } },
+    { "delete tail just past a keyframe", { { Action::erase, 6.01, kEnd } } },
+    { "delete middle from a keyframe to between keyframes", { { Action::erase, 1.99, 5.05 } } },
+    { "delete middle from between keyframes to a keyframe", { { Action::erase, 3.05, 5.99 } } },
+    { "copies, then a cut between keyframes of the copy",
+        { { Action::erase, 0, 1.99, Path::copy }, { Action::erase, 3.99, kEnd, Path::copy },
+            { Action::erase, 1.99, 2.55 } } },
 };
 
 // The trim editor also keeps a range.
 const QList<Chain> kKeepChains {
     { "trim then erase", { { Action::keep, 1.15, 8.45 }, { Action::erase, 2.95, 4.65 } } },
     { "erase then trim", { { Action::erase, 2.95, 4.65 }, { Action::keep, 1.15, 6.85 } } },
+    { "keep from keyframe to keyframe", { { Action::keep, 1.99, 7.99, Path::copy } } },
+    { "keep from a keyframe to between keyframes", { { Action::keep, 1.99, 6.85 } } },
+    { "keep from a keyframe to the end", { { Action::keep, 3.99, kEnd, Path::copy } } },
 };
 
 struct Clip {
@@ -221,6 +279,8 @@ protected:
             pictures = picturesOf(result);
             const auto frames = framesOf(pictures);
             EXPECT_EQ(frames, expected) << "saved " << describe(frames) << ", expected " << describe(expected);
+            const auto path = pathFrom(current, result);
+            EXPECT_EQ(path, edit.path) << "the edit " << nameOf(path) << ", it should have " << nameOf(edit.path);
             current = result;
         }
         const auto publishedFrames = readFrameNumbers(published(current));

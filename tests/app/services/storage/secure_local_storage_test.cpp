@@ -134,6 +134,37 @@ TEST(AesCipher, RefusesWhatDoesNotDecipher)
     EXPECT_EQ(cipher.decrypt(good), QString("secret text"));
 }
 
+// The stored form is standard base64, with or without its padding, and nothing looser: every digit
+// of every group counts, including the last, partial one.
+TEST(AesCipher, ReadsBase64WithOrWithoutPaddingAndNothingElse)
+{
+    const AesCipher cipher(kKey, kIv);
+    // One block ends in "==", two blocks in "=", three blocks in none.
+    for (const QString text : { "short", "a text of two blocks", "a text of three blocks, all of them full" }) {
+        SCOPED_TRACE(text.toStdString());
+        const auto stored = cipher.encrypt(text);
+        const auto unpadded = QString(stored).remove('=');
+        const auto lastDigit = unpadded.size() - 1;
+        EXPECT_EQ(cipher.decrypt(stored), text);
+        EXPECT_EQ(cipher.decrypt(unpadded), text);
+        const struct {
+            const char* name;
+            QString value;
+        } refused[] = {
+            { "padding without a whole group", unpadded + "=" + (stored.endsWith("==") ? "" : "==") },
+            { "a blank inside", QString(stored).insert(8, ' ') },
+            { "a line break at the end", stored + "\n" },
+            { "padding inside", QString(stored).insert(4, "==") },
+            { "a foreign digit in the last group", QString(unpadded).replace(lastDigit, 1, '-') },
+            { "a foreign digit in a whole group", QString(stored).replace(1, 1, '.') },
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(cipher.decrypt(c.value), std::nullopt);
+        }
+    }
+}
+
 TEST(AesCipher, ReadsKeyAndVectorFromEveryFlavour)
 {
     for (const char* flavor : { "GlobalDev", "GlobalProd", "ChinaDev", "ChinaProd" }) {
@@ -225,6 +256,12 @@ TEST_F(SecureLocalStorageTest, ListWritesStoreEveryElementAsItIsNow)
     expectStored(list);
     list.move(5, 10);
     list << list.at(2) << "";
+    expectStored(list);
+    // Several changes at once, each beside the next.
+    list.remove(4, 2);
+    list.insert(6, "inserted");
+    list.removeAt(9);
+    list[9] = "task after a removed one changed";
     expectStored(list);
     // Equal texts in strings of their own, as a reader of the file makes them.
     QStringList rebuilt;

@@ -1,0 +1,205 @@
+#include "app/services/media/stream_copy_cut.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vandrel::services {
+
+namespace {
+
+// Codecs whose keyframes FFmpeg marks only where decoding can start afresh, and which an MP4 piece
+// carries as they are.
+bool copiesVideo(const QString& codec)
+{
+    return codec == QLatin1String("h264") || codec == QLatin1String("hevc");
+}
+
+// Audio an MP4 piece carries as it is; any other audio is encoded as the re-encoding cuts do.
+bool copiesAudio(const QString& codec)
+{
+    return codec == QLatin1String("aac") || codec == QLatin1String("mp3");
+}
+
+// One "section|key=value|..." line of ffprobe's compact output.
+QHash<QByteArray, QByteArray> fieldsOf(const QByteArray& line)
+{
+    QHash<QByteArray, QByteArray> fields;
+    for (const auto& part : line.split('|')) {
+        const auto equals = part.indexOf('=');
+        if (equals > 0) {
+            fields.insert(part.left(equals), part.mid(equals + 1));
+        }
+    }
+    return fields;
+}
+
+// Microseconds as FFmpeg's seconds. FFmpeg rounds them to the stream's time base, so that a seek
+// to a keyframe's time lands on that keyframe and keeps it.
+QString seconds(qint64 microseconds)
+{
+    const auto sign = microseconds < 0 ? QStringLiteral("-") : QString();
+    const auto magnitude = std::abs(microseconds);
+    return sign + QStringLiteral("%1.%2").arg(magnitude / 1000000).arg(magnitude % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+qint64 microseconds(double seconds)
+{
+    return std::llround(seconds * 1e6);
+}
+
+struct Packet {
+    qint64 pts = 0;
+    qint64 dts = 0;
+    bool key = false;
+};
+
+} // namespace
+
+QStringList StreamCopyCut::probeArguments(const QString& input)
+{
+    return { "-v", "error", "-show_entries",
+        "format=start_time:stream=index,codec_type,codec_name,time_base:packet=stream_index,pts,dts,flags", "-of",
+        "compact", QFileInfo(input).absoluteFilePath() };
+}
+
+StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
+{
+    // ffprobe lists the packets before the streams they belong to.
+    const auto lines = output.split('\n');
+    int video = -1;
+    int audio = -1;
+    QString videoCodec;
+    QString audioCodec;
+    double timeBase = 0;
+    double start = 0;
+    for (const auto& line : lines) {
+        const auto fields = fieldsOf(line);
+        if (line.startsWith("stream|")) {
+            const int index = fields.value("index").toInt();
+            const auto type = fields.value("codec_type");
+            if (type == "video" && video < 0) {
+                video = index;
+                videoCodec = QString::fromLatin1(fields.value("codec_name"));
+                const auto base = fields.value("time_base").split('/');
+                timeBase = base.size() == 2 && base[1].toDouble() > 0 ? base[0].toDouble() / base[1].toDouble() : 0;
+            } else if (type == "audio" && audio < 0) {
+                audio = index;
+                audioCodec = QString::fromLatin1(fields.value("codec_name"));
+            }
+        } else if (line.startsWith("format|")) {
+            start = fields.value("start_time").toDouble();
+        }
+    }
+    if (video < 0 || timeBase <= 0 || !copiesVideo(videoCodec) || (audio >= 0 && !copiesAudio(audioCodec))) {
+        return {};
+    }
+
+    const auto videoIndex = QByteArray::number(video);
+    const auto toMicroseconds = [&](const QByteArray& ticks, bool& ok) {
+        const auto value = ticks.toLongLong(&ok);
+        return microseconds(double(value) * timeBase - start);
+    };
+    QList<Packet> packets;
+    for (const auto& line : lines) {
+        if (!line.startsWith("packet|")) {
+            continue;
+        }
+        const auto fields = fieldsOf(line);
+        if (fields.value("stream_index") != videoIndex) {
+            continue;
+        }
+        const auto flags = fields.value("flags");
+        bool ptsKnown = false;
+        bool dtsKnown = false;
+        Packet packet { toMicroseconds(fields.value("pts"), ptsKnown), toMicroseconds(fields.value("dts"), dtsKnown),
+            flags.startsWith('K') };
+        // A frame an edit list hides would come back in a copy; a packet without times cannot be
+        // placed. Neither file is cut by copy.
+        if (!ptsKnown || !dtsKnown || flags.contains('D')) {
+            return {};
+        }
+        packets << packet;
+    }
+
+    StreamCopyCut cut;
+    // A keyframe splits the stream cleanly when every packet decoded before it is shown before it
+    // and every packet from it on is shown from it on.
+    QList<qint64> shownAfter(packets.size() + 1, std::numeric_limits<qint64>::max());
+    for (qsizetype i = packets.size() - 1; i >= 0; --i) {
+        shownAfter[i] = std::min(shownAfter[i + 1], packets[i].pts);
+    }
+    qint64 shownBefore = std::numeric_limits<qint64>::min();
+    for (qsizetype i = 0; i < packets.size(); ++i) {
+        const auto& packet = packets[i];
+        if (packet.key && shownBefore < packet.pts && shownAfter[i] == packet.pts) {
+            const auto previousDts = i > 0 ? packets[i - 1].dts : packet.dts - 1;
+            cut.m_keyframes << Keyframe { packet.pts, previousDts + (packet.dts - previousDts + 1) / 2 };
+        }
+        shownBefore = std::max(shownBefore, packet.pts);
+        cut.m_frames << packet.pts;
+    }
+    std::sort(cut.m_frames.begin(), cut.m_frames.end());
+    std::sort(cut.m_keyframes.begin(), cut.m_keyframes.end(),
+        [](const Keyframe& a, const Keyframe& b) { return a.pts < b.pts; });
+    return cut;
+}
+
+StreamCopyCut::Boundary StreamCopyCut::boundaryAt(double seconds) const
+{
+    if (m_frames.isEmpty()) {
+        return {};
+    }
+    // The first frame at or after the cut has to be a keyframe of its own.
+    const auto at = microseconds(seconds);
+    const auto frame = std::lower_bound(m_frames.begin(), m_frames.end(), at);
+    if (frame == m_frames.end()) {
+        return { true, true, {} };
+    }
+    const auto keyframe = std::lower_bound(m_keyframes.begin(), m_keyframes.end(), *frame,
+        [](const Keyframe& keyframe, qint64 pts) { return keyframe.pts < pts; });
+    if (keyframe == m_keyframes.end() || keyframe->pts != *frame) {
+        return {};
+    }
+    return { true, false, *keyframe };
+}
+
+bool StreamCopyCut::copies(double from, double to) const
+{
+    const auto start = boundaryAt(std::max(from, 0.0));
+    if (!start.copyable || start.pastTheEnd) {
+        // Starts between keyframes, or past the last frame where it would keep nothing.
+        return false;
+    }
+    if (to < 0) {
+        return true;
+    }
+    const auto end = boundaryAt(to);
+    return end.copyable && (end.pastTheEnd || end.keyframe.pts > start.keyframe.pts);
+}
+
+std::optional<QStringList> StreamCopyCut::arguments(const QString& input, double from, double to) const
+{
+    if (!copies(from, to)) {
+        return std::nullopt;
+    }
+    const auto path = QFileInfo(input).absoluteFilePath();
+    const auto start = boundaryAt(std::max(from, 0.0)).keyframe;
+    const auto end = to < 0 ? Boundary { true, true, {} } : boundaryAt(to);
+    const QStringList seek = start.pts > m_frames.first() ? QStringList { "-ss", seconds(start.pts) } : QStringList();
+    QStringList arguments { "-y" };
+    if (!end.pastTheEnd) {
+        // Video ends by decoding time right before the keyframe, audio where that keyframe is shown;
+        // each needs its own input for its own end.
+        arguments << seek << QStringList { "-to", seconds(end.keyframe.decodeLimit), "-i", path } << seek
+                  << QStringList { "-to", seconds(end.keyframe.pts), "-i", path, "-map", "0:v:0", "-map", "1:a:0?" };
+    } else {
+        arguments << seek << QStringList { "-i", path, "-map", "0:v:0", "-map", "0:a:0?" };
+    }
+    return arguments << QStringList { "-c", "copy" };
+}
+
+} // namespace vandrel::services
