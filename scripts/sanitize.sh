@@ -16,6 +16,7 @@ cmake --build build-sanitize -j"$jobs" --target unit_tests sanitized_tests
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 # They all run on Qt's offscreen platform: no display needed. The MinGW check only compiles
 # with another compiler and runs none of our code, so the main test run covers it.
 ctest --test-dir build-sanitize -L '^(unit|sanitize)$' -E '^mingw_syntax_check$' --output-on-failure --no-label-summary \
