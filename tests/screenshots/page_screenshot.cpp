@@ -77,12 +77,17 @@ QImage PageScreenshot::render(
     });
 }
 
-QImage PageScreenshot::render(QWidget* page, const std::function<void(engine::Navigator&)>& arrange, int settleMs)
+bool PageScreenshot::topmostShown()
 {
-    return renderWhen(page, arrange, [settleMs](engine::Navigator&) {
-        QTest::qWait(settleMs);
-        return true;
-    });
+    const auto* navigator = engine::Navigator::root();
+    const QWidget* top = navigator != nullptr ? navigator->currentPage() : nullptr;
+    return top != nullptr && top->isVisible();
+}
+
+bool PageScreenshot::shownOver(const QWidget* page)
+{
+    const auto* navigator = engine::Navigator::root();
+    return navigator != nullptr && navigator->currentPage() != page && topmostShown();
 }
 
 bool PageScreenshot::save(const QImage& image, const QString& path)

@@ -24,8 +24,11 @@ struct PageScreenshot {
 
     static QImage render(QWidget* page, const std::function<void(engine::Navigator&)>& arrange = {},
         const std::function<bool()>& ready = {});
-    // The same after a pause of the given length, for scenes that have no condition to wait for yet.
-    static QImage render(QWidget* page, const std::function<void(engine::Navigator&)>& arrange, int settleMs);
+    // Whether the route on top of the navigator being pictured is shown: the page itself, or the
+    // dialog that the arrangement opened over it.
+    static bool topmostShown();
+    // Whether a route other than `page` (a dialog the arrangement opened over it) is on top and shown.
+    static bool shownOver(const QWidget* page);
     static bool save(const QImage& image, const QString& path);
 
     // The size of the window the next renders use.

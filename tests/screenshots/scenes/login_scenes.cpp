@@ -28,6 +28,9 @@ using services::UpdateProgress;
 // Settings that never arrive keep the splash page on screen for its picture.
 class PendingConfigApi : public services::ConfigApi {
 public:
+    // Whether the start-up has come to the settings that keep it waiting.
+    bool waited() const { return m_waited; }
+
     QCoro::Task<std::optional<QStringList>> getInputLanguageCodeList() override { co_return std::nullopt; }
     QCoro::Task<std::optional<services::AiLanguageCodeList>> getAiLanguageCodeList() override
     {
@@ -35,6 +38,7 @@ public:
     }
     QCoro::Task<std::optional<qint64>> getMinimumVersionNumber() override
     {
+        m_waited = true;
         services::Completion<std::optional<qint64>> never;
         co_return co_await never;
     }
@@ -44,10 +48,13 @@ public:
     }
     QString downloadMinimumVersionUrl() const override { return {}; }
     QCoro::Task<std::optional<QString>> downloadMinimumVersion(ProgressCallback) override { co_return std::nullopt; }
+
+private:
+    bool m_waited = false;
 };
 
 // The services the pages look up while they are pictured, for the given flavour.
-void registerServices(const QString& flavor)
+std::shared_ptr<PendingConfigApi> registerServices(const QString& flavor)
 {
     auto& locator = services::ServiceLocator::instance();
     locator.reset();
@@ -57,14 +64,30 @@ void registerServices(const QString& flavor)
     config->setConfiguration(services::FlavorConfiguration::load(
         qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/config/") + file + QStringLiteral(".json")));
     locator.registerSingleton<services::AppConfig>(config);
-    locator.registerSingleton<services::ConfigApi>(std::make_shared<PendingConfigApi>());
+    auto configApi = std::make_shared<PendingConfigApi>();
+    locator.registerSingleton<services::ConfigApi>(configApi);
+    return configApi;
 }
 
+// Pictured once the page, or the dialog the arrangement opened over it, is shown.
 QImage renderWithServices(const QString& flavor, const std::function<QWidget*()>& page,
     const std::function<void(engine::Navigator&)>& arrange = {})
 {
     registerServices(flavor);
-    const QImage image = PageScreenshot::render(page(), arrange, 300);
+    const QImage image = PageScreenshot::render(page(), arrange, &PageScreenshot::topmostShown);
+    services::ServiceLocator::instance().reset();
+    return image;
+}
+
+// The splash page waits for the settings before anything else: pictured once it does, with the
+// dialog the arrangement opened over it shown.
+QImage renderSplash(const QString& flavor, const std::function<void(engine::Navigator&)>& arrange = {})
+{
+    const auto configApi = registerServices(flavor);
+    auto* page = new screens::SplashPage();
+    const QImage image = PageScreenshot::render(page, arrange, [configApi, page, dialog = bool(arrange)] {
+        return configApi->waited() && (dialog ? PageScreenshot::shownOver(page) : PageScreenshot::topmostShown());
+    });
     services::ServiceLocator::instance().reset();
     return image;
 }
@@ -77,29 +100,24 @@ QString sampleEmail()
 UiScene updateScene(const QString& name, UpdateProgress progress)
 {
     return { name, [progress] {
-                return renderWithServices(
-                    QStringLiteral("GlobalProd"), [] { return new screens::SplashPage(); },
-                    [progress](engine::Navigator& navigator) {
-                        auto notifier = std::make_shared<screens::UpdateProgressDialog::Notifier>(progress);
-                        screens::UpdateProgressDialog(navigator.currentPage(), notifier, {}, {}).show();
-                    });
+                return renderSplash(QStringLiteral("GlobalProd"), [progress](engine::Navigator& navigator) {
+                    auto notifier = std::make_shared<screens::UpdateProgressDialog::Notifier>(progress);
+                    screens::UpdateProgressDialog(navigator.currentPage(), notifier, {}, {}).show();
+                });
             } };
 }
 
 QList<UiScene> loginScenes(const QString&, const QString&)
 {
     QList<UiScene> scenes;
-    scenes.append({ QStringLiteral("splash_page"),
-        [] { return renderWithServices(QStringLiteral("GlobalDev"), [] { return new screens::SplashPage(); }); } });
+    scenes.append({ QStringLiteral("splash_page"), [] { return renderSplash(QStringLiteral("GlobalDev")); } });
     scenes.append({ QStringLiteral("splash_new_version_dialog"), [] {
-                       return renderWithServices(
-                           QStringLiteral("GlobalProd"), [] { return new screens::SplashPage(); },
-                           [](engine::Navigator& navigator) {
-                               screens::MessageDialog::show(navigator.currentPage(),
-                                   translate(QStringLiteral("splash_page__new_version_dialog_message")),
-                                   translate(QStringLiteral("splash_page__new_version_dialog_title")), std::nullopt,
-                                   translate(QStringLiteral("splash_page__new_version_dialog_button_caption")));
-                           });
+                       return renderSplash(QStringLiteral("GlobalProd"), [](engine::Navigator& navigator) {
+                           screens::MessageDialog::show(navigator.currentPage(),
+                               translate(QStringLiteral("splash_page__new_version_dialog_message")),
+                               translate(QStringLiteral("splash_page__new_version_dialog_title")), std::nullopt,
+                               translate(QStringLiteral("splash_page__new_version_dialog_button_caption")));
+                       });
                    } });
     scenes.append(updateScene(QStringLiteral("update_progress_dialog_prepare"), UpdateProgress::prepare()));
     scenes.append(updateScene(QStringLiteral("update_progress_dialog_download"),

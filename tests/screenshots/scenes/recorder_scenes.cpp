@@ -4,6 +4,7 @@
 #include "app/plugins/device_orientation/device_orientation_windows_platform.h"
 #include "app/recorder/camera_page.h"
 #include "app/recorder/camera_preview_page.h"
+#include "app/recorder/cancel_confirm_view.h"
 #include "app/recorder/dialog_utils.h"
 #include "app/recorder/localized.h"
 #include "app/recorder/recorder_localized.h"
@@ -12,6 +13,7 @@
 #include "platform/plugins/camera/synthetic_camera.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/screenshots/ui_scenes.h"
+#include "tests/support/wait_bound.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -56,32 +58,39 @@ RecorderPlatform scenePlatform(const QString& workDir)
         std::make_shared<services::SystemClock>() };
 }
 
-// The recording screen, opened and showing its camera's picture; `arrange` then sets the scene.
+bool cameraOpen(CameraPreviewPage& page)
+{
+    return page.controller().state().isCameraInit && page.controller().cameraController() != nullptr
+        && page.controller().cameraController()->isInitialized();
+}
+
+// The recording screen, opened and showing its camera's picture; `arrange` then sets the scene,
+// and it is pictured once `ready` holds (when given).
 QImage recordingScene(const QString& workDir,
-    const std::function<void(CameraPreviewPage&, engine::Navigator&)>& arrange, int settleMs = 300)
+    const std::function<void(CameraPreviewPage&, engine::Navigator&)>& arrange,
+    const std::function<bool(CameraPreviewPage&)>& ready = {})
 {
     SceneHome home(workDir);
     auto* page = new CameraPreviewPage(scenePlatform(workDir), nullptr);
+    auto arranged = std::make_shared<bool>(false);
     return PageScreenshot::render(
         page,
-        [page, arrange](engine::Navigator& navigator) {
-            const bool ready = QTest::qWaitFor(
-                [page] {
-                    return page->controller().state().isCameraInit && page->controller().cameraController() != nullptr
-                        && page->controller().cameraController()->isInitialized();
-                },
-                10000);
-            if (!ready) {
+        [page, arrange, arranged](engine::Navigator& navigator) {
+            if (!QTest::qWaitFor([page] { return cameraOpen(*page); }, kHangMs)) {
                 return;
             }
             // A few preview frames.
             QSignalSpy frames(page->controller().cameraController(), &platform::CameraController::previewFrame);
-            (void)QTest::qWaitFor([&frames] { return frames.count() >= 3; }, 10000);
+            if (!QTest::qWaitFor([&frames] { return frames.count() >= 3; }, kHangMs)) {
+                return;
+            }
             if (arrange) {
                 arrange(*page, navigator);
             }
+            *arranged = true;
         },
-        settleMs);
+        // A camera that never opened leaves no picture to take.
+        [page, ready, arranged] { return *arranged && PageScreenshot::topmostShown() && (!ready || ready(*page)); });
 }
 
 } // namespace
@@ -96,11 +105,13 @@ static const SceneProviderRegistration registration([](const QString& localeTag,
                    } });
     scenes.append({ QStringLiteral("recorder_idle"), [workDir] { return recordingScene(workDir, {}); } });
     scenes.append({ QStringLiteral("recorder_recording"), [workDir] {
-                       return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
-                           page.controller().pressRecord();
-                           (void)QTest::qWaitFor(
-                               [&page] { return page.controller().state().recordingTimeString == "00:03"; }, 6000);
-                       });
+                       return recordingScene(
+                           workDir,
+                           [](CameraPreviewPage& page, engine::Navigator&) { page.controller().pressRecord(); },
+                           // Three seconds recorded: the clock in the picture has moved.
+                           [](CameraPreviewPage& page) {
+                               return page.controller().state().recordingTimeString >= QStringLiteral("00:03");
+                           });
                    } });
     scenes.append({ QStringLiteral("recorder_paused_time_left"), [workDir] {
                        return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
@@ -116,19 +127,24 @@ static const SceneProviderRegistration registration([](const QString& localeTag,
                        });
                    } });
     scenes.append({ QStringLiteral("recorder_cancel_confirm"), [workDir] {
-                       return recordingScene(workDir,
-                           [](CameraPreviewPage& page, engine::Navigator&) { page.controller().pressClose(); });
+                       return recordingScene(
+                           workDir, [](CameraPreviewPage& page, engine::Navigator&) { page.controller().pressClose(); },
+                           [](CameraPreviewPage& page) {
+                               const auto* confirm = page.findChild<CancelConfirmView*>();
+                               return confirm != nullptr && confirm->isVisible();
+                           });
                    } });
-    scenes.append({ QStringLiteral("recorder_low_battery_dialog"), [workDir] {
-                       return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
-                           DialogUtils::showLowBatteryAlertDialog(&page);
-                       });
-                   } });
-    scenes.append({ QStringLiteral("recorder_low_storage_dialog"), [workDir] {
-                       return recordingScene(workDir, [](CameraPreviewPage& page, engine::Navigator&) {
-                           DialogUtils::showLowStorageAlertDialog(&page);
-                       });
-                   } });
+    const std::pair<QString, QCoro::Task<bool> (*)(QWidget*)> alerts[] = {
+        { QStringLiteral("recorder_low_battery_dialog"), &DialogUtils::showLowBatteryAlertDialog },
+        { QStringLiteral("recorder_low_storage_dialog"), &DialogUtils::showLowStorageAlertDialog },
+    };
+    for (const auto& [name, show] : alerts) {
+        scenes.append({ name, [workDir, show = show] {
+                           return recordingScene(
+                               workDir, [show](CameraPreviewPage& page, engine::Navigator&) { show(&page); },
+                               [](CameraPreviewPage& page) { return PageScreenshot::shownOver(&page); });
+                       } });
+    }
     return scenes;
 });
 

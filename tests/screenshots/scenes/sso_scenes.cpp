@@ -12,18 +12,23 @@
 #include "app/services/localization/localization.h"
 #include "app/services/locator/service_locator.h"
 #include "app/services/utility/completion.h"
+#include "app/views/common/activity_indicator.h"
 #include "platform/engine/navigation/navigator.h"
 #include "platform/plugins/web_view/qt_web_view_window.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/screenshots/ui_scenes.h"
+#include "tests/support/wait_bound.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -71,10 +76,11 @@ std::shared_ptr<services::AppConfig> registerServices(const QString& flavor)
     return config;
 }
 
-QImage render(const std::function<QWidget*()>& page, const std::function<void(engine::Navigator&)>& arrange = {})
+// Pictured once the page is shown.
+QImage render(const std::function<QWidget*()>& page)
 {
     registerServices(QStringLiteral("GlobalDev"));
-    const QImage image = PageScreenshot::render(page(), arrange, 300);
+    const QImage image = PageScreenshot::render(page(), {}, &PageScreenshot::topmostShown);
     services::ServiceLocator::instance().reset();
     return image;
 }
@@ -89,16 +95,31 @@ services::CheckIdpResult implicitIdp()
     return idp;
 }
 
+// The troubleshooting dialog on top shows the scan in the state its picture is for: the kind it
+// stops at being scanned (its row spins), or the whole scan ended (Retry is offered).
+bool scanPictured(bool running)
+{
+    const QWidget* dialog = engine::Navigator::root()->currentPage();
+    if (running) {
+        const auto spinners = dialog->findChildren<screens::ActivityIndicator*>();
+        return std::any_of(
+            spinners.cbegin(), spinners.cend(), [](const QWidget* spinner) { return spinner->isVisible(); });
+    }
+    const auto* retry = dialog->findChild<QPushButton*>(QStringLiteral("troubleshooting_dialog__retry_button"));
+    return retry != nullptr && retry->isEnabled();
+}
+
 UiScene troubleshootingScene(const QString& name, std::optional<VandrelApi> stopAt)
 {
     return { name, [stopAt] {
                 auto config = registerServices(QStringLiteral("GlobalDev"));
                 services::ServiceLocator::instance().registerSingleton<services::ApiScanner>(
                     std::make_shared<PicturedScanner>(config, stopAt, VandrelApi::admin));
+                auto* page = new screens::LoginDomainPage();
                 const QImage image = PageScreenshot::render(
-                    new screens::LoginDomainPage(),
+                    page,
                     [](engine::Navigator& navigator) { screens::TroubleshootingDialog::show(navigator.currentPage()); },
-                    400);
+                    [page, stopAt] { return PageScreenshot::shownOver(page) && scanPictured(stopAt.has_value()); });
                 services::ServiceLocator::instance().reset();
                 return image;
             } };
@@ -129,7 +150,7 @@ QImage providerLoginForm()
             socket.connectToHost(QHostAddress::LocalHost, port);
             return socket.waitForConnected(200);
         },
-        20000);
+        kHangMs);
     QImage image;
     // Chromium's sandbox refuses to start as root.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
@@ -162,7 +183,7 @@ QImage providerLoginForm()
             }
             return false;
         };
-        if (!QTest::qWaitFor([&formShown] { return formShown; }, 20000) || !QTest::qWaitFor(painted, 20000)) {
+        if (!QTest::qWaitFor([&formShown] { return formShown; }, kHangMs) || !QTest::qWaitFor(painted, kHangMs)) {
             image = QImage();
         }
     }

@@ -14,6 +14,7 @@
 #include "platform/engine/navigation/navigator.h"
 #include "tests/screenshots/page_screenshot.h"
 #include "tests/screenshots/ui_scenes.h"
+#include "tests/support/wait_bound.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,23 +100,19 @@ QImage renderEditor(const QString& localeTag, const QString& workDir, const QStr
         page,
         [&](engine::Navigator& navigator) {
             // A scene that is not ready shows what there is; the PNG review catches it.
-            (void)QTest::qWaitFor([&] { return page->state().isPlayerReady(); }, 15000);
-            (void)QTest::qWaitFor([&] { return !page->strip().isExtracting(); }, 30000);
+            (void)QTest::qWaitFor([&] { return page->state().isPlayerReady(); }, kHangMs);
+            (void)QTest::qWaitFor([&] { return !page->strip().isExtracting(); }, kHangMs);
             if (setup.arrange) {
                 setup.arrange(*page, navigator);
             }
-            // The editing menu has finished moving and the player shows the playhead's position.
-            auto* menu = page->findChild<QVariantAnimation*>();
-            (void)QTest::qWaitFor(
-                [&] {
-                    const auto* player = page->state().player();
-                    return menu->state() == QAbstractAnimation::Stopped && player != nullptr
-                        && std::abs(wholeMilliseconds(player->position() - page->state().positionNotifier().value()))
-                        <= 50;
-                },
-                60000);
         },
-        200);
+        // The editing menu has finished moving and the player shows the playhead's position.
+        [&] {
+            const auto* menu = page->findChild<QVariantAnimation*>();
+            const auto* player = page->state().player();
+            return menu != nullptr && menu->state() == QAbstractAnimation::Stopped && player != nullptr
+                && std::abs(wholeMilliseconds(player->position() - page->state().positionNotifier().value())) <= 50;
+        });
     FFMPEGLoadingDialog::dismiss();
     qputenv("HOME", oldHome);
     return image;

@@ -20,8 +20,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVideoFrame>
 
 #include <cstdlib>
+#include <optional>
 
 namespace vandrel::test_support {
 
@@ -125,19 +127,24 @@ void awaitPlayerAtEditorPosition(VideoEditorPageController& controller)
         kEditorHangMs);
 }
 
-QImage renderEditor(const QString& workDir, const std::function<void(VideoEditor*)>& arrange)
+// Pictured once `ready` holds (when given) after the arrangement.
+QImage renderEditor(const QString& workDir, const std::function<void(VideoEditor*)>& arrange,
+    const std::function<bool(VideoEditor*)>& ready = {})
 {
     SceneHome home(workDir);
     useWorkFolderFFmpeg(workDir);
     auto* editor = new VideoEditor(makeTrimClip(workDir), std::make_shared<services::ValueNotifier<bool>>(false));
+    bool arranged = false;
     const QImage image = PageScreenshot::render(
         editor,
         [&](engine::Navigator&) {
             if (settle(editor)) {
                 arrange(editor);
+                arranged = true;
             }
         },
-        300);
+        // An editor that never became ready leaves no picture to take.
+        [&] { return arranged && (!ready || ready(editor)); });
     MediaProcessor::setInstance(nullptr);
     VideoThumbnail::setInstance(nullptr);
     return image;
@@ -150,14 +157,25 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
         { QStringLiteral("trim_editor_selected_range"),
             [workDir, locale] {
                 VideoEditor::setLocale(locale);
-                return renderEditor(workDir, [](VideoEditor* editor) {
-                    auto& controller = editor->page()->controller();
-                    constexpr double w = VideoEditorPageController::kContentWidth;
-                    dragHandle(controller.sliderController(), 0, w * 0.2);
-                    dragHandle(controller.sliderController(), w, w * 0.7);
-                    controller.sliderController().tap(w * 0.35 + ThumbnailSliderController::kSideSpace);
-                    awaitPlayerAtEditorPosition(controller);
-                });
+                // The start of the last picture the player handed to the screen after the drags.
+                auto shown = std::make_shared<std::optional<Duration>>();
+                return renderEditor(
+                    workDir,
+                    [shown](VideoEditor* editor) {
+                        auto& controller = editor->page()->controller();
+                        constexpr double w = VideoEditorPageController::kContentWidth;
+                        dragHandle(controller.sliderController(), 0, w * 0.2);
+                        dragHandle(controller.sliderController(), w, w * 0.7);
+                        QObject::connect(controller.player(), &VideoPlayer::frameChanged, editor,
+                            [shown](const QVideoFrame& frame) { *shown = Duration(frame.startTime()); });
+                        controller.sliderController().tap(w * 0.35 + ThumbnailSliderController::kSideSpace);
+                        awaitPlayerAtEditorPosition(controller);
+                    },
+                    // The picture at the tapped position is on screen, not only the player's position.
+                    [shown](VideoEditor* editor) {
+                        const Duration position = editor->page()->controller().editor().state().currentVideoDuration;
+                        return shown->has_value() && std::abs(wholeMilliseconds(**shown - position)) <= 50;
+                    });
             } },
         { QStringLiteral("trim_editor_after_erase"),
             [workDir, locale] {

@@ -1,11 +1,13 @@
 #include "tests/support/peers/auth_emulator.h"
 #include "tests/support/await_task.h"
+#include "tests/support/wait_bound.h"
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using vandrel::test_support::awaitTask;
@@ -17,6 +19,22 @@ namespace {
 QByteArray base64Url(const QByteArray& bytes)
 {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+// The body of a finished reply; a reply that failed fails the test with what came back.
+QByteArray answerOf(QNetworkReply* started)
+{
+    std::unique_ptr<QNetworkReply> reply(started);
+    const std::string what = reply->operation() == QNetworkAccessManager::DeleteOperation
+        ? "DELETE " + reply->url().path().toStdString()
+        : "POST " + reply->url().path().toStdString();
+    awaitTask(qCoro(reply.get()).waitForFinished(), what);
+    const QByteArray answer = reply->readAll();
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError)
+        << what << ": " << reply->errorString().toStdString() << ", HTTP "
+        << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << ", " << answer.size()
+        << " bytes: " << answer.toStdString();
+    return answer;
 }
 
 } // namespace
@@ -31,6 +49,7 @@ bool AuthEmulator::start()
 {
     // The ports are free when picked but may be taken before the emulator binds them (tests run in
     // parallel): a few attempts with fresh ports.
+    QString failure;
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freeLoopbackPort();
         const quint16 hubPort = freeLoopbackPort();
@@ -50,10 +69,30 @@ bool AuthEmulator::start()
                     QStringLiteral("--project"), QString::fromLatin1(kProjectId), QStringLiteral("--config"),
                     config.fileName() },
                 m_port)) {
-            return true;
+            // The port accepting a connection is not enough: firebase-tools listens on each
+            // configured port for a moment to see that it is free, long before the emulator does.
+            // On a busy machine that check can take the probe, and the first requests then find
+            // nobody (or the check's listener, which never answers). The emulator is up once the
+            // tool says so.
+            const bool ready = QTest::qWaitFor(
+                [this] { return !m_peer.isRunning() || m_peer.output().contains("All emulators ready"); },
+                test_support::kHangMs);
+            if (ready && m_peer.isRunning()) {
+                return true;
+            }
+            if (m_peer.isRunning()) {
+                ADD_FAILURE() << "the emulator did not come up on port " << m_port << ":\n"
+                              << m_peer.output().toStdString();
+                m_peer.stop();
+                return false;
+            }
+            // It ended before it was ready, as when a port was taken after all: fresh ports.
+            failure = QStringLiteral("the emulator ended before it was ready:\n") + QString::fromUtf8(m_peer.output());
+        } else {
+            failure = m_peer.failure();
         }
     }
-    ADD_FAILURE() << m_peer.failure().toStdString();
+    ADD_FAILURE() << failure.toStdString();
     return false;
 }
 
@@ -61,9 +100,7 @@ QJsonObject AuthEmulator::post(const QString& path, const QByteArray& body)
 {
     QNetworkRequest request(QUrl(QStringLiteral("http://%1%2").arg(host(), path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
-    awaitTask(qCoro(reply.get()).waitForFinished(), "the reply");
-    return QJsonDocument::fromJson(reply->readAll()).object();
+    return QJsonDocument::fromJson(answerOf(m_network.post(request, body))).object();
 }
 
 QString AuthEmulator::createUser(const QString& email, const QString& password)
@@ -79,8 +116,7 @@ void AuthEmulator::deleteAllUsers()
 {
     QNetworkRequest request(QUrl(
         QStringLiteral("http://%1/emulator/v1/projects/%2/accounts").arg(host(), QString::fromLatin1(kProjectId))));
-    std::unique_ptr<QNetworkReply> reply(m_network.deleteResource(request));
-    awaitTask(qCoro(reply.get()).waitForFinished(), "the reply");
+    answerOf(m_network.deleteResource(request));
 }
 
 QString AuthEmulator::customToken(const QString& uid)

@@ -49,6 +49,7 @@ bool NodePeer::tryStart(const QString& script, const QStringList& arguments, qui
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_dir.path());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_output.clear();
     m_process.start(QStringLiteral("node"), QStringList { program } + arguments);
     if (!m_process.waitForStarted(test_support::kHangMs)) {
         m_failure = QStringLiteral("node did not start: ") + m_process.errorString();
@@ -71,12 +72,18 @@ bool NodePeer::tryStart(const QString& script, const QStringList& arguments, qui
         return true;
     }
     if (m_process.state() != QProcess::Running) {
-        m_failure = QStringLiteral("test peer exited early:\n") + QString::fromUtf8(m_process.readAll());
+        m_failure = QStringLiteral("test peer exited early:\n") + QString::fromUtf8(output());
         return false;
     }
-    m_failure = QStringLiteral("test peer did not open port %1:\n").arg(port) + QString::fromUtf8(m_process.readAll());
+    m_failure = QStringLiteral("test peer did not open port %1:\n").arg(port) + QString::fromUtf8(output());
     stop();
     return false;
+}
+
+const QByteArray& NodePeer::output()
+{
+    m_output += m_process.readAll();
+    return m_output;
 }
 
 void NodePeer::stop()

@@ -28,6 +28,9 @@ public:
     bool tryStart(
         const QString& script, const QStringList& arguments, quint16 port, int startTimeoutMs = test_support::kHangMs);
     const QString& failure() const { return m_failure; }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Everything the peer has printed so far.
+    const QByteArray& output();
     void stop();
 
     QString workDir() const { return m_dir.path(); }
@@ -37,6 +40,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_failure;
+    QByteArray m_output;
 };
 
 } // namespace vandrel::identity_tests

@@ -2,13 +2,9 @@
 
 #include "app/screens/guard/auto_logout_dialog.h"
 #include "app/screens/guard/countdown_ticker.h"
-#include "app/services/config/app_config.h"
-#include "app/services/localization/localization.h"
-#include "platform/engine/navigation/navigator.h"
 #include "tests/support/await_task.h"
+#include "tests/support/english_navigator_test.h"
 
-#include <QLabel>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,28 +33,9 @@ private:
     std::function<void()> m_onTick;
 };
 
-class AutoLogoutCountdown : public testing::Test {
+class AutoLogoutCountdown : public test_support::EnglishNavigatorTest {
 protected:
-    void SetUp() override
-    {
-        const QString root = qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/assets/translations");
-        services::Localization::instance().initialize({ services::AppConfig::supportedLocales(), { root },
-            { QStringLiteral("en"), {} }, { QStringLiteral("en"), {} }, {} });
-        navigator.resize(960, 540);
-        home = new QWidget;
-        navigator.pushRoute(home);
-        engine::Navigator::setRoot(&navigator);
-    }
-    void TearDown() override
-    {
-        engine::Navigator::setRoot(nullptr);
-        navigator.clearAndShowRoute(new QWidget);
-        QTest::qWait(1);
-    }
-    QString message() { return navigator.findChild<QLabel*>(QStringLiteral("auto_logout_dialog__message"))->text(); }
-
-    engine::Navigator navigator;
-    QWidget* home = nullptr;
+    QString message() { return text(QStringLiteral("auto_logout_dialog__message")); }
 };
 
 TEST_F(AutoLogoutCountdown, ShowsEverySecondAndAnswersAutoLogoutAtItsLastTick)

@@ -9,11 +9,10 @@
 #include "app/screens/guard/auto_logout_dialog.h"
 #include "app/screens/guard/ip_restriction_dialog.h"
 #include "app/screens/guard/ip_restriction_notice_presenter.h"
-#include "app/services/config/app_config.h"
-#include "app/services/localization/localization.h"
 #include "app/services/locator/service_locator.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/support/await_task.h"
+#include "tests/support/english_navigator_test.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,13 +29,11 @@ using screens::IpRestrictionDialog;
 using services::AccessIpResult;
 using services::AutoLogoutDialogResult;
 
-class GuardDialogTest : public testing::Test {
+class GuardDialogTest : public test_support::EnglishNavigatorTest {
 protected:
     void SetUp() override
     {
-        const QString root = qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/assets/translations");
-        services::Localization::instance().initialize({ services::AppConfig::supportedLocales(), { root },
-            { QStringLiteral("en"), {} }, { QStringLiteral("en"), {} }, {} });
+        EnglishNavigatorTest::SetUp();
         auto& locator = services::ServiceLocator::instance();
         locator.reset();
         auth = std::make_shared<test_support::FakeAuthHandler>();
@@ -44,24 +41,13 @@ protected:
         api = std::make_shared<test_support::FakeIpRestrictionApi>();
         locator.registerSingleton<services::AuthHandler>(auth);
         locator.registerSingleton<services::IpRestrictionApi>(api);
-        navigator.resize(960, 540);
-        home = new QWidget;
-        navigator.pushRoute(home);
-        engine::Navigator::setRoot(&navigator);
     }
     void TearDown() override
     {
-        engine::Navigator::setRoot(nullptr);
-        navigator.clearAndShowRoute(new QWidget);
-        QTest::qWait(1);
+        EnglishNavigatorTest::TearDown();
         services::ServiceLocator::instance().reset();
     }
 
-    template <typename T = QWidget> T* find(const QString& name) { return navigator.findChild<T*>(name); }
-    QString text(const QString& name) { return find<QLabel>(name)->text(); }
-
-    engine::Navigator navigator;
-    QWidget* home = nullptr;
     std::shared_ptr<test_support::FakeAuthHandler> auth;
     std::shared_ptr<test_support::FakeIpRestrictionApi> api;
 };
