@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -91,9 +92,12 @@ TEST(SignalWaitTest, ASignalQueuedInTheTurnItsTimeOutFiresResumesTheCallerOnce)
     // queued, then the time-out fires, and the queued ping is delivered after the caller resumed.
     QTimer::singleShot(5ms, &pinger, [&pinger] { emit pinger.ping(1); });
     auto task = waitOnce(&pinger, 5ms, outcome);
-    // Not a wait for work: both timers must be overdue when the loop next runs, so that they fire
-    // in the same pass.
-    QThread::msleep(30);
+    // Both timers must be due before the event loop next runs, so that they fire in the same pass:
+    // hold the loop until a deadline armed after both of them has passed.
+    const QDeadlineTimer bothDue(5ms);
+    while (!bothDue.hasExpired()) {
+        QThread::yieldCurrentThread();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(outcome->resumed, 1, test_support::kHangMs);
     for (int pass = 0; pass < 3; ++pass) {
         QCoreApplication::sendPostedEvents();
