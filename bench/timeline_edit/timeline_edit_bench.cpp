@@ -11,6 +11,7 @@
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/video_entity.h"
+#include "bench/support/bare_copy_cut.h"
 #include "tests/support/frame_numbered_clip.h"
 #include "tests/support/temp_home.h"
 
@@ -122,17 +123,11 @@ std::optional<double> measureBare(const QString& ffmpeg, const QString& clip, co
     if (cut.atKeyframes && cut.from == 0) {
         arguments = { "-y", "-ss", keyframeAfter(cut.to), "-i", clip, "-c", "copy", output };
     } else if (cut.atKeyframes) {
-        const auto list = output + ".txt";
-        QFile file(list);
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write(QStringLiteral("file '%1'\noutpoint %2\nfile '%1'\ninpoint %3\n")
-                              .arg(clip, keyframeAfter(cut.from), keyframeAfter(cut.to))
-                              .toUtf8())
-                < 0) {
+        const auto bare = bench::bareCopyWithout(clip, keyframeAfter(cut.from), keyframeAfter(cut.to), output);
+        if (!bare) {
             return std::nullopt;
         }
-        file.close();
-        arguments = { "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", output };
+        arguments = *bare;
     } else if (cut.from == 0) {
         arguments = { "-y", "-ss", QString::number(cut.to), "-i", clip };
     } else {

@@ -14,6 +14,7 @@
 #include "app/services/utility/path_utils.h"
 #include "app/trim_editor/ffmpeg_media_processor_windows.h"
 #include "app/trim_editor/video_editor_notifier.h"
+#include "bench/support/bare_copy_cut.h"
 #include "tests/support/frame_numbered_clip.h"
 
 #include <QCoreApplication>
@@ -113,17 +114,12 @@ std::optional<double> timeBare(
         arguments
             = { "-y", "-ss", keyframeAfter(selection.from), "-i", clip, "-frames:v", frames, "-c", "copy", output };
     } else if (selection.atKeyframes) {
-        const auto list = output + ".txt";
-        QFile file(list);
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write(QStringLiteral("file '%1'\noutpoint %2\nfile '%1'\ninpoint %3\n")
-                              .arg(clip, keyframeAfter(selection.from), keyframeAfter(selection.to))
-                              .toUtf8())
-                < 0) {
+        const auto bare
+            = bench::bareCopyWithout(clip, keyframeAfter(selection.from), keyframeAfter(selection.to), output);
+        if (!bare) {
             return std::nullopt;
         }
-        file.close();
-        arguments = { "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", output };
+        arguments = *bare;
     } else if (mode == EditorMode::trim) {
         arguments = { "-y", "-ss", from, "-to", to, "-i", clip };
     } else {
