@@ -135,7 +135,16 @@ AesCipher::AesCipher(QByteArray key, QByteArray iv)
     if (m_iv.size() != kIvLength) {
         throw ConfigurationError("the local store's initialisation vector must be 16 bytes");
     }
-    m_contexts = std::make_unique<Contexts>(Contexts { newContext(m_key, true), newContext(m_key, false) });
+}
+
+// Made on first use: setting up the first context starts OpenSSL (its configuration and providers),
+// which the store need not pay for while the first page is being shown.
+AesCipher::Contexts& AesCipher::contexts() const
+{
+    if (!m_contexts) {
+        m_contexts = std::make_unique<Contexts>(Contexts { newContext(m_key, true), newContext(m_key, false) });
+    }
+    return *m_contexts;
 }
 
 AesCipher::AesCipher(const AesCipher& other)
@@ -168,7 +177,7 @@ AesCipher AesCipher::fromConfiguration(const FlavorConfiguration& configuration)
 
 QString AesCipher::encrypt(const QString& text) const
 {
-    const auto cipherText = runCipher(m_contexts->encrypt.get(), m_iv, text.toUtf8());
+    const auto cipherText = runCipher(contexts().encrypt.get(), m_iv, text.toUtf8());
     if (!cipherText) {
         throw std::runtime_error("AES encryption failed");
     }
@@ -187,7 +196,7 @@ std::optional<QString> AesCipher::decrypt(QByteArrayView base64) const
     if (!decoded || decoded->isEmpty() || decoded->size() % kIvLength != 0) {
         return std::nullopt;
     }
-    const auto plain = runCipher(m_contexts->decrypt.get(), m_iv, *decoded);
+    const auto plain = runCipher(contexts().decrypt.get(), m_iv, *decoded);
     if (!plain) {
         return std::nullopt;
     }

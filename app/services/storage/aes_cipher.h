@@ -13,8 +13,8 @@ class FlavorConfiguration;
 // AES-256-CBC with PKCS7 padding under one fixed key and initialisation vector, with base64 text as
 // the enciphered form. The same vector for every value makes equal texts encipher equally; that is
 // what lets data written by earlier builds be read back, so it stays.
-// The cipher contexts are set up once and reused; an object serves one thread at a time (a copy
-// has contexts of its own).
+// The cipher contexts are set up on first use and reused; an object serves one thread at a time (a
+// copy has contexts of its own).
 class AesCipher {
 public:
     static constexpr int kKeyLength = 32;
@@ -41,10 +41,11 @@ public:
 
 private:
     struct Contexts;
+    Contexts& contexts() const;
 
     QByteArray m_key;
     QByteArray m_iv;
-    std::unique_ptr<Contexts> m_contexts;
+    mutable std::unique_ptr<Contexts> m_contexts;
 };
 
 } // namespace vandrel::services
