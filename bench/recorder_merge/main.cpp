@@ -9,6 +9,7 @@
 #include "app/recorder/path_utils.h"
 #include "app/recorder/recording_files.h"
 #include "app/recorder/segment_merge.h"
+#include "bench/support/run_bare.h"
 #include "bench/support/spread.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -24,18 +24,6 @@
 #include <vector>
 
 using namespace vandrel::recorder;
-
-namespace {
-
-bool runBare(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -59,7 +47,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < count; ++i) {
         const QString path = QDir(folder).filePath(QStringLiteral("VID_segment_%1.mp4").arg(i + 1));
         const auto duration = QString::number(seconds);
-        if (!runBare("ffmpeg",
+        if (!vandrel::bench::runBare("ffmpeg",
                 { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + duration,
                     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + duration, "-c:v", "libx264",
                     "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac", "-b:a", "96k",
@@ -115,13 +103,10 @@ int main(int argc, char** argv)
             return outcome.returnCode == 0 ? std::optional(ms) : std::nullopt;
         };
         auto measureBare = [&]() -> std::optional<double> {
-            QElapsedTimer clock;
-            clock.start();
-            const bool ok = runBare(location.ffmpegPath(),
+            const auto ms = vandrel::bench::timeBare(location.ffmpegPath(),
                 { "-f", "concat", "-safe", "0", "-y", "-i", bareList, "-c", "copy", bareOutput });
-            const double ms = clock.nsecsElapsed() / 1e6;
             QFile::remove(bareOutput);
-            return ok ? std::optional(ms) : std::nullopt;
+            return ms;
         };
         // Alternate which goes first, so warm caches favour neither.
         std::optional<double> ours;

@@ -7,6 +7,7 @@
 
 #include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/services/media/ffmpeg_setup.h"
+#include "bench/support/run_bare.h"
 #include "bench/support/spread.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -24,14 +24,6 @@
 using namespace vandrel::services;
 
 namespace {
-
-bool runBare(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 struct Timing {
     double probeMs = 0;
@@ -78,22 +70,18 @@ std::optional<Timing> measureProcessor(MediaProcessor& processor, const QString&
 
 std::optional<Timing> measureBare(const FFmpegLocation& location, const QString& clip, const QString& output)
 {
-    Timing timing;
-    QElapsedTimer clock;
-    clock.start();
-    if (!runBare(location.ffprobePath(),
-            { "-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", clip })) {
+    const auto probe = vandrel::bench::timeBare(location.ffprobePath(),
+        { "-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", clip });
+    if (!probe) {
         return std::nullopt;
     }
-    timing.probeMs = clock.nsecsElapsed() / 1e6;
-    clock.restart();
-    if (!runBare(location.ffmpegPath(),
-            { "-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23", output })) {
+    const auto transcode = vandrel::bench::timeBare(location.ffmpegPath(),
+        { "-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23", output });
+    if (!transcode) {
         return std::nullopt;
     }
-    timing.transcodeMs = clock.nsecsElapsed() / 1e6;
     QFile::remove(output);
-    return timing;
+    return Timing { *probe, *transcode };
 }
 
 } // namespace
@@ -113,7 +101,7 @@ int main(int argc, char** argv)
 
     const auto clip = QDir(home.path()).filePath("clip.mp4");
     const auto duration = QString::number(seconds);
-    if (!runBare("ffmpeg",
+    if (!vandrel::bench::runBare("ffmpeg",
             { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30:duration=" + duration, "-f",
                 "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-c:v", "libx264", "-preset", "veryfast",
                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip })) {

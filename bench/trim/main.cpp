@@ -15,6 +15,8 @@
 #include "app/trim_editor/ffmpeg_media_processor_windows.h"
 #include "app/trim_editor/video_editor_notifier.h"
 #include "bench/support/bare_copy_cut.h"
+#include "bench/support/run_bare.h"
+#include "bench/support/spread.h"
 #include "tests/support/frame_numbered_clip.h"
 
 #include <QCoreApplication>
@@ -22,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -37,20 +38,6 @@ using namespace vandrel::trim_editor;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool runBare(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 constexpr int kFps = 30;
 
@@ -132,11 +119,7 @@ std::optional<double> timeBare(
     if (!selection.atKeyframes) {
         arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
     }
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = runBare(ffmpeg, arguments);
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    return ok ? std::optional(elapsed) : std::nullopt;
+    return bench::timeBare(ffmpeg, arguments);
 }
 
 QList<int> expectedFrames(EditorMode mode, Selection selection, int frames)
@@ -230,13 +213,13 @@ int main(int argc, char** argv)
                 bare.push_back(*b);
                 ratios.push_back(*e / *b);
             }
-            std::sort(ratios.begin(), ratios.end());
+            const auto ratio = bench::spreadOf(ratios);
             std::printf("%-6s %.3f-%.3f s%s  editor %8.1f ms  bare %8.1f ms  ratio min %.2f median %.2f max %.2f  "
                         "frames off the selection (+deleted -kept): editor %s, bare %s (of %d kept)\n",
                 mode == EditorMode::trim ? "keep" : "erase", selection.from / 1000.0, selection.to / 1000.0,
-                selection.atKeyframes ? " (keyframes)" : "", median(editor), median(bare), ratios.front(),
-                median(ratios), ratios.back(), qPrintable(editorDifference), qPrintable(bareDifference),
-                int(expected.size()));
+                selection.atKeyframes ? " (keyframes)" : "", bench::spreadOf(editor).median,
+                bench::spreadOf(bare).median, ratio.min, ratio.median, ratio.max, qPrintable(editorDifference),
+                qPrintable(bareDifference), int(expected.size()));
         }
     }
     return 0;
