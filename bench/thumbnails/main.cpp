@@ -17,6 +17,9 @@
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/video_entity.h"
+#include "bench/support/run_bare.h"
+#include "bench/support/spread.h"
+#include "bench/support/thumbnail_strip.h"
 #include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
 #include "tests/support/frame_numbered_clip.h"
 #include "tests/support/temp_home.h"
@@ -40,56 +43,6 @@ using namespace vandrel::timeline_editor;
 
 namespace {
 
-bool runBare(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Spread spreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.empty()) {
-        return {};
-    }
-    return { values.front(), values[values.size() / 2], values.back() };
-}
-
-// The strip as the editor runs it, until its last thumbnail is in place; -1 when one is missing.
-double measureStrip(MediaProcessor& processor, const QString& clip, qint64 ms)
-{
-    services::ValueNotifier<VideoTimeline> timeline { VideoTimeline {} };
-    const VideoEntity step(clip);
-    ThumbnailStripState strip(timeline, processor, step);
-    QElapsedTimer clock;
-    clock.start();
-    timeline.setValue(VideoTimeline { fromMilliseconds(ms), 4, 48 });
-    QEventLoop loop;
-    QObject::connect(&strip, &ThumbnailStripState::changed, &loop, [&] {
-        if (!strip.isExtracting()) {
-            loop.quit();
-        }
-    });
-    if (strip.isExtracting()) {
-        loop.exec();
-    }
-    const double elapsed = clock.nsecsElapsed() / 1e6;
-    const auto made = step.thumbnails();
-    const bool complete = made.size() == strip.expectedThumbnails() && !made.contains(QString());
-    for (const auto& path : made) {
-        QFile::remove(path);
-    }
-    return complete ? elapsed : -1;
-}
-
 // The old way: one FFmpeg run per thumbnail, one after another.
 double measureOneRunPerThumbnail(MediaProcessor& processor, const QString& clip, qint64 ms)
 {
@@ -108,20 +61,6 @@ double measureOneRunPerThumbnail(MediaProcessor& processor, const QString& clip,
     return made.size() == count && !made.contains(QString()) ? elapsed : -1;
 }
 
-// The fastest single bare command for the same frames (30 fps clip: every 150th frame).
-double measureBareStrip(const QString& ffmpeg, const QString& clip, const QString& dir)
-{
-    QDir(dir).mkpath("strip");
-    QElapsedTimer clock;
-    clock.start();
-    const bool ok = runBare(ffmpeg,
-        { "-v", "error", "-y", "-i", clip, "-an", "-vf", "select='not(mod(n\\,150))',scale='min(256,iw)':-1",
-            "-fps_mode", "passthrough", dir + "/strip/%04d.jpg" });
-    const double elapsed = clock.nsecsElapsed() / 1e6;
-    QDir(dir + "/strip").removeRecursively();
-    return ok ? elapsed : -1;
-}
-
 void benchStrip(MediaProcessor& processor, const QString& ffmpeg, const QString& clip, double seconds,
     const QString& size, int pairs, const QString& dir)
 {
@@ -130,13 +69,13 @@ void benchStrip(MediaProcessor& processor, const QString& ffmpeg, const QString&
     std::vector<double> strip;
     std::vector<double> bare;
     for (int i = 0; i < pairs; ++i) {
-        strip.push_back(measureStrip(processor, clip, ms));
-        bare.push_back(measureBareStrip(ffmpeg, clip, dir));
+        strip.push_back(bench::measureStrip(processor, clip, fromMilliseconds(ms)));
+        bare.push_back(bench::measureBareStrip(ffmpeg, clip, dir, { "-v", "error" }));
         ratios.push_back(strip.back() > 0 && bare.back() > 0 ? strip.back() / bare.back() : -1);
     }
-    const auto r = spreadOf(ratios);
-    const auto s = spreadOf(strip);
-    const auto b = spreadOf(bare);
+    const auto r = bench::spreadOf(ratios);
+    const auto s = bench::spreadOf(strip);
+    const auto b = bench::spreadOf(bare);
     std::printf("strip of a %.0f s %s clip (%d pairs):\n", seconds, qPrintable(size), pairs);
     std::printf("  program %.0f ms (min %.0f, max %.0f), bare one run %.0f ms (min %.0f, max %.0f)\n", s.median, s.min,
         s.max, b.median, b.min, b.max);
@@ -186,7 +125,7 @@ void benchCreate(const QString& ffmpeg, const QString& dir)
         { "8192x8192", "8192x8192" } };
     for (const auto& [name, size] : sizes) {
         const QString clip = QDir(dir).filePath(QStringLiteral("create_%1.mp4").arg(size));
-        if (!runBare(ffmpeg,
+        if (!bench::runBare(ffmpeg,
                 { "-v", "error", "-y", "-f", "lavfi", "-i",
                     QStringLiteral("testsrc2=size=%1:rate=25:duration=2").arg(size), "-c:v", "libx264", "-preset",
                     "ultrafast", "-pix_fmt", "yuv420p", clip })) {

@@ -12,6 +12,9 @@
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/video_entity.h"
 #include "bench/support/bare_copy_cut.h"
+#include "bench/support/run_bare.h"
+#include "bench/support/spread.h"
+#include "bench/support/thumbnail_strip.h"
 #include "tests/support/frame_numbered_clip.h"
 #include "tests/support/temp_home.h"
 
@@ -21,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,20 +39,6 @@ using namespace vandrel::timeline_editor;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool runBare(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 constexpr int kFps = 30;
 
@@ -140,11 +128,7 @@ std::optional<double> measureBare(const QString& ffmpeg, const QString& clip, co
     if (!cut.atKeyframes) {
         arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
     }
-    QElapsedTimer clock;
-    clock.start();
-    const bool ok = runBare(ffmpeg, arguments);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    return ok ? std::optional(ms) : std::nullopt;
+    return bench::timeBare(ffmpeg, arguments);
 }
 
 bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QString& clip, int frames, const Delete& cut,
@@ -174,54 +158,13 @@ bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QStri
         bareTimes.push_back(*bare);
         ratios.push_back(*editor / *bare);
     }
-    std::sort(ratios.begin(), ratios.end());
+    const auto ratio = bench::spreadOf(ratios);
     std::printf("%-14s editor %8.1f ms  bare %8.1f ms  ratio min %.2f median %.2f max %.2f  "
                 "frames off the selection: editor +%d deleted -%d kept, bare +%d -%d (of %d kept)\n",
-        cut.name, median(editorTimes), median(bareTimes), ratios.front(), median(ratios), ratios.back(),
-        editorDifference.extra, editorDifference.missing, bareDifference.extra, bareDifference.missing,
+        cut.name, bench::spreadOf(editorTimes).median, bench::spreadOf(bareTimes).median, ratio.min, ratio.median,
+        ratio.max, editorDifference.extra, editorDifference.missing, bareDifference.extra, bareDifference.missing,
         int(expected.size()));
     return true;
-}
-
-// The strip's way: one FFmpeg run per thumbnail, one after another, until the last is in place.
-double measureStrip(MediaProcessor& processor, const QString& clip, Duration duration)
-{
-    services::ValueNotifier<VideoTimeline> timeline { VideoTimeline {} };
-    const VideoEntity step(clip);
-    ThumbnailStripState strip(timeline, processor, step);
-    QElapsedTimer clock;
-    clock.start();
-    timeline.setValue(VideoTimeline { duration, 4, 48 });
-    QEventLoop loop;
-    QObject::connect(&strip, &ThumbnailStripState::changed, &loop, [&] {
-        if (!strip.isExtracting()) {
-            loop.quit();
-        }
-    });
-    if (strip.isExtracting()) {
-        loop.exec();
-    }
-    const double ms = clock.nsecsElapsed() / 1e6;
-    const auto made = step.thumbnails();
-    const bool complete = made.size() == strip.expectedThumbnails() && !made.contains(QString());
-    for (const auto& path : made) {
-        QFile::remove(path);
-    }
-    return complete ? ms : -1;
-}
-
-// One bare run that writes the same frames (one every 5 s, at most 256 px wide).
-double measureBareStrip(const QString& ffmpeg, const QString& clip, const QString& dir)
-{
-    QDir(dir).mkpath("strip");
-    QElapsedTimer clock;
-    clock.start();
-    const bool ok = runBare(ffmpeg,
-        { "-y", "-i", clip, "-an", "-vf", "select='not(mod(n\\,150))',scale='min(256,iw)':-1", "-fps_mode",
-            "passthrough", dir + "/strip/%04d.jpg" });
-    const double ms = clock.nsecsElapsed() / 1e6;
-    QDir(dir + "/strip").removeRecursively();
-    return ok ? ms : -1;
 }
 
 } // namespace
@@ -275,12 +218,15 @@ int main(int argc, char** argv)
     std::vector<double> editor;
     std::vector<double> bare;
     for (int i = 0; i < pairs; ++i) {
-        editor.push_back(measureStrip(processor, longClip, std::chrono::milliseconds(qint64(stripSeconds * 1000))));
-        bare.push_back(measureBareStrip(ffmpeg, longClip, dir.path()));
+        editor.push_back(
+            bench::measureStrip(processor, longClip, std::chrono::milliseconds(qint64(stripSeconds * 1000))));
+        bare.push_back(bench::measureBareStrip(ffmpeg, longClip, dir.path(), {}));
     }
     std::printf("\nthumbnail strip of a %.0f s %s clip, one every 5 s (median of %d):\n", stripSeconds,
         qPrintable(sizeText), pairs);
-    std::printf("  editor %.1f ms, one bare ffmpeg run %.1f ms, ratio %.2f\n", median(editor), median(bare),
-        median(editor) / median(bare));
+    const double editorMedian = bench::spreadOf(editor).median;
+    const double bareMedian = bench::spreadOf(bare).median;
+    std::printf("  editor %.1f ms, one bare ffmpeg run %.1f ms, ratio %.2f\n", editorMedian, bareMedian,
+        editorMedian / bareMedian);
     return 0;
 }
