@@ -7,6 +7,7 @@
 //   bench_pipeline [clip seconds=10] [pairs=5]
 #include "app/services/media/ffmpeg_setup.h"
 #include "bench/support/spread.h"
+#include "bench/support/upload_road.h"
 #include "tests/app/services/upload/upload_road_stack.h"
 #include "tests/support/localcloud_process.h"
 #include "tests/support/temp_home.h"
@@ -113,39 +114,23 @@ std::optional<ProgramRun> runProgram(
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (qEnvironmentVariableIsEmpty("VANDREL_OUTPUT_DIR")) {
-        qputenv("VANDREL_OUTPUT_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    }
-    if (qEnvironmentVariableIsEmpty("VANDREL_SOURCE_DIR")) {
-        qputenv("VANDREL_SOURCE_DIR", VANDREL_SOURCE_DIR_DEFAULT);
-    }
+    bench::defaultRoadEnvironment(VANDREL_SOURCE_DIR_DEFAULT);
     const QString seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("10");
     const int pairs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     try {
         test_support::TempHome home;
         test_support::LocalcloudProcess cloud;
-        const QString configPath = cloud.flavorConfigPath(QStringLiteral("GlobalDev"));
-        auto stack = test_support::UploadRoadStack::build(QStringLiteral("GlobalDev"), configPath);
-        stack->signIn(cloud.editor().email, cloud.editor().password);
+        auto stack = bench::signedInStack(cloud);
 
         const QString clip = QDir(home.path()).filePath(QStringLiteral("clip.mp4"));
         qint64 ms = 0;
-        if (!run(QStringLiteral("ffmpeg"),
-                { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=" + seconds, "-f",
-                    "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-c:v", "mpeg4", "-q:v", "4", "-c:a",
-                    "mp2", "-shortest", clip },
-                &ms)) {
+        if (!run(QStringLiteral("ffmpeg"), bench::roadClipArguments(seconds, clip), &ms)) {
             return 1;
         }
         const QString image = QDir(home.path()).filePath(QStringLiteral("clip.jpg"));
         QFile(image).open(QIODevice::WriteOnly);
 
-        // FFmpeg's one-time installation is not part of the road: wait for it with one probe.
-        bool probed = false;
-        stack->media->probeDuration(
-            clip, [&](double) { probed = true; }, [&](std::optional<QString>) { probed = true; });
-        if (!QTest::qWaitFor([&] { return probed; }, 600000)) {
-            std::fprintf(stderr, "FFmpeg set-up did not finish\n");
+        if (!bench::waitForMediaSetup(*stack, clip)) {
             return 1;
         }
         // The bare side runs the very programs the executor runs, so that only the way differs.

@@ -5,6 +5,7 @@
 // one leave the process bigger (goal: after the tenth within 15 % of after the first)?
 //
 // Usage: bench_upload_memory [uploads, default 10] [clip seconds, default 20]
+#include "bench/support/upload_road.h"
 #include "tests/app/services/upload/upload_road_stack.h"
 #include "tests/support/localcloud_process.h"
 #include "tests/support/temp_home.h"
@@ -42,10 +43,7 @@ double residentMiB()
 bool makeClip(const QString& path, const QString& seconds)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=" + seconds, "-f", "lavfi",
-            "-i", "sine=frequency=440:duration=" + seconds, "-c:v", "mpeg4", "-q:v", "4", "-c:a", "mp2", "-shortest",
-            path });
+    ffmpeg.start(QStringLiteral("ffmpeg"), bench::roadClipArguments(seconds, path));
     return ffmpeg.waitForFinished(600000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
@@ -54,20 +52,13 @@ bool makeClip(const QString& path, const QString& seconds)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (qEnvironmentVariableIsEmpty("VANDREL_OUTPUT_DIR")) {
-        qputenv("VANDREL_OUTPUT_DIR", QCoreApplication::applicationDirPath().toUtf8());
-    }
-    if (qEnvironmentVariableIsEmpty("VANDREL_SOURCE_DIR")) {
-        qputenv("VANDREL_SOURCE_DIR", VANDREL_SOURCE_DIR_DEFAULT);
-    }
+    bench::defaultRoadEnvironment(VANDREL_SOURCE_DIR_DEFAULT);
     const int uploads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const QString seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("20");
     try {
         test_support::TempHome home;
         test_support::LocalcloudProcess cloud;
-        const QString configPath = cloud.flavorConfigPath(QStringLiteral("GlobalDev"));
-        auto stack = test_support::UploadRoadStack::build(QStringLiteral("GlobalDev"), configPath);
-        stack->signIn(cloud.editor().email, cloud.editor().password);
+        auto stack = bench::signedInStack(cloud);
 
         const QString clip = QDir(home.path()).filePath(QStringLiteral("clip.mp4"));
         if (!makeClip(clip, seconds)) {
@@ -77,12 +68,7 @@ int main(int argc, char** argv)
         const QString image = QDir(home.path()).filePath(QStringLiteral("clip.jpg"));
         QFile(image).open(QIODevice::WriteOnly);
 
-        // FFmpeg's one-time installation is not part of an upload: wait for it with one probe.
-        bool probed = false;
-        stack->media->probeDuration(
-            clip, [&](double) { probed = true; }, [&](std::optional<QString>) { probed = true; });
-        if (!QTest::qWaitFor([&] { return probed; }, 600000)) {
-            std::fprintf(stderr, "FFmpeg set-up did not finish\n");
+        if (!bench::waitForMediaSetup(*stack, clip)) {
             return 1;
         }
 
