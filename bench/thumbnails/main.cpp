@@ -17,6 +17,7 @@
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/video_entity.h"
+#include "bench/support/media_setup.h"
 #include "bench/support/run_bare.h"
 #include "bench/support/spread.h"
 #include "bench/support/thumbnail_strip.h"
@@ -158,16 +159,11 @@ int main(int argc, char** argv)
     const double longSeconds = arguments.size() > 1 ? arguments[1].toDouble() : 600.0;
     const QString sizeText = arguments.size() > 2 ? arguments[2] : QStringLiteral("1280x720");
     const int pairs = arguments.size() > 3 ? std::max(1, arguments[3].toInt()) : 5;
-    const auto sizeParts = sizeText.split('x');
-    const QSize size(sizeParts.value(0).toInt(), sizeParts.value(1).toInt());
+    const QSize size = bench::sizeOf(sizeText);
 
     test_support::TempHome home;
     QTemporaryDir dir;
-    services::FFmpegLocation location;
-    location.archivePath
-        = QDir(QCoreApplication::applicationDirPath()).filePath(services::FFmpegLocation::archiveName());
-    location.stagingPath = dir.filePath("staging/ffmpeg.zip");
-    location.installFolder = dir.filePath("cache/ffmpeg");
+    const auto location = bench::bundledFFmpegBelow(dir.path());
     FFmpegMediaProcessorWindows processor(location);
 
     std::printf("making a 60 s and a %.0f s frame-numbered clip at %s...\n", longSeconds, qPrintable(sizeText));

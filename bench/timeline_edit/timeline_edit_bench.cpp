@@ -12,6 +12,7 @@
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/video_entity.h"
 #include "bench/support/bare_copy_cut.h"
+#include "bench/support/media_setup.h"
 #include "bench/support/run_bare.h"
 #include "bench/support/spread.h"
 #include "bench/support/thumbnail_strip.h"
@@ -181,16 +182,11 @@ int main(int argc, char** argv)
     const double stripSeconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 600.0;
     const auto sizeText = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("1280x720");
     const int pairs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
-    const auto sizeParts = sizeText.split('x');
-    const QSize size(sizeParts.value(0).toInt(), sizeParts.value(1).toInt());
+    const QSize size = bench::sizeOf(sizeText);
 
     test_support::TempHome home;
     QTemporaryDir dir;
-    services::FFmpegLocation location;
-    location.archivePath
-        = QDir(QCoreApplication::applicationDirPath()).filePath(services::FFmpegLocation::archiveName());
-    location.stagingPath = dir.filePath("staging/ffmpeg.zip");
-    location.installFolder = dir.filePath("cache/ffmpeg");
+    const auto location = bench::bundledFFmpegBelow(dir.path());
     FFmpegMediaProcessorWindows processor(location);
 
     std::printf("making a 60 s frame-numbered clip at %s, a keyframe every 2 s...\n", qPrintable(sizeText));

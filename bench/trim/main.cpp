@@ -15,6 +15,7 @@
 #include "app/trim_editor/ffmpeg_media_processor_windows.h"
 #include "app/trim_editor/video_editor_notifier.h"
 #include "bench/support/bare_copy_cut.h"
+#include "bench/support/media_setup.h"
 #include "bench/support/run_bare.h"
 #include "bench/support/spread.h"
 #include "tests/support/frame_numbered_clip.h"
@@ -175,9 +176,7 @@ int main(int argc, char** argv)
     MediaProcessor::setInstance(std::make_shared<FFmpegMediaProcessorWindows>(location));
 
     const QString clip = QDir(home.path()).filePath("clip.mp4");
-    const auto sizeParts = size.split('x');
-    test_support::makeFrameNumberedClip(
-        clip, seconds, QSize(sizeParts.value(0).toInt(), sizeParts.value(1).toInt()), { kFps, 2 * kFps });
+    test_support::makeFrameNumberedClip(clip, seconds, bench::sizeOf(size), { kFps, 2 * kFps });
     const Duration length = fromMilliseconds(qint64(seconds * 1000));
     // A quarter to three quarters of the clip, moved off whole seconds to half a frame past a frame;
     // and 10 ms before the keyframes at or after the same quarters.
