@@ -12,6 +12,7 @@
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/video_entity.h"
 #include "bench/support/bare_copy_cut.h"
+#include "bench/support/frame_difference.h"
 #include "bench/support/media_setup.h"
 #include "bench/support/run_bare.h"
 #include "bench/support/spread.h"
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,27 +51,6 @@ struct Delete {
     double to;
     bool atKeyframes = false;
 };
-
-// Frames of the result that the selection deleted, and kept frames the result lacks.
-struct FrameDifference {
-    int extra = 0;
-    int missing = 0;
-};
-
-FrameDifference differenceOf(const QString& path, const QList<int>& expected)
-{
-    const auto frames = test_support::readFrameNumbers(path);
-    const QSet<int> got(frames.begin(), frames.end());
-    const QSet<int> wanted(expected.begin(), expected.end());
-    FrameDifference difference;
-    for (const int frame : got) {
-        difference.extra += wanted.contains(frame) ? 0 : 1;
-    }
-    for (const int frame : wanted) {
-        difference.missing += got.contains(frame) ? 0 : 1;
-    }
-    return difference;
-}
 
 QList<int> expectedFrames(const Delete& cut, int frames)
 {
@@ -139,8 +118,8 @@ bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QStri
     std::vector<double> ratios;
     std::vector<double> editorTimes;
     std::vector<double> bareTimes;
-    FrameDifference editorDifference;
-    FrameDifference bareDifference;
+    bench::FrameDifference editorDifference;
+    bench::FrameDifference bareDifference;
     const auto bareOutput = dir + "/bare.mp4";
     for (int i = 0; i < pairs; ++i) {
         QString output;
@@ -151,8 +130,8 @@ bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QStri
             return false;
         }
         if (i == 0) {
-            editorDifference = differenceOf(output, expected);
-            bareDifference = differenceOf(bareOutput, expected);
+            editorDifference = bench::differenceOf(output, expected);
+            bareDifference = bench::differenceOf(bareOutput, expected);
         }
         QFile::remove(output);
         editorTimes.push_back(*editor);

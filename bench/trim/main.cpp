@@ -15,6 +15,7 @@
 #include "app/trim_editor/ffmpeg_media_processor_windows.h"
 #include "app/trim_editor/video_editor_notifier.h"
 #include "bench/support/bare_copy_cut.h"
+#include "bench/support/frame_difference.h"
 #include "bench/support/media_setup.h"
 #include "bench/support/run_bare.h"
 #include "bench/support/spread.h"
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -140,18 +140,8 @@ QList<int> expectedFrames(EditorMode mode, Selection selection, int frames)
 // remain but are missing.
 QString differenceOf(const QString& path, const QList<int>& expected)
 {
-    const auto frames = test_support::readFrameNumbers(path);
-    const QSet<int> got(frames.begin(), frames.end());
-    const QSet<int> wanted(expected.begin(), expected.end());
-    int extra = 0;
-    int missing = 0;
-    for (const int frame : got) {
-        extra += wanted.contains(frame) ? 0 : 1;
-    }
-    for (const int frame : wanted) {
-        missing += got.contains(frame) ? 0 : 1;
-    }
-    return QStringLiteral("+%1 -%2").arg(extra).arg(missing);
+    const auto difference = bench::differenceOf(path, expected);
+    return QStringLiteral("+%1 -%2").arg(difference.extra).arg(difference.missing);
 }
 
 } // namespace
