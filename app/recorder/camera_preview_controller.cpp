@@ -8,10 +8,10 @@
 #include "app/recorder/save2gallery.h"
 #include "app/recorder/segment_merge.h"
 #include "app/services/utility/completion.h"
+#include "platform/core/signal_wait.h"
 #include "platform/engine/app/platform_exception.h"
 #include "platform/plugins/camera/camera_exception.h"
 
-#include "platform/core/signal_wait.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "app/trim_editor/media_video_player.h"
 
 #include "app/views/common/player_audio_output.h"
-
 #include "platform/core/signal_wait.h"
+
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPointer>

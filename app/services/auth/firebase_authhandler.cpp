@@ -3,7 +3,6 @@
 #include "app/services/auth/local_storage_auth_persistence.h"
 #include "platform/cloud/firebase_app.h"
 #include "platform/cloud/firebase_auth.h"
-
 #include "platform/core/signal_wait.h"
 
 namespace vandrel::services {

@@ -19,10 +19,10 @@ namespace vandrel::services {
 class StreamCopyCut {
 public:
     // Arguments for ffprobe that list the streams, the file's start and the first video stream's
-    // packets in decoding order, as JSON on standard output.
+    // packets in decoding order, one compact "section|key=value|..." line each on standard output.
     static QStringList probeArguments(const QString& input);
     // From that output; one that cannot be read copies nothing.
-    static StreamCopyCut parse(const QByteArray& json);
+    static StreamCopyCut parse(const QByteArray& output);
 
     // Whether a copy keeps exactly the frames from `from` up to `to` (to < 0: to the end).
     bool copies(double from, double to) const;

@@ -3,9 +3,8 @@
 #include "app/views/common/activity_indicator.h"
 #include "app/views/common/app_colors.h"
 #include "app/views/common/semantics.h"
-#include "platform/engine/navigation/navigator.h"
-
 #include "platform/core/signal_wait.h"
+#include "platform/engine/navigation/navigator.h"
 
 #include <QLabel>
 #include <QPainter>

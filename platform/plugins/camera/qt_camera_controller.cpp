@@ -1,10 +1,10 @@
 #include "platform/plugins/camera/qt_camera_controller.h"
 
+#include "platform/core/signal_wait.h"
 #include "platform/plugins/camera/camera_exception.h"
 #include "platform/plugins/camera/recording_file_check.h"
 #include "platform/plugins/camera/recording_leftovers.h"
 
-#include "platform/core/signal_wait.h"
 #include <QAudioDevice>
 #include <QCameraDevice>
 #include <QDateTime>
