@@ -57,11 +57,16 @@ public:
 
 class PermanentTaskRepositoryTest : public ::testing::Test {
 protected:
+    // Another store over the same file, holding nothing in memory of what the first one wrote.
+    std::shared_ptr<SecureLocalStorage> storeOfTheSameFile() const
+    {
+        return std::make_shared<SecureLocalStorage>(
+            AesCipher(QByteArray(32, 'k'), QByteArray(16, 'v')), QDir(m_home.path()).filePath("store.json"));
+    }
     std::shared_ptr<SecureLocalStorage> store()
     {
         if (!m_store) {
-            m_store = std::make_shared<SecureLocalStorage>(
-                AesCipher(QByteArray(32, 'k'), QByteArray(16, 'v')), QDir(m_home.path()).filePath("store.json"));
+            m_store = storeOfTheSameFile();
         }
         return m_store;
     }
@@ -405,6 +410,16 @@ TEST_F(PermanentTaskRepositoryTest, ResumeClearsAMissingCopyOrDropsATaskWithoutF
     // The dropped task's video stays although it was marked for deletion.
     EXPECT_TRUE(QFile::exists(videoPath("thumbGone")));
     EXPECT_EQ(storedIds(), QStringList({ "copyGone", "copyThere" }));
+
+    // What a restart finds: the store read back from its file by another queue.
+    PermanentTaskRepository reopened(storeOfTheSameFile());
+    ASSERT_TRUE(awaitTask(reopened.initialize(), "initialize"));
+    ASSERT_EQ(idsOf(reopened), QStringList({ "copyGone", "copyThere" }));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(reopened.tasks().at(i)->toJson(), repository->tasks().at(i)->toJson()) << i;
+    }
+    ASSERT_NE(reopened.getFirstUnfinishTask(), nullptr);
+    EXPECT_EQ(reopened.getFirstUnfinishTask()->id, "copyGone");
 }
 
 TEST_F(PermanentTaskRepositoryTest, RemovingTheLastTaskRemovesTheTemporaryFolder)
