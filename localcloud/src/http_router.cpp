@@ -1,6 +1,7 @@
 #include "http_router.h"
 
 #include "http_error.h"
+#include "request_input.h"
 
 #include <dirent.h>
 #include <netinet/in.h>
@@ -69,19 +70,19 @@ void HttpRouter::get(const std::string& pattern, Handler handler)
 }
 void HttpRouter::post(const std::string& pattern, Handler handler)
 {
-    m_server.Post(pattern, wrap(std::move(handler)));
+    m_server.Post(pattern, input::withBody(wrap(std::move(handler))));
 }
 void HttpRouter::put(const std::string& pattern, Handler handler)
 {
-    m_server.Put(pattern, wrap(std::move(handler)));
+    m_server.Put(pattern, input::withBody(wrap(std::move(handler))));
 }
 void HttpRouter::patch(const std::string& pattern, Handler handler)
 {
-    m_server.Patch(pattern, wrap(std::move(handler)));
+    m_server.Patch(pattern, input::withBody(wrap(std::move(handler))));
 }
 void HttpRouter::del(const std::string& pattern, Handler handler)
 {
-    m_server.Delete(pattern, wrap(std::move(handler)));
+    m_server.Delete(pattern, input::withBody(wrap(std::move(handler))));
 }
 
 void HttpRouter::addFallbacks()

@@ -12,7 +12,8 @@ namespace localcloud {
 
 // Registers the emulated endpoints. Every request passes the control plane first (logged, scripted
 // faults applied); handlers run one at a time under the state lock, so they need no locking of their
-// own, and a thrown HttpError or any other exception becomes a reply instead of a crash.
+// own, and a thrown HttpError or any other exception becomes a reply instead of a crash. A body is
+// read no further than its path's limit (input::withBody).
 class HttpRouter {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;

@@ -46,18 +46,7 @@ LocalCloud::LocalCloud(const std::filesystem::path& dataDir, Json seed)
         if (end != nullptr && *end == '\0' && length <= input::unreadBodyLimit(request.path)) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        // The unread body must not be read at all: the library would keep the connection open and
-        // take the body for the next request, holding all of it in memory while it looks for a
-        // request line. A handler cannot close the connection; a content provider that reports a
-        // failure once the whole answer is written makes the library close it.
-        auto refusal = std::make_shared<const std::string>(input::restError("request body too large").dump());
-        response.status = 413;
-        response.set_header("Connection", "close");
-        response.set_content_provider(refusal->size(), "application/json",
-            [refusal](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                sink.write(refusal->data() + offset, length);
-                return false;
-            });
+        input::refuseAndClose(response, 413, "request body too large");
         return httplib::Server::HandlerResponse::Handled;
     });
     m_server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
@@ -109,32 +98,37 @@ void LocalCloud::stop()
 void LocalCloud::registerControlRoutes()
 {
     // The control path is for tests only: it is neither logged nor subject to scripted faults.
-    m_server.Post("/__control/faults", [this](const httplib::Request& request, httplib::Response& response) {
-        const Json body = input::parse(request.body);
-        if (!body.is_object()) {
-            return replyJson(response, controlError("body is not a JSON object"), 400);
-        }
-        try {
-            replyJson(response, Json { { "id", m_control.addFault(body) } });
-        } catch (const HttpError& error) {
-            response.status = error.status();
-            response.set_content(error.body(), "application/json");
-        }
-    });
+    // Routes that take a body read it through input::withBody like every other route: the library
+    // tries all such routes, the router's catch-all among them, before any route that it reads the
+    // body for itself.
+    m_server.Post(
+        "/__control/faults", input::withBody([this](const httplib::Request& request, httplib::Response& response) {
+            const Json body = input::parse(request.body);
+            if (!body.is_object()) {
+                return replyJson(response, controlError("body is not a JSON object"), 400);
+            }
+            try {
+                replyJson(response, Json { { "id", m_control.addFault(body) } });
+            } catch (const HttpError& error) {
+                response.status = error.status();
+                response.set_content(error.body(), "application/json");
+            }
+        }));
     m_server.Get("/__control/faults", [this](const httplib::Request&, httplib::Response& response) {
         replyJson(response, Json { { "faults", m_control.faults() } });
     });
-    m_server.Delete("/__control/faults", [this](const httplib::Request&, httplib::Response& response) {
+    m_server.Delete("/__control/faults", input::withBody([this](const httplib::Request&, httplib::Response& response) {
         m_control.clearFaults();
         replyJson(response, Json { { "ok", true } });
-    });
+    }));
     m_server.Get("/__control/requests", [this](const httplib::Request& request, httplib::Response& response) {
         replyJson(response, Json { { "requests", m_control.requests(request.get_param_value("path")) } });
     });
-    m_server.Delete("/__control/requests", [this](const httplib::Request&, httplib::Response& response) {
-        m_control.clearRequests();
-        replyJson(response, Json { { "ok", true } });
-    });
+    m_server.Delete(
+        "/__control/requests", input::withBody([this](const httplib::Request&, httplib::Response& response) {
+            m_control.clearRequests();
+            replyJson(response, Json { { "ok", true } });
+        }));
     m_server.Get("/__control/state", [this](const httplib::Request&, httplib::Response& response) {
         std::lock_guard lock(m_stateMutex);
         replyJson(response, m_state.snapshot());
@@ -143,43 +137,45 @@ void LocalCloud::registerControlRoutes()
         std::lock_guard lock(m_stateMutex);
         replyJson(response, m_state.seed());
     });
-    m_server.Patch("/__control/seed", [this](const httplib::Request& request, httplib::Response& response) {
-        const Json patch = input::parse(request.body);
-        if (!patch.is_object()) {
-            return replyJson(response, controlError("body is not a JSON merge patch object"), 400);
-        }
-        std::lock_guard lock(m_stateMutex);
-        m_state.patchSeed(patch);
-        replyJson(response, Json { { "ok", true } });
-    });
-    m_server.Post("/__control/token", [this](const httplib::Request& request, httplib::Response& response) {
-        const Json body = input::parse(request.body);
-        if (!body.is_object() || !body.contains("email") || !body["email"].is_string()) {
-            return replyJson(response, controlError("give email, and optionally kind and lifetimeSeconds"), 400);
-        }
-        std::lock_guard lock(m_stateMutex);
-        const Json* user = m_state.userByEmail(body["email"].get<std::string>());
-        if (!user) {
-            return replyJson(response, controlError("no such user"), 404);
-        }
-        const std::string kind = body.value("kind", std::string("platform"));
-        const long lifetime = body.value("lifetimeSeconds", 3600L);
-        if (kind != "platform" && kind != "authing" && kind != "custom") {
-            return replyJson(response, controlError("kind is platform, authing or custom"), 400);
-        }
-        const TokenKind tokenKind = kind == "authing" ? TokenKind::AuthingUser
-            : kind == "custom"                        ? TokenKind::Custom
-                                                      : TokenKind::PlatformId;
-        replyJson(response, Json { { "token", m_tokens.issue(tokenKind, *user, lifetime) } });
-    });
-    m_server.Post("/__control/reset", [this](const httplib::Request&, httplib::Response& response) {
+    m_server.Patch(
+        "/__control/seed", input::withBody([this](const httplib::Request& request, httplib::Response& response) {
+            const Json patch = input::parse(request.body);
+            if (!patch.is_object()) {
+                return replyJson(response, controlError("body is not a JSON merge patch object"), 400);
+            }
+            std::lock_guard lock(m_stateMutex);
+            m_state.patchSeed(patch);
+            replyJson(response, Json { { "ok", true } });
+        }));
+    m_server.Post(
+        "/__control/token", input::withBody([this](const httplib::Request& request, httplib::Response& response) {
+            const Json body = input::parse(request.body);
+            if (!body.is_object() || !body.contains("email") || !body["email"].is_string()) {
+                return replyJson(response, controlError("give email, and optionally kind and lifetimeSeconds"), 400);
+            }
+            std::lock_guard lock(m_stateMutex);
+            const Json* user = m_state.userByEmail(body["email"].get<std::string>());
+            if (!user) {
+                return replyJson(response, controlError("no such user"), 404);
+            }
+            const std::string kind = body.value("kind", std::string("platform"));
+            const long lifetime = body.value("lifetimeSeconds", 3600L);
+            if (kind != "platform" && kind != "authing" && kind != "custom") {
+                return replyJson(response, controlError("kind is platform, authing or custom"), 400);
+            }
+            const TokenKind tokenKind = kind == "authing" ? TokenKind::AuthingUser
+                : kind == "custom"                        ? TokenKind::Custom
+                                                          : TokenKind::PlatformId;
+            replyJson(response, Json { { "token", m_tokens.issue(tokenKind, *user, lifetime) } });
+        }));
+    m_server.Post("/__control/reset", input::withBody([this](const httplib::Request&, httplib::Response& response) {
         m_control.clearFaults();
         m_control.clearRequests();
         std::lock_guard lock(m_stateMutex);
         m_state.reset();
         m_tokens.reset();
         replyJson(response, Json { { "ok", true } });
-    });
+    }));
 }
 
 } // namespace localcloud

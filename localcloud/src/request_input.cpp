@@ -1,5 +1,7 @@
 #include "request_input.h"
 
+#include <memory>
+
 namespace localcloud {
 
 void replyJson(httplib::Response& response, const Json& body, int status)
@@ -38,6 +40,66 @@ std::size_t unreadBodyLimit(const std::string& path)
         return kMaxUploadBody;
     }
     return 16 * kMaxJsonBody;
+}
+
+void refuseAndClose(httplib::Response& response, int status, const std::string& message)
+{
+    // A handler cannot close the connection; a content provider that reports a failure once the
+    // whole answer is written makes the library close it. Left open, the connection would have the
+    // unread rest of the body taken for the next request.
+    auto refusal = std::make_shared<const std::string>(restError(message).dump());
+    response = httplib::Response();
+    response.status = status;
+    response.set_header("Connection", "close");
+    response.set_content_provider(refusal->size(), "application/json",
+        [refusal](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            sink.write(refusal->data() + offset, length);
+            return false;
+        });
+}
+
+httplib::Server::HandlerWithContentReader withBody(httplib::Server::Handler handler)
+{
+    return [handler = std::move(handler)](
+               const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
+        const std::size_t limit = unreadBodyLimit(request.path);
+        httplib::Request received = request;
+        bool oversize = false;
+        std::size_t total = 0;
+        const auto counted = [&](std::size_t length) {
+            total += length;
+            oversize = total > limit;
+            return !oversize;
+        };
+        bool complete = false;
+        if (request.is_multipart_form_data()) {
+            // No route takes form uploads; their parts are only counted.
+            complete = content([](const httplib::MultipartFormData&) { return true; },
+                [&](const char*, std::size_t length) { return counted(length); });
+        } else {
+            complete = content([&](const char* data, std::size_t length) {
+                if (!counted(length)) {
+                    return false;
+                }
+                received.body.append(data, length);
+                return true;
+            });
+        }
+        if (oversize) {
+            return refuseAndClose(response, 413, "request body too large");
+        }
+        if (!complete) {
+            return refuseAndClose(response, 400, "malformed request body");
+        }
+        // What the library's own reading does for a form.
+        if (request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+            if (received.body.size() > CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH) {
+                return refuseAndClose(response, 413, "form too large");
+            }
+            httplib::detail::parse_query_text(received.body, received.params);
+        }
+        handler(received, response);
+    };
 }
 
 Json parse(const std::string& text)

@@ -26,10 +26,19 @@ constexpr std::size_t kMaxUploadBody = 512ull * 1024 * 1024;
 // recurses once per level.
 constexpr int kMaxJsonNesting = 128;
 
-// A body announced larger than this is refused before any of it is read. A body somewhat over a
-// route's own limit is still read, so that a client that sends it whole gets the refusal rather
-// than a reset connection.
+// A body announced larger than this is refused before any of it is read, and one whose size was not
+// announced once it grows past it. A body somewhat over a route's own limit is still read, so that
+// a client that sends it whole gets the refusal rather than a reset connection.
 std::size_t unreadBodyLimit(const std::string& path);
+
+// Answers with the status and the service's error document, then closes the connection, so that
+// nothing more of the request's body is read.
+void refuseAndClose(httplib::Response& response, int status, const std::string& message);
+
+// The handler of a route that takes a body, handed the body once it is read. Reading stops at
+// unreadBodyLimit(path) whether the size was announced or not (chunks, or a body that ends with the
+// connection): the library reads those whole before any handler runs, whatever their size.
+httplib::Server::HandlerWithContentReader withBody(httplib::Server::Handler handler);
 
 // A JSON text from outside: discarded when it is not JSON or nests deeper than kMaxJsonNesting.
 Json parse(const std::string& text);

@@ -1,5 +1,6 @@
 // What an outsider can send localcloud without an account: bodies nested deeper than anything a
-// client sends, bodies announced far beyond the limit, and connections that are opened and left idle.
+// client sends, bodies far beyond the limit (announced or sent in chunks), and connections that are
+// opened and left idle.
 
 #include "tests/localcloud/localcloud_client.h"
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -60,13 +62,12 @@ public:
         return received;
     }
 
-    // Sends chunks of the given size until the total is reached or a send fails; the bytes sent
+    // Sends the bytes again and again until the total is reached or a send fails; the bytes sent
     // and the error of the failed send (0 when all went out).
-    std::pair<std::size_t, int> sendUntilRefused(std::size_t total, std::size_t chunk)
+    std::pair<std::size_t, int> sendUntilRefused(std::size_t total, const std::string& bytes)
     {
         timeval timeout { 20, 0 };
         ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        const std::string bytes(chunk, 'x');
         std::size_t sent = 0;
         while (sent < total) {
             const auto count = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -142,7 +143,41 @@ TEST_F(HostileInputTest, AnAnnouncedOversizeBodyIsRefusedBeforeItIsSentAndNeverR
     // The client sends its body all the same: the server has closed the connection, so the sends
     // fail long before the announced size, instead of the server reading and holding all of it.
     constexpr std::size_t kEnough = 64u << 20;
-    const auto [sent, error] = connection.sendUntilRefused(kEnough, 1u << 20);
+    const auto [sent, error] = connection.sendUntilRefused(kEnough, std::string(1u << 20, 'x'));
+    EXPECT_LT(sent, kEnough) << "the server read " << sent << " bytes of a refused body";
+    EXPECT_TRUE(error == EPIPE || error == ECONNRESET) << "send failed with " << std::strerror(error);
+    ASSERT_TRUE(stillServes());
+}
+
+TEST_F(HostileInputTest, AChunkedBodyIsReadOnlyUpToTheLimit)
+{
+    const std::string head = "POST /api/v1/logs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                             "Transfer-Encoding: chunked\r\n\r\n";
+    {
+        RawConnection connection(m_cloud.port());
+        ASSERT_TRUE(connection.connected());
+        const std::string entry = R"({"index":"logs","body":{"level":"error","message":"m","device":"d",)"
+                                  R"("location":"l","type":"t"}})";
+        const std::string half = entry.substr(0, entry.size() / 2);
+        const std::string rest = entry.substr(half.size());
+        const auto chunk = [](const std::string& data) {
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+            return size + data + "\r\n";
+        };
+        ASSERT_TRUE(connection.send(head + chunk(half) + chunk(rest) + "0\r\n\r\n"));
+        const auto answer = connection.receiveHead(10);
+        EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200") << answer;
+    }
+
+    // 400 MiB in chunks of 1 MiB, its size announced nowhere: the server must stop reading once it
+    // is past the limit and close the connection, so that the sends fail long before the end,
+    // instead of reading and holding all of it before it answers.
+    RawConnection connection(m_cloud.port());
+    ASSERT_TRUE(connection.connected());
+    ASSERT_TRUE(connection.send(head));
+    constexpr std::size_t kEnough = 64u << 20;
+    const auto [sent, error] = connection.sendUntilRefused(kEnough, "100000\r\n" + std::string(1u << 20, 'x') + "\r\n");
     EXPECT_LT(sent, kEnough) << "the server read " << sent << " bytes of a refused body";
     EXPECT_TRUE(error == EPIPE || error == ECONNRESET) << "send failed with " << std::strerror(error);
     ASSERT_TRUE(stillServes());
