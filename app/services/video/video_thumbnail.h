@@ -14,9 +14,10 @@ public:
     struct Handlers {
         // Each written file, in frame order.
         std::function<void(const QString& path)> onThumbnail;
-        // One frame failed; the others still come.
+        // One frame failed and the others still come; or the whole run did (a file that is no
+        // video, an extraction that hung), and the stream ends.
         std::function<void(const QString& error)> onError;
-        // The stream ended (all frames tried, or the video disappeared).
+        // The stream ended (all frames tried, the video disappeared, or the run failed).
         std::function<void()> onDone;
     };
     using Cancel = platform::CancelAction;

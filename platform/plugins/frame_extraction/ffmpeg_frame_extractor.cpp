@@ -19,8 +19,11 @@ namespace vandrel::platform {
 
 namespace {
 
-// A frame is small work; a process that takes longer than this is stuck (a damaged file, a pipe).
-constexpr std::chrono::seconds kProcessTimeout { 30 };
+// Only a stuck process (a damaged file, a pipe that never delivers) runs this long. It is no guess
+// at how fast a frame is made: on a loaded machine one frame of an 8192 x 8192 video took well over
+// 30 s, and a slow machine must still get its frames.
+constexpr std::chrono::minutes kProcessHangBound { 10 };
+constexpr qsizetype kErrorTextLimit = 2000;
 
 QString programOrDefault(const QString& given, const QString& name)
 {
@@ -49,11 +52,11 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
     QString program, QStringList arguments, std::chrono::milliseconds timeout, CancelTokenPtr cancel)
 {
     if (cancel->isCancelled()) {
-        co_return Output {};
+        co_return Output { false, {}, QStringLiteral("cancelled") };
     }
+    const QString name = QFileInfo(program).fileName();
     auto process = std::make_unique<QProcess>();
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
     startChildProcess(*process, program, arguments, QIODevice::ReadOnly);
     // Waited for, so that a caller that goes away leaves no FFmpeg behind, not even one that has
     // died and is not reaped yet; the waits below still end from the event loop.
@@ -64,16 +67,27 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
     // However the run ends, a later cancel must not reach the process once it is gone.
     const auto detach = qScopeGuard([&cancel] { cancel->detach(); });
     if (!co_await qCoro(*process).waitForStarted(timeout)) {
-        co_return Output {};
+        co_return Output { false, {}, name + QStringLiteral(" could not be started") };
     }
     if (!co_await qCoro(*process).waitForFinished(timeout)) {
         process->kill();
         process->waitForFinished(1000);
-        co_return Output {};
+        const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(timeout).count();
+        co_return Output { false, {}, name + QStringLiteral(" did not finish within %1 minutes").arg(minutes) };
     }
     Output output;
     output.ok = !cancel->isCancelled() && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     output.standardOutput = process->readAllStandardOutput();
+    if (cancel->isCancelled()) {
+        output.failure = QStringLiteral("cancelled");
+    } else if (process->exitStatus() != QProcess::NormalExit) {
+        output.failure = name + QStringLiteral(" crashed");
+    } else if (process->exitCode() != 0) {
+        // FFmpeg says why on its last lines; the report keeps only the end of a long text anyway.
+        const QString said = QString::fromUtf8(process->readAllStandardError().right(kErrorTextLimit)).trimmed();
+        output.failure = name + QStringLiteral(" exited with code %1").arg(process->exitCode())
+            + (said.isEmpty() ? QString() : QStringLiteral(": ") + said);
+    }
     co_return output;
 }
 
@@ -89,9 +103,11 @@ QCoro::Task<FFmpegFrameExtractor::Probed> FFmpegFrameExtractor::probe(
     const QStringList arguments { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("format=duration:stream=width,height"),
         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), QStringLiteral("file:") + videoPath };
-    const auto output = co_await run(ffprobe, arguments, kProcessTimeout, cancel);
+    const auto output = co_await run(ffprobe, arguments, kProcessHangBound, cancel);
     if (!output.ok) {
-        co_return Probed {};
+        Probed failed;
+        failed.error = output.failure;
+        co_return failed;
     }
     Probed probed;
     for (const auto& line : QString::fromUtf8(output.standardOutput).split(QLatin1Char('\n'))) {
@@ -109,8 +125,24 @@ QCoro::Task<FFmpegFrameExtractor::Probed> FFmpegFrameExtractor::probe(
             probed.height = std::max(0, value.toInt());
         }
     }
+    if (probed.width == 0 || probed.height == 0) {
+        probed.error = QStringLiteral("no picture in it");
+    }
     m_lastProbe = ProbedFile { file.absoluteFilePath(), file.lastModified(), file.size(), probed };
     co_return probed;
+}
+
+QCoro::Task<std::optional<QString>> FFmpegFrameExtractor::unreadable(QString videoPath, CancelTokenPtr cancel)
+{
+    const auto programs = co_await m_programs();
+    if (!programs) {
+        co_return QStringLiteral("Cannot read %1: FFmpeg is not available").arg(videoPath);
+    }
+    const auto probed = co_await probe(programs->ffprobe, videoPath, cancel);
+    if (probed.error.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return QStringLiteral("Cannot read %1: %2").arg(videoPath, probed.error);
 }
 
 QStringList FFmpegFrameExtractor::frameArguments(const QString& videoPath, double seconds, int width, int height)
@@ -153,7 +185,7 @@ QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     const double position = probed.seconds ? *probed.seconds * clamped : 0.0;
     const auto output = co_await run(
-        programs->ffmpeg, frameArguments(videoPath, position, probed.width, probed.height), kProcessTimeout, cancel);
+        programs->ffmpeg, frameArguments(videoPath, position, probed.width, probed.height), kProcessHangBound, cancel);
     if (!output.ok) {
         co_return std::nullopt;
     }

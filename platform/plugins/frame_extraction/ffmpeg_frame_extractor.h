@@ -28,6 +28,7 @@ public:
     explicit FFmpegFrameExtractor(QString ffmpegProgram = {}, QString ffprobeProgram = {});
     explicit FFmpegFrameExtractor(ProgramSource programs);
 
+    QCoro::Task<std::optional<QString>> unreadable(QString videoPath, CancelTokenPtr cancel) override;
     QCoro::Task<std::optional<RawFrame>> frameAtFraction(
         QString videoPath, double fraction, CancelTokenPtr cancel) override;
     QByteArray encodeJpeg(const RawFrame& frame, int quality) override;
@@ -48,6 +49,8 @@ private:
     struct Output {
         bool ok = false;
         QByteArray standardOutput;
+        // Why it is not ok.
+        QString failure;
     };
     // A cancel kills the process and waits for it; the run then ends, not ok, from the event loop.
     static QCoro::Task<Output> run(
@@ -56,6 +59,8 @@ private:
         std::optional<double> seconds;
         int width = 0;
         int height = 0;
+        // Why no frame can come from the file; empty when frames can.
+        QString error;
     };
     QCoro::Task<Probed> probe(const QString& ffprobe, const QString& videoPath, CancelTokenPtr cancel);
 

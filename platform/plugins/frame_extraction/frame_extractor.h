@@ -16,6 +16,10 @@ class FrameExtractor {
 public:
     virtual ~FrameExtractor() = default;
 
+    // None when frames can be had from the file; otherwise why not (not a video, no picture in it,
+    // no FFmpeg). A caller that wants several frames of one video asks once first, so that a file
+    // that is no video fails once rather than once per frame.
+    virtual QCoro::Task<std::optional<QString>> unreadable(QString videoPath, CancelTokenPtr cancel) = 0;
     // The frame at `fraction` (0 to 1) of the video's length; none when no frame could be decoded
     // or `cancel` was cancelled. A cancel stops what runs for the frame before it returns.
     virtual QCoro::Task<std::optional<RawFrame>> frameAtFraction(

@@ -1,8 +1,12 @@
+#include "app/services/utility/completion.h"
 #include "app/services/utility/path_utils.h"
+#include "app/services/video/video_entity.h"
 #include "app/services/video/video_thumbnail_desktop.h"
 #include "platform/plugins/frame_extraction/ffmpeg_frame_extractor.h"
 #include "tests/app/services/upload/clip_fixture.h"
+#include "tests/support/fakes/upload_fakes.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_bound.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -82,32 +86,64 @@ TEST(VideoThumbnail, SixFramesOfARealClipAsJpegFilesOfOneRun)
     EXPECT_NE(QFileInfo(again.paths[0]).fileName(), QFileInfo(c.paths[0]).fileName());
 }
 
-TEST(VideoThumbnail, ADamagedVideoGivesNoFramesAndEnds)
+// FFmpeg cannot read either file: one error says why, and the run ends without trying the frames.
+TEST(VideoThumbnail, AFileThatIsNoVideoGivesOneErrorAndEnds)
 {
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+    } cases[] = {
+        { "damaged", [](const QString& path) { return makeDamagedClip(path); } },
+        { "text renamed",
+            [](const QString& path) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly) && file.write("Meeting notes\nnot a video\n") > 0;
+            } },
+    };
     TempHome home;
-    const QString clip = QDir(home.path()).filePath(QStringLiteral("broken.mp4"));
-    ASSERT_TRUE(makeDamagedClip(clip));
     VideoThumbnailDesktop thumbnails(std::make_shared<FFmpegFrameExtractor>());
-    Collected c;
-    thumbnails.createThumbnails(6, clip, collectInto(c));
-    ASSERT_TRUE(waitDone(c));
-    EXPECT_TRUE(c.paths.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString clip = QDir(home.path()).filePath(QString(c.name) + ".mp4");
+        ASSERT_TRUE(c.make(clip));
+        Collected collected;
+        thumbnails.createThumbnails(6, clip, collectInto(collected));
+        ASSERT_TRUE(waitDone(collected));
+        EXPECT_TRUE(collected.paths.isEmpty());
+        ASSERT_EQ(collected.errors.size(), 1) << collected.errors.join("; ").toStdString();
+        EXPECT_TRUE(collected.errors[0].startsWith("Cannot read " + clip + ": ffprobe exited with code"))
+            << collected.errors[0].toStdString();
+    }
 }
 
-// Frames scripted per index: a frame, no frame, or a frame that cannot be encoded.
+// Frames scripted per index: a frame, no frame, a frame that cannot be encoded, or a wait that only a
+// cancel ends.
 class ScriptedExtractor : public FrameExtractor {
 public:
-    enum class Outcome { frame, noFrame, unencodable };
+    enum class Outcome { frame, noFrame, unencodable, hang };
 
+    QCoro::Task<std::optional<QString>> unreadable(QString, vandrel::platform::CancelTokenPtr) override
+    {
+        ++probes;
+        co_return unreadableBecause;
+    }
     QCoro::Task<std::optional<RawFrame>> frameAtFraction(
-        QString videoPath, double fraction, vandrel::platform::CancelTokenPtr) override
+        QString videoPath, double fraction, vandrel::platform::CancelTokenPtr cancel) override
     {
         fractions.push_back(fraction);
+        const auto outcome = outcomes.value(int(fractions.size()) - 1, Outcome::frame);
+        if (outcome == Outcome::hang) {
+            ++hanging;
+            Completion<bool> stopped;
+            cancel->attach([resolve = stopped.resolver()] { QTimer::singleShot(0, [resolve] { resolve(true); }); });
+            co_await stopped;
+            --hanging;
+            co_return std::nullopt;
+        }
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (onFrame) {
             onFrame(int(fractions.size()) - 1, videoPath);
         }
-        const auto outcome = outcomes.value(int(fractions.size()) - 1, Outcome::frame);
         ++returned;
         if (outcome == Outcome::noFrame) {
             co_return std::nullopt;
@@ -124,34 +160,117 @@ public:
         return frame.width == 5 ? QByteArray() : QByteArray("jpeg");
     }
 
+    std::optional<QString> unreadableBecause;
     QList<Outcome> outcomes;
     std::function<void(int index, const QString& path)> onFrame;
+    int probes = 0;
     std::vector<double> fractions;
     std::vector<int> qualities;
     // Frames handed back so far; the run goes on to the next one as soon as it has one.
     int returned = 0;
+    // Frames waiting for a cancel.
+    int hanging = 0;
 };
 
-TEST(VideoThumbnail, AFailedFrameIsReportedAndAMissingOneSkippedWhileTheRestComes)
+struct ReportCase {
+    const char* name;
+    std::optional<QString> unreadable;
+    QList<ScriptedExtractor::Outcome> outcomes;
+    std::vector<double> fractionsAsked;
+    QStringList thumbnails;
+    // What reaches the cloud logger, "%1" standing for the video.
+    QStringList reports;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class VideoThumbnailReports : public testing::TestWithParam<ReportCase> { };
+
+// Through the entity that the create page shows: each failure of the extraction reaches the cloud
+// logger once, and the frames that can be made still are.
+TEST_P(VideoThumbnailReports, EachFailureOnceToTheLogger)
+{
+    const auto& param = GetParam();
+    TempHome home;
+    const QString clip = QDir(home.path()).filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeDamagedClip(clip));
+    auto extractor = std::make_shared<ScriptedExtractor>();
+    extractor->unreadableBecause = param.unreadable ? std::optional(param.unreadable->arg(clip)) : std::nullopt;
+    extractor->outcomes = param.outcomes;
+    auto media = std::make_shared<FakeMediaProcessor>();
+    auto logger = std::make_shared<FakeCloudLogger>();
+    VideoEntity entity(false, clip, { media, logger, std::make_shared<VideoThumbnailDesktop>(extractor) });
+    entity.createThumbnails();
+    ASSERT_EQ(media->probes.size(), 1u);
+    media->probes[0].succeedProbe(3.0);
+
+    const auto made = [&] { return entity.info().value().thumbnails().value_or(QStringList()).size(); };
+    // On a hang, what did come is compared below.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return made() >= param.thumbnails.size() && logger->reports.size() >= size_t(param.reports.size()); },
+        kHangMs));
+    // A run that went on would ask for its next frame within this turn of the event loop.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, kHangMs));
+
+    EXPECT_EQ(extractor->probes, 1);
+    EXPECT_EQ(extractor->fractions, param.fractionsAsked);
+    for (const int quality : extractor->qualities) {
+        EXPECT_EQ(quality, 65);
+    }
+    QStringList suffixes;
+    for (const auto& path : entity.info().value().thumbnails().value_or(QStringList())) {
+        suffixes << path.right(7);
+    }
+    EXPECT_EQ(suffixes, param.thumbnails);
+    QStringList reported;
+    for (const auto& [message, type] : logger->reports) {
+        EXPECT_EQ(type, CloudLoggerErrorType::createThumbnails);
+        reported << message.value_or("(none)");
+    }
+    QStringList expected;
+    for (const auto& report : param.reports) {
+        expected << report.arg(clip);
+    }
+    EXPECT_EQ(reported, expected);
+}
+
+using O = ScriptedExtractor::Outcome;
+INSTANTIATE_TEST_SUITE_P(Cases, VideoThumbnailReports,
+    testing::Values(
+        ReportCase { "frames_that_fail", std::nullopt, { O::frame, O::unencodable, O::noFrame, O::frame, O::frame },
+            { 0.0, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6 }, { "_01.jpg", "_04.jpg", "_05.jpg", "_06.jpg" },
+            { "Cannot encode frame 2 of %1", "Cannot decode frame 3 of %1" } },
+        // Not a frame is asked for once the file is known to be no video.
+        ReportCase { "file_that_is_no_video", "Cannot read %1: ffprobe exited with code 1", {}, {}, {},
+            { "Cannot read %1: ffprobe exited with code 1" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bound is on the whole run, wherever it is: the frame in hand is stopped, the run ends with one
+// error, and nothing comes after it.
+TEST(VideoThumbnail, AnExtractionThatHangsIsGivenUpWhole)
 {
     TempHome home;
     const QString clip = QDir(home.path()).filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeDamagedClip(clip));
     auto extractor = std::make_shared<ScriptedExtractor>();
-    using O = ScriptedExtractor::Outcome;
-    extractor->outcomes = { O::frame, O::unencodable, O::noFrame, O::frame, O::frame, O::frame };
-    VideoThumbnailDesktop thumbnails(extractor);
+    extractor->outcomes = QList<O>(6, O::hang);
+    VideoThumbnailDesktop thumbnails(extractor, std::chrono::milliseconds(1));
     Collected c;
     thumbnails.createThumbnails(6, clip, collectInto(c));
     ASSERT_TRUE(waitDone(c));
-    EXPECT_EQ(extractor->fractions, (std::vector<double> { 0.0, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6 }));
-    EXPECT_EQ(extractor->qualities, std::vector<int>(5, 65));
-    EXPECT_EQ(c.errors.size(), 1);
-    QStringList suffixes;
-    for (const auto& path : c.paths) {
-        suffixes << path.right(7);
-    }
-    EXPECT_EQ(suffixes, (QStringList { "_01.jpg", "_04.jpg", "_05.jpg", "_06.jpg" }));
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, kHangMs));
+    EXPECT_TRUE(c.paths.isEmpty());
+    EXPECT_EQ(c.errors, QStringList { "Thumbnails of " + clip + " given up after 0 s: 6 of 6 not made" });
+    EXPECT_EQ(extractor->hanging, 0) << "a frame given up on is still being made";
+    // The bound may come before the first frame is asked for; never after a second one.
+    EXPECT_LE(extractor->fractions.size(), 1u);
 }
 
 struct StopCase {
