@@ -7,10 +7,12 @@
 #include "app/recorder/recording_files.h"
 #include "app/recorder/save2gallery.h"
 #include "app/recorder/segment_merge.h"
+#include "app/recorder/unsaved_recordings.h"
 #include "app/services/utility/completion.h"
 #include "platform/core/signal_wait.h"
 #include "platform/engine/app/platform_exception.h"
 #include "platform/plugins/camera/camera_exception.h"
+#include "platform/plugins/camera/recording_file_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +34,6 @@ constexpr std::chrono::seconds kCameraIdleLimit { 60 };
 constexpr int kMaxInitRetries = 3;
 constexpr int kNoBatteryLevel = 10;
 constexpr int kLowBatteryLevel = 20;
-// The folders in "result" that hold the segments of a recording whose merge failed.
-constexpr char kUnsavedPrefix[] = "unsaved_";
 
 QString boolText(bool value)
 {
@@ -43,6 +43,37 @@ QString boolText(bool value)
 QString twoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+void copyToGallery(const QString& file)
+{
+    try {
+        if (Save2Gallery::isAutoSave() && RecordingFiles::copyInto(file, PathUtils::getGalleryDirectory()).isEmpty()) {
+            qCWarning(lcRecorder) << "cannot copy the recording to the gallery:" << file;
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcRecorder) << "cannot copy the recording to the gallery:" << error.what();
+    }
+}
+
+// The screen went while its merge ran: nobody shows the outcome, so the merged video, or the
+// segments when there is none, go where the next opening names them.
+void keepMergeWithoutScreen(const SegmentMerge::Outcome& merged, const QStringList& segments, qint64 stamp)
+{
+    QStringList files;
+    if (merged.returnCode == 0 && RecordingFiles::isCompleteMp4(merged.outputPath)) {
+        files.append(merged.outputPath);
+        for (const auto& segment : segments) {
+            QFile::remove(segment);
+        }
+        copyToGallery(merged.outputPath);
+    } else {
+        QFile::remove(merged.outputPath);
+        files = segments;
+    }
+    QFile::remove(merged.listPath);
+    const auto kept = UnsavedRecordings::keep(files, stamp);
+    qCWarning(lcRecorder) << "the recorder closed while it saved; the recording is kept in" << kept.folder;
 }
 
 } // namespace
@@ -57,9 +88,16 @@ CameraPreviewController::CameraPreviewController(RecorderPlatform platform, QObj
 CameraPreviewController::~CameraPreviewController()
 {
     engine::AppLifecycle::instance().removeObserver(this);
+    // The screen may be half gone already: nothing that listened hears of what follows.
+    disconnect(this, nullptr, nullptr, nullptr);
+    m_notifier.disconnect();
+    const bool delivered = m_closed;
     m_closed = true;
     if (m_timer) {
         m_timer->cancel();
+    }
+    if (!delivered) {
+        keepWhatIsRecorded();
     }
     // Released while everything else is still here: a camera start it ends resumes its waiting
     // flow at once, and that flow must find a whole (closed) screen.
@@ -110,7 +148,7 @@ void CameraPreviewController::setBlinking(bool blinking)
 QCoro::Task<void> CameraPreviewController::open()
 {
     QPointer self(this);
-    clearDirectory();
+    collectLeftovers();
     remindOfUnsavedRecordings();
     co_await initBatteryState();
     if (!self || m_ending) {
@@ -122,10 +160,100 @@ QCoro::Task<void> CameraPreviewController::open()
 void CameraPreviewController::clearDirectory()
 {
     try {
-        QDir(PathUtils::getTempDirectory()).removeRecursively();
+        QDir temp(PathUtils::getTempDirectory());
+        for (const auto& entry : temp.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (UnsavedRecordings::inUse(entry)) {
+                continue;
+            }
+            if (entry.isDir() && !entry.isSymLink()) {
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            } else {
+                QFile::remove(entry.absoluteFilePath());
+            }
+        }
+        // Made again on next use; a folder still holding a running merge's files stays.
+        QDir().rmdir(temp.absolutePath());
     } catch (const std::exception& error) {
         qCWarning(lcRecorder) << "cannot empty the segment folder:" << error.what();
     }
+}
+
+void CameraPreviewController::collectLeftovers()
+{
+    QStringList files;
+    try {
+        files = m_platform.camera->collectLeftoverRecordings();
+    } catch (const std::exception& error) {
+        qCWarning(lcRecorder) << "cannot collect the camera's unfinished recordings:" << error.what();
+    }
+    bool readable = true;
+    try {
+        const QDir temp(PathUtils::getTempDirectory());
+        const QDir result(PathUtils::getResultDirectory());
+        for (const auto& entry : temp.entryInfoList(QDir::Files, QDir::Name)) {
+            if (UnsavedRecordings::inUse(entry)) {
+                continue;
+            }
+            if (entry.suffix() != QStringLiteral("txt")) {
+                files.append(QDir::toNativeSeparators(entry.absoluteFilePath()));
+                continue;
+            }
+            // A merge list left behind: its merge never reported back. Its output is the recording
+            // when it plays, else a cut-off file; the segments are kept either way.
+            const QString output = result.filePath(entry.completeBaseName() + QStringLiteral(".mp4"));
+            if (QFileInfo::exists(output)) {
+                if (platform::RecordingFileCheck::plays(output)) {
+                    files.append(QDir::toNativeSeparators(output));
+                } else {
+                    QFile::remove(output);
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        readable = false;
+        qCWarning(lcRecorder) << "cannot look for unsaved recordings:" << error.what();
+    }
+    bool allKept = true;
+    if (!files.isEmpty()) {
+        allKept = UnsavedRecordings::keep(files, m_platform.clock->now().toMSecsSinceEpoch()).all;
+    }
+    // A segment that could not be moved must not go with the folder.
+    if (readable && allKept) {
+        clearDirectory();
+    }
+}
+
+void CameraPreviewController::keepWhatIsRecorded()
+{
+    if (m_discarding) {
+        // A confirmed cancel: what it had not deleted yet goes the same way; releasing the camera
+        // drops a recording still running.
+        for (const auto& segment : state().videoList) {
+            QFile::remove(segment);
+        }
+        return;
+    }
+    QStringList files;
+    if (!m_merging) {
+        files = state().videoList;
+    }
+    if (m_controller) {
+        m_controller->disconnect(this);
+        const QString running = m_controller->stopVideoRecordingNow();
+        if (!running.isEmpty()) {
+            copyToGallery(running);
+            files.append(running);
+        }
+    }
+    // Saved, but never handed over.
+    if (!state().videoPath.isEmpty()) {
+        files.append(state().videoPath);
+    }
+    if (files.isEmpty()) {
+        return;
+    }
+    const auto kept = UnsavedRecordings::keep(files, m_platform.clock->now().toMSecsSinceEpoch());
+    qCWarning(lcRecorder) << "the recorder closed before it saved; the recording is kept in" << kept.folder;
 }
 
 QCoro::Task<void> CameraPreviewController::initBatteryState()
@@ -572,14 +700,7 @@ QCoro::Task<QString> CameraPreviewController::getVideoPath(bool pause)
         }
         if (!stored.isEmpty()) {
             // A gallery copy that fails must not cost the segment itself.
-            try {
-                if (Save2Gallery::isAutoSave()
-                    && RecordingFiles::copyInto(stored, PathUtils::getGalleryDirectory()).isEmpty()) {
-                    qCWarning(lcRecorder) << "cannot copy the segment to the gallery:" << stored;
-                }
-            } catch (const std::exception& error) {
-                qCWarning(lcRecorder) << "cannot copy the segment to the gallery:" << error.what();
-            }
+            copyToGallery(stored);
             auto segments = state().videoList;
             segments.append(stored);
             m_notifier.setVideoList(segments);
@@ -856,6 +977,7 @@ QCoro::Task<void> CameraPreviewController::endRecordExitPage(bool isCancel)
         co_return;
     }
     m_ending = true;
+    m_discarding = isCancel;
     QPointer self(this);
     co_await endRecordVideo(isCancel);
     if (!self) {
@@ -913,43 +1035,20 @@ QCoro::Task<void> CameraPreviewController::endRecordVideo(bool isCancel)
 
 QString CameraPreviewController::keepSegments(const QStringList& segments, qint64 stamp)
 {
-    // A merge that did not succeed must not cost the recording: the segments go into a folder of
-    // their own beside the finished recordings, which the log, the failure message and every later
-    // opening of the recorder name until the user removes them.
-    QString folder;
-    try {
-        folder = RecordingFiles::uniquePathIn(
-            PathUtils::getResultDirectory(), QLatin1String(kUnsavedPrefix) + QString::number(stamp));
-        if (!QDir().mkpath(folder)) {
-            folder.clear();
-        }
-    } catch (const std::exception&) {
-        folder.clear();
+    // A merge that did not succeed must not cost the recording: the log and the failure message
+    // name where the segments are.
+    const auto kept = UnsavedRecordings::keep(segments, stamp);
+    for (const auto& path : kept.paths) {
+        appendLog(QStringLiteral("keep-segment-path:") + path);
     }
-    bool movedAny = false;
-    for (const auto& segment : segments) {
-        const auto kept = folder.isEmpty() ? QString() : RecordingFiles::moveInto(segment, folder);
-        movedAny = movedAny || !kept.isEmpty();
-        appendLog(QStringLiteral("keep-segment-path:") + (kept.isEmpty() ? segment : kept));
-    }
-    return movedAny ? folder : QString();
+    return kept.folder;
 }
 
 void CameraPreviewController::remindOfUnsavedRecordings()
 {
     QStringList folders;
     try {
-        const QDir result(PathUtils::getResultDirectory());
-        const auto names = result.entryList(
-            { QLatin1String(kUnsavedPrefix) + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const auto& name : names) {
-            // A folder the user emptied has done its work.
-            if (QDir(result.filePath(name)).isEmpty()) {
-                result.rmdir(name);
-                continue;
-            }
-            folders.append(QDir::toNativeSeparators(result.filePath(name)));
-        }
+        folders = UnsavedRecordings::folders();
     } catch (const std::exception& error) {
         qCWarning(lcRecorder) << "cannot look for unsaved recordings:" << error.what();
     }
@@ -963,10 +1062,14 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
 {
     QPointer self(this);
     const qint64 stamp = m_platform.clock->now().toMSecsSinceEpoch();
+    const UnsavedRecordings::MergeInFlight inFlight(segments, stamp);
+    m_merging = true;
     const auto merged = co_await SegmentMerge::run(segments, stamp, [this](const QString& entry) { appendLog(entry); });
     if (!self) {
+        keepMergeWithoutScreen(merged, segments, stamp);
         co_return;
     }
+    m_merging = false;
     const int returnCode = merged.returnCode;
     const QString& output = merged.outputPath;
     const QString& listPath = merged.listPath;
@@ -979,13 +1082,7 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
             QFile::remove(segment);
         }
         m_notifier.setVideoList({});
-        if (Save2Gallery::isAutoSave()) {
-            try {
-                RecordingFiles::copyInto(output, PathUtils::getGalleryDirectory());
-            } catch (const std::exception& error) {
-                qCWarning(lcRecorder) << "cannot copy the recording to the gallery:" << error.what();
-            }
-        }
+        copyToGallery(output);
         co_return;
     }
     m_notifier.setVideoPath(QString());

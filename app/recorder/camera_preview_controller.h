@@ -32,6 +32,11 @@ class PausableTimer;
 // answer, the cancel confirmation), and from then on no other flow starts the camera, shows a
 // dialog or reselects a camera; the ending waits for a camera start or stop still under way, so
 // no segment is lost to a race.
+//
+// Only Done (or the limit, or a dialog's OK) and a confirmed cancel end a recording on purpose. A
+// screen that goes any other way (the window closed, the session expired, the program ended) keeps
+// what was recorded, the running part finished so that it plays, in a folder of "result" that every
+// later opening names; so does an opening that finds what a killed program left.
 class CameraPreviewController : public QObject, public engine::AppLifecycleObserver {
     Q_OBJECT
 public:
@@ -114,6 +119,10 @@ private:
     void startRecordingTimer();
     void cancelRecordingTimer();
     void clearDirectory();
+    // At opening: what earlier screens recorded and never handed over goes where it is named.
+    void collectLeftovers();
+    // The screen goes without an ending of its own, or in the middle of one.
+    void keepWhatIsRecorded();
     void resetFlashBtnState(bool isEnableFlashBtn);
     void appendLog(const QString& entry);
     void setBlinking(bool blinking);
@@ -137,6 +146,10 @@ private:
     int m_countdown = kRecordingLimitSeconds;
     bool m_blinking = false;
     bool m_ending = false;
+    // The ending under way discards the recording.
+    bool m_discarding = false;
+    // The merge under way owns the segments; it keeps them itself should the screen go.
+    bool m_merging = false;
     bool m_pressRunning = false;
     bool m_closed = false;
     // The application's last lifecycle change left it in front.

@@ -1,9 +1,13 @@
-"""From the synthetic camera to a published workflow, with an edit in either video editor on the way."""
+"""From the synthetic camera to a published workflow, with an edit in either video editor on the way; and
+a recording that survives its window being closed."""
 
+import ctypes
+import ctypes.util
 import glob
 import json
 import os
 import re
+import subprocess
 import sys
 import time
 import unittest
@@ -17,6 +21,72 @@ from harness import Journey, wait_until  # noqa: E402
 TIMELINE_PX_PER_S = 48
 # Stream copies and the upload's transcode end on whole frames and audio packets.
 DURATION_SLACK_S = 0.25
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(title_start):
+    """Asks the shown top-level windows whose title starts so to close, as a window manager's close button
+    does (WM_DELETE_WINDOW). Returns how many were asked."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
+    x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("no X display")
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x11.XQueryTree(display, x11.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
+                       ctypes.byref(children), ctypes.byref(count))
+        protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        asked = 0
+        for i in range(count.value):
+            window = children[i]
+            name = ctypes.c_char_p()
+            if not x11.XFetchName(display, window, ctypes.byref(name)) or not name.value:
+                continue
+            if not name.value.decode("utf-8", "replace").startswith(title_start):
+                continue
+            event = _XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = window
+            event.xclient.message_type = protocols
+            event.xclient.format = 32
+            event.xclient.data[0] = delete
+            x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+            asked += 1
+        x11.XFlush(display)
+        return asked
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def plays(path):
+    """Whether ffprobe finds a video track and a length in the file."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=codec_type",
+                          "-of", "csv=p=0", path], capture_output=True, text=True).stdout
+    return "video" in out and duration_of(path) > 0
 
 
 class RecordJourney(Journey):
@@ -163,6 +233,44 @@ class RecordJourney(Journey):
         workflow, uploaded = self.publish()
         self.assertAlmostEqual(uploaded, int(keep_to) - int(keep_from), delta=DURATION_SLACK_S)
         self.assert_recording_gone()
+
+    def test_closing_the_window_while_recording_keeps_every_part_and_the_next_start_names_them(self):
+        self.sign_in_from_splash()
+        self.wait_for_home()
+        screen = self.screen
+        screen.press("home_page__camera_button")
+        screen.press("RecordButton")
+        screen.wait_for("RecordTimeIndicator")
+        time.sleep(3)
+        screen.press("RecordButton")
+        screen.wait_for("DoneButton")
+        screen.press("RecordButton")
+        wait_until(lambda: screen.find("DoneButton") is None, what="the recording to go on")
+        # The screen's clock counts recorded time, pauses excluded: the parts hold at least that.
+        recorded = wait_until(lambda: self.shown_text(r"00:0[5-9]"), what="five seconds recorded")
+        recorded_s = int(recorded.split(":")[1])
+
+        # Nothing asks: the window closes and the program ends, as closing it always does.
+        self.assertGreater(close_window("Vandrel Capture"), 0)
+        wait_until(lambda: not self.program.running(), what="the program to end")
+        self.assertEqual(self.program.process.returncode, 0, self.program.log())
+
+        result = os.path.join(self.home, "Documents", "VandrelCapture", "result")
+        folders = glob.glob(os.path.join(result, "unsaved_*"))
+        self.assertEqual(len(folders), 1, os.listdir(result))
+        parts = sorted(glob.glob(os.path.join(folders[0], "*.mp4")))
+        self.assertEqual(len(parts), 2, parts)
+        for part in parts:
+            self.assertTrue(plays(part), part)
+        self.assertGreaterEqual(sum(duration_of(part) for part in parts), recorded_s - DURATION_SLACK_S)
+
+        # The next start: the recorder names where the parts are as it opens.
+        screen = self.start_program()
+        self.wait_for_home()
+        screen.press("home_page__camera_button")
+        wait_until(lambda: self.shown_text(r".*kept in .*" + re.escape(os.path.basename(folders[0])) + r".*"),
+                   what="the kept parts named")
+        self.assertEqual(sorted(glob.glob(os.path.join(folders[0], "*.mp4"))), parts)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,9 @@ public:
     virtual std::unique_ptr<CameraController> createController(
         const CameraDescription& camera, ResolutionPreset preset, bool enableAudio)
         = 0;
+    // The recordings an earlier run of the program started and never collected (it was killed while
+    // it recorded): those holding media, for the caller to take over; empty ones are removed.
+    virtual QStringList collectLeftoverRecordings() = 0;
 
     // The camera facility of this machine: the synthetic camera when VANDREL_CAMERA is "synthetic",
     // the system's cameras when it is "system"; unset, the system's cameras when there is at least

@@ -20,6 +20,11 @@ public:
     virtual QCoro::Task<void> initialize() = 0;
     // Releases the device; a recording still running is abandoned and its file removed.
     virtual QCoro::Task<void> dispose() = 0;
+    // Ends a recording (running or still starting) whose screen goes without stopping it: waits at
+    // most a bounded time for the file to be finished, and keeps the file even when it could not
+    // be, since it holds the user's footage; a file without any media is removed. Blocks: the
+    // program may be ending, with no event loop left to wait on. The file's path, or empty.
+    virtual QString stopVideoRecordingNow() = 0;
     virtual QCoro::Task<void> startVideoRecording() = 0;
     // Completes once the file is completely written, with its path.
     virtual QCoro::Task<QString> stopVideoRecording() = 0;

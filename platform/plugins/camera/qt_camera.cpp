@@ -11,11 +11,6 @@ namespace vandrel::platform {
 
 QCoro::Task<QList<CameraDescription>> QtCamera::availableCameras()
 {
-    // The recorder asks first thing when it opens: the moment to clear what a killed run left.
-    if (!m_leftoversRemoved) {
-        m_leftoversRemoved = true;
-        RecordingLeftovers::removeUnplayable(QtCameraController::recordingFolder());
-    }
     QList<CameraDescription> cameras;
     for (const auto& device : QMediaDevices::videoInputs()) {
         CameraLensDirection direction = CameraLensDirection::external;
@@ -33,6 +28,11 @@ std::unique_ptr<CameraController> QtCamera::createController(
     const CameraDescription& camera, ResolutionPreset preset, bool enableAudio)
 {
     return std::make_unique<QtCameraController>(camera, preset, enableAudio);
+}
+
+QStringList QtCamera::collectLeftoverRecordings()
+{
+    return RecordingLeftovers::collect(QtCameraController::recordingFolder());
 }
 
 bool QtCamera::hasCameras()

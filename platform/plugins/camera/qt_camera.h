@@ -10,11 +10,9 @@ public:
     QCoro::Task<QList<CameraDescription>> availableCameras() override;
     std::unique_ptr<CameraController> createController(
         const CameraDescription& camera, ResolutionPreset preset, bool enableAudio) override;
+    QStringList collectLeftoverRecordings() override;
 
     static bool hasCameras();
-
-private:
-    bool m_leftoversRemoved = false;
 };
 
 } // namespace vandrel::platform

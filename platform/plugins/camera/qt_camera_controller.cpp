@@ -9,10 +9,12 @@
 #include <QCameraDevice>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 
@@ -209,6 +211,36 @@ QCoro::Task<QString> QtCameraController::stopVideoRecording()
         throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the recording does not play"));
     }
     co_return path;
+}
+
+QString QtCameraController::stopVideoRecordingNow()
+{
+    if (!m_recording) {
+        return {};
+    }
+    m_recording = false;
+    const auto lock = std::move(m_recordingLock);
+    m_recorder.stop();
+    // The recorder finishes its file through the event loop, which may have ended with the
+    // program: a loop of its own runs until then, for at most the stop's bound.
+    if (m_recorder.recorderState() != QMediaRecorder::StoppedState && m_recorder.error() == QMediaRecorder::NoError) {
+        QEventLoop loop;
+        QTimer::singleShot(kStopLimit, &loop, &QEventLoop::quit);
+        connect(&m_recorder, &QMediaRecorder::recorderStateChanged, &loop, [&loop](auto state) {
+            if (state == QMediaRecorder::StoppedState) {
+                loop.quit();
+            }
+        });
+        connect(&m_recorder, &QMediaRecorder::errorOccurred, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const auto actual = m_recorder.actualLocation().toLocalFile();
+    const QString path = actual.isEmpty() ? m_outputPath : actual;
+    if (!RecordingFileCheck::holdsMedia(path)) {
+        QFile::remove(path);
+        return {};
+    }
+    return path;
 }
 
 QCoro::Task<void> QtCameraController::setFlashMode(FlashMode mode)

@@ -30,6 +30,7 @@ public:
     QCoro::Task<void> dispose() override;
     QCoro::Task<void> startVideoRecording() override;
     QCoro::Task<QString> stopVideoRecording() override;
+    QString stopVideoRecordingNow() override;
     QCoro::Task<void> setFlashMode(FlashMode mode) override;
     bool isInitialized() const override { return m_initialized; }
     bool isRecordingVideo() const override { return m_recording; }

@@ -111,4 +111,38 @@ bool RecordingFileCheck::plays(const QString& path)
     return tracks > 0 && (duration > 0 || fragmented);
 }
 
+bool RecordingFileCheck::holdsMedia(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 end = file.size();
+    for (qint64 offset = 0; end - offset >= 8;) {
+        if (!file.seek(offset)) {
+            return false;
+        }
+        const QByteArray header = file.read(16);
+        qint64 size = qint64(bigEndian(header, 0, 4));
+        qint64 headerSize = 8;
+        if (size == 1 && header.size() >= 16) {
+            size = qint64(bigEndian(header, 8, 8));
+            headerSize = 16;
+        }
+        // The media box of a cut-off recording may claim more than the file holds, or nothing
+        // (its length was to be written at the end): what follows its header is media either way.
+        if (header.mid(4, 4) == "mdat") {
+            const bool sized = size >= headerSize && size <= end - offset;
+            if ((sized ? size : end - offset) > headerSize) {
+                return true;
+            }
+        }
+        if (size < headerSize) {
+            return false;
+        }
+        offset += size;
+    }
+    return false;
+}
+
 } // namespace vandrel::platform

@@ -10,6 +10,9 @@ namespace vandrel::platform {
 class RecordingFileCheck {
 public:
     static bool plays(const QString& path);
+    // Whether the file holds any recorded media, even when it does not play: a recording cut off
+    // before its index was written still has its pictures and sound, which a repair may save.
+    static bool holdsMedia(const QString& path);
 };
 
 } // namespace vandrel::platform

@@ -32,7 +32,7 @@ std::unique_ptr<QLockFile> RecordingLeftovers::lockRecording(const QString& path
     return tryLock(path);
 }
 
-QStringList RecordingLeftovers::removeUnplayable(const QString& folder)
+QStringList RecordingLeftovers::collect(const QString& folder)
 {
     const QDir dir(folder);
     QStringList recordings;
@@ -55,11 +55,13 @@ QStringList RecordingLeftovers::removeUnplayable(const QString& folder)
         if (!QFile::exists(recording)) {
             continue;
         }
-        if (RecordingFileCheck::plays(recording)) {
-            qCWarning(lcCamera) << "a recording of an earlier run was never collected; it is kept at" << recording;
+        if (RecordingFileCheck::holdsMedia(recording)) {
+            if (!RecordingFileCheck::plays(recording)) {
+                qCWarning(lcCamera) << "a recording of an earlier run was cut off before it was finished:" << recording;
+            }
             kept.append(recording);
         } else if (!QFile::remove(recording)) {
-            qCWarning(lcCamera) << "cannot remove an unfinished recording of an earlier run:" << recording;
+            qCWarning(lcCamera) << "cannot remove an empty recording of an earlier run:" << recording;
         }
     }
     return kept;

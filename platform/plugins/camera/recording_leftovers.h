@@ -16,10 +16,11 @@ public:
     // Locks the recording about to be written at `path`; null when another run holds it.
     static std::unique_ptr<QLockFile> lockRecording(const QString& path);
 
-    // Removes the recordings in `folder` (MP4 files and their lock files) that no running program
-    // writes and that do not play: what a kill in the middle of a recording leaves. A leftover that
-    // plays is kept and named in the log. Returns the kept ones.
-    static QStringList removeUnplayable(const QString& folder);
+    // The recordings in `folder` (MP4 files) that no running program writes: what a program killed
+    // in the middle of a recording leaves. Those that hold media are returned for the caller to take
+    // over, whether they play or not, since they hold the user's footage; those without any media
+    // are removed, and so is every lock file that guards nothing any more.
+    static QStringList collect(const QString& folder);
 };
 
 } // namespace vandrel::platform

@@ -26,11 +26,6 @@ SyntheticCamera::SyntheticCamera(Options options)
 
 QCoro::Task<QList<CameraDescription>> SyntheticCamera::availableCameras()
 {
-    // The recorder asks first thing when it opens: the moment to clear what a killed run left.
-    if (!m_leftoversRemoved) {
-        m_leftoversRemoved = true;
-        RecordingLeftovers::removeUnplayable(m_options.outputFolder);
-    }
     co_return QList<CameraDescription> {
         { QStringLiteral("Synthetic front camera"), CameraLensDirection::front, QByteArrayLiteral("synthetic-front") },
         { QStringLiteral("Synthetic back camera"), CameraLensDirection::back, QByteArrayLiteral("synthetic-back") },
@@ -47,6 +42,11 @@ std::unique_ptr<CameraController> SyntheticCamera::createController(
     settings.outputFolder = m_options.outputFolder;
     settings.enableAudio = enableAudio;
     return std::make_unique<SyntheticCameraController>(camera, settings);
+}
+
+QStringList SyntheticCamera::collectLeftoverRecordings()
+{
+    return RecordingLeftovers::collect(m_options.outputFolder);
 }
 
 } // namespace vandrel::platform

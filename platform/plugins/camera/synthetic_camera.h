@@ -18,8 +18,7 @@ public:
         // whole core for a picture nobody needs.
         QSize size { 1280, 720 };
         int frameRate = 25;
-        // Where recordings are written; empty: a folder of the system's temporary folder. The
-        // first listing of the cameras removes the unplayable recordings killed runs left there.
+        // Where recordings are written; empty: a folder of the system's temporary folder.
         QString outputFolder;
     };
 
@@ -29,10 +28,10 @@ public:
     QCoro::Task<QList<CameraDescription>> availableCameras() override;
     std::unique_ptr<CameraController> createController(
         const CameraDescription& camera, ResolutionPreset preset, bool enableAudio) override;
+    QStringList collectLeftoverRecordings() override;
 
 private:
     Options m_options;
-    bool m_leftoversRemoved = false;
 };
 
 } // namespace vandrel::platform

@@ -221,7 +221,8 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
     m_recordedMicroseconds = 0;
     connect(process.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readRecordingProgress);
     connect(process.get(), &QProcess::finished, this, &SyntheticCameraController::wakeProgressWaiter);
-    startChildProcess(*process, QIODevice::ReadWrite);
+    // Should the program die, FFmpeg still finishes the file: the recording plays up to that moment.
+    startChildProcess(*process, QIODevice::ReadWrite, OnProgramDeath::finish);
     QPointer<QProcess> started = process.get();
     m_recording = std::move(process);
     m_recordingPath = path;
@@ -323,6 +324,31 @@ QCoro::Task<QString> SyntheticCameraController::stopVideoRecording()
         throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the recording did not finish"));
     }
     co_return path;
+}
+
+QString SyntheticCameraController::stopVideoRecordingNow()
+{
+    if (!m_recording) {
+        return {};
+    }
+    auto recording = std::move(m_recording);
+    const auto lock = std::move(m_recordingLock);
+    m_recordingStarted = false;
+    const QString path = m_recordingPath;
+    recording->disconnect(this);
+    recording->write("q");
+    recording->closeWriteChannel();
+    const int limit = int(std::chrono::milliseconds(kStopLimit).count());
+    if (!recording->waitForFinished(limit)) {
+        recording->kill();
+        recording->waitForFinished(limit);
+    }
+    emit valueChanged();
+    if (!RecordingFileCheck::holdsMedia(path)) {
+        QFile::remove(path);
+        return {};
+    }
+    return path;
 }
 
 QCoro::Task<void> SyntheticCameraController::setFlashMode(FlashMode mode)

@@ -38,6 +38,7 @@ public:
     QCoro::Task<void> dispose() override;
     QCoro::Task<void> startVideoRecording() override;
     QCoro::Task<QString> stopVideoRecording() override;
+    QString stopVideoRecordingNow() override;
     QCoro::Task<void> setFlashMode(FlashMode mode) override;
     bool isInitialized() const override { return m_initialized; }
     // Not while a start waits for its first media: there is nothing to stop yet.

@@ -37,23 +37,31 @@ inline HANDLE childJob()
 
 } // namespace detail
 
+// How a child learns that the program died without ending it: most are killed; one that writes a
+// recording is asked to stop, which lets it finish the file so that what it recorded plays.
+enum class OnProgramDeath { kill, finish };
+
 // The one way the program starts a child (FFmpeg for the transcoder, the editors, the frame
 // extractor and the synthetic camera): the program and an argument list, never a shell, and a
 // child that ends with the program. A killed or crashed program would otherwise leave FFmpeg
 // running, and writing into the temporary folder, for as long as its input lasts.
-inline void startChildProcess(
-    QProcess& process, const QString& program, const QStringList& arguments, QIODevice::OpenMode mode)
+inline void startChildProcess(QProcess& process, const QString& program, const QStringList& arguments,
+    QIODevice::OpenMode mode, OnProgramDeath onDeath = OnProgramDeath::kill)
 {
 #ifdef Q_OS_LINUX
     const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] {
+    const int deathSignal = onDeath == OnProgramDeath::finish ? SIGTERM : SIGKILL;
+    process.setChildProcessModifier([parent, deathSignal] {
         // Runs in the child between fork and exec: only async-signal-safe calls.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::prctl(PR_SET_PDEATHSIG, deathSignal);
         // The program may have died before the line above took effect.
         if (::getppid() != parent) {
             ::_exit(127);
         }
     });
+#else
+    // The job that ends the children with the program can only kill them.
+    Q_UNUSED(onDeath);
 #endif
     process.start(program, arguments, mode);
 #ifdef Q_OS_WIN
@@ -71,9 +79,10 @@ inline void startChildProcess(
 }
 
 // The same, for a process whose program and arguments are already set.
-inline void startChildProcess(QProcess& process, QIODevice::OpenMode mode)
+inline void startChildProcess(
+    QProcess& process, QIODevice::OpenMode mode, OnProgramDeath onDeath = OnProgramDeath::kill)
 {
-    startChildProcess(process, process.program(), process.arguments(), mode);
+    startChildProcess(process, process.program(), process.arguments(), mode, onDeath);
 }
 
 } // namespace vandrel::platform

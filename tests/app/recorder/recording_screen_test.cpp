@@ -1,11 +1,14 @@
 // The recording screen driven on the synthetic camera, which writes real video files: segments,
-// the merge, gallery copies, the event log, camera switch and torch, the lifecycle, and a merge
-// that fails without losing the recording.
+// the merge, gallery copies, the event log, camera switch and torch, the lifecycle, a merge that
+// fails without losing the recording, and a screen that goes without saving (its window closed,
+// its session expired, the program killed) without losing it either.
 
 #include "app/recorder/camera_preview_page.h"
 #include "app/recorder/ffmpeg_media_processor_windows.h"
+#include "app/recorder/localized.h"
 #include "app/recorder/path_utils.h"
 #include "app/recorder/save2gallery.h"
+#include "app/services/utility/completion.h"
 #include "platform/engine/navigation/navigator.h"
 #include "platform/plugins/camera/synthetic_camera.h"
 #include "tests/support/fakes/recorder_fakes.h"
@@ -47,6 +50,31 @@ QString ffmpegRoot()
     return root.path();
 }
 
+bool playsWithPicture(const QString& path)
+{
+    return streamsOf(path).contains(QStringLiteral("video:h264")) && durationOf(path) > 0;
+}
+
+// Holds every merge until the test lets it run.
+class HeldMediaProcessor : public MediaProcessor {
+public:
+    explicit HeldMediaProcessor(std::shared_ptr<MediaProcessor> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    QList<std::function<void(bool)>> held;
+    QCoro::Task<MediaSession> executeArguments(QStringList arguments) override
+    {
+        vandrel::services::Completion<bool> go;
+        held.append(go.resolver());
+        co_await go;
+        co_return co_await m_inner->executeArguments(arguments);
+    }
+
+private:
+    std::shared_ptr<MediaProcessor> m_inner;
+};
+
 class RecordingScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,6 +102,7 @@ protected:
         vandrel::engine::AppLifecycle::instance().handleAppLifecycleStateChanged(
             vandrel::engine::AppLifecycleState::resumed);
         MediaProcessor::setInstance(nullptr);
+        delete window;
     }
 
     void useProcessor(std::shared_ptr<MediaProcessor> inner)
@@ -82,12 +111,13 @@ protected:
         MediaProcessor::setInstance(processor);
     }
 
-    void open()
+    void open() { openIn(navigator); }
+    void openIn(Navigator& host)
     {
         page = new CameraPreviewPage(platform, nullptr);
         vandrel::engine::RouteOptions options;
         options.onBackRefused = [p = QPointer(page)] { p->requestBack(); };
-        route = navigator.pushRoute(page, options);
+        route = host.pushRoute(page, options);
         QObject::connect(&page->controller(), &CameraPreviewController::snackBar,
             [this](const QString& message) { snackBars.append(message); });
         QObject::connect(&page->controller(), &CameraPreviewController::finished,
@@ -97,6 +127,79 @@ protected:
                 && page->controller().cameraController() != nullptr
                 && page->controller().cameraController()->isInitialized();
         }));
+    }
+
+    // The recorder in a window of its own, which the test closes as the program's window closes:
+    // everything in it is deleted at once.
+    void openInWindow()
+    {
+        window = new Navigator;
+        window->resize(960, 540);
+        window->pushRoute(new QWidget);
+        window->show();
+        openIn(*window);
+    }
+    // Seconds of recorded time as the screen counts them, pauses excluded.
+    int recordedSeconds() const
+    {
+        const auto parts = state().recordingTimeString.split(':');
+        return parts.value(0).toInt() * 60 + parts.value(1).toInt();
+    }
+    void recordAtLeast(int seconds)
+    {
+        ASSERT_TRUE(waitFor(
+            [&] { return state().recordStatus == RecordStatus::recording && recordedSeconds() >= seconds; }, 60000));
+    }
+    // The folders of "result" that hold what was recorded but not saved.
+    static QStringList keptFolders()
+    {
+        const QDir result(PathUtils::getResultDirectory());
+        QStringList folders;
+        for (const auto& name : result.entryList({ "unsaved_*" }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            folders.append(QDir::toNativeSeparators(result.filePath(name)));
+        }
+        return folders;
+    }
+    static QStringList keptFiles()
+    {
+        QStringList files;
+        for (const auto& folder : keptFolders()) {
+            files += filesIn(folder);
+        }
+        return files;
+    }
+    // Every kept file plays, and together they hold at least the recorded time.
+    void expectKept(int seconds)
+    {
+        const auto files = keptFiles();
+        ASSERT_FALSE(files.isEmpty());
+        double total = 0;
+        for (const auto& file : files) {
+            EXPECT_TRUE(playsWithPicture(file)) << file.toStdString();
+            total += durationOf(file);
+        }
+        // Stream copies end on whole frames.
+        EXPECT_GE(total, seconds - 0.2) << files.join(", ").toStdString();
+    }
+    // The next opening names every folder of kept recordings and leaves no recording anywhere else.
+    void expectNamedAtTheNextOpening()
+    {
+        const auto folders = keptFolders();
+        snackBars.clear();
+        open();
+        const QString shown = snackBars.join('\n');
+        if (folders.isEmpty()) {
+            EXPECT_FALSE(shown.contains(Localized::string("recorder__unsaved_parts_kept_in"))) << shown.toStdString();
+        }
+        for (const auto& folder : folders) {
+            EXPECT_TRUE(shown.contains(Localized::string("recorder__unsaved_parts_kept_in")) && shown.contains(folder))
+                << shown.toStdString();
+        }
+        EXPECT_TRUE(filesIn(PathUtils::getTempDirectory()).isEmpty());
+        EXPECT_TRUE(QDir(cameraFolder.path()).entryList({ "*.mp4" }, QDir::Files).isEmpty());
+        EXPECT_TRUE(filesIn(PathUtils::getResultDirectory()).isEmpty());
+        awaitTask(page->controller().endRecordExitPage(true));
+        EXPECT_TRUE(waitFor([this] { return route->isCompleted(); }));
     }
 
     const CameraState& state() const { return page->controller().state(); }
@@ -159,6 +262,7 @@ protected:
     std::shared_ptr<CountingMediaProcessor> processor;
     RecorderPlatform platform;
     Navigator navigator;
+    QPointer<Navigator> window;
     QPointer<CameraPreviewPage> page;
     std::shared_ptr<RouteCompletion> route;
     QStringList snackBars;
@@ -371,5 +475,181 @@ TEST_F(RecordingScreenTest, AFailedMergeKeepsTheSegmentsInResultAndReturnsTheLog
         // Nothing of the failed output is left beside them.
         EXPECT_TRUE(filesIn(PathUtils::getResultDirectory()).isEmpty());
         QDir(folder).removeRecursively();
+    }
+}
+
+// Only Done and a confirmed cancel end a recording on purpose. Whatever else ends the screen, every
+// recorded second is kept in files that play, and the next opening says where; a confirmed cancel
+// leaves nothing.
+TEST_F(RecordingScreenTest, AScreenThatGoesWithoutSavingKeepsEveryRecordedSecondForTheNextOpeningToName)
+{
+    struct Case {
+        const char* name;
+        std::function<void(int& recorded)> record;
+        bool kept;
+    };
+    const QList<Case> cases {
+        { "window closed while recording",
+            [this](int& recorded) {
+                openInWindow();
+                click("RecordButton");
+                recordAtLeast(2);
+                recorded = recordedSeconds();
+                delete window;
+                // No event loop may be left once the window is gone: the files are kept by then.
+                const auto files = keptFiles();
+                ASSERT_EQ(files.size(), 1);
+                EXPECT_TRUE(playsWithPicture(files.first()));
+            },
+            true },
+        { "window closed while paused after several parts",
+            [this](int& recorded) {
+                openInWindow();
+                recordSegment();
+                recordSegment();
+                recorded = recordedSeconds();
+                delete window;
+                EXPECT_EQ(keptFiles().size(), 2);
+            },
+            true },
+        { "session expired on return",
+            [this](int& recorded) {
+                open();
+                click("RecordButton");
+                recordAtLeast(2);
+                vandrel::engine::AppLifecycle::instance().handleAppLifecycleStateChanged(
+                    vandrel::engine::AppLifecycleState::paused);
+                ASSERT_TRUE(waitFor(
+                    [this] { return state().recordStatus == RecordStatus::pause && state().videoList.size() == 1; }));
+                vandrel::engine::AppLifecycle::instance().handleAppLifecycleStateChanged(
+                    vandrel::engine::AppLifecycleState::resumed);
+                ASSERT_TRUE(waitFor([this] {
+                    return state().logList.contains("continue-record:isListNotEmpty-true") && state().isCameraInit
+                        && page->controller().cameraController()->isInitialized();
+                }));
+                recorded = recordedSeconds();
+                // Signing out replaces every page.
+                navigator.clearAndShowRoute(new QWidget);
+                ASSERT_TRUE(waitFor([this] { return page.isNull(); }));
+            },
+            true },
+        { "window closed during Done's merge",
+            [this](int& recorded) {
+                auto held = std::make_shared<HeldMediaProcessor>(
+                    std::make_shared<FFmpegMediaProcessorWindows>(locationUnder(ffmpegRoot())));
+                useProcessor(held);
+                openInWindow();
+                recordSegment();
+                click("RecordButton");
+                recordAtLeast(5);
+                recorded = recordedSeconds();
+                auto ending = page->controller().endRecordExitPage();
+                ASSERT_TRUE(waitFor([&] { return !held->held.isEmpty(); }));
+                delete window;
+                held->held.takeFirst()(true);
+                // The merge finishes without its screen; the merged video is kept in place of the
+                // parts.
+                ASSERT_TRUE(waitFor(
+                    [] {
+                        const auto files = keptFiles();
+                        return files.size() == 1 && QFileInfo(files.first()).fileName().startsWith("1");
+                    },
+                    60000))
+                    << keptFiles().join(", ").toStdString();
+                EXPECT_EQ(processor->runs, 1);
+            },
+            true },
+        { "confirmed cancel",
+            [this](int& recorded) {
+                open();
+                recordSegment();
+                recorded = recordedSeconds();
+                click("CloseButton");
+                click("CancelRecordOptionConfirm");
+                EXPECT_FALSE(result().has_value());
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useProcessor(std::make_shared<FFmpegMediaProcessorWindows>(locationUnder(ffmpegRoot())));
+        int recorded = 0;
+        c.record(recorded);
+        if (c.kept) {
+            EXPECT_GE(recorded, 2);
+            expectKept(recorded);
+        } else {
+            EXPECT_TRUE(keptFolders().isEmpty());
+        }
+        expectNamedAtTheNextOpening();
+        for (const auto& folder : keptFolders()) {
+            QDir(folder).removeRecursively();
+        }
+    }
+}
+
+// A program killed while it recorded or saved leaves its parts in the working folder and the
+// camera's, and a merge that never reported back; the next opening keeps every file that plays,
+// drops a cut-off merge output (its parts are kept), and names where they are.
+TEST_F(RecordingScreenTest, AnOpeningKeepsWhatAKilledProgramLeftAndNamesIt)
+{
+    QTemporaryDir clips;
+    const QString clip = QDir(clips.path()).filePath("clip.mp4");
+    makeClip(clip, 1);
+    QFile clipFile(clip);
+    ASSERT_TRUE(clipFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = clipFile.readAll();
+
+    enum class Output { none, cutOff, finished };
+    struct Case {
+        const char* name;
+        QStringList stored;
+        QString running;
+        Output merged;
+        QStringList kept;
+    };
+    const QList<Case> cases {
+        { "killed while recording", { "VID_1.mp4" }, "VID_2.mp4", Output::none, { "VID_1.mp4", "VID_2.mp4" } },
+        { "killed during the merge", { "VID_1.mp4", "VID_2.mp4" }, {}, Output::cutOff, { "VID_1.mp4", "VID_2.mp4" } },
+        { "killed before the merged video was handed over", { "VID_1.mp4", "VID_2.mp4" }, {}, Output::finished,
+            { "1700000000000.mp4", "VID_1.mp4", "VID_2.mp4" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir temp(PathUtils::getTempDirectory());
+        const QDir resultFolder(PathUtils::getResultDirectory());
+        for (const auto& name : c.stored) {
+            ASSERT_TRUE(QFile::copy(clip, temp.filePath(name)));
+        }
+        if (!c.running.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(clip, QDir(cameraFolder.path()).filePath(c.running)));
+        }
+        const QString output = resultFolder.filePath("1700000000000.mp4");
+        if (c.merged != Output::none) {
+            QFile list(temp.filePath("1700000000000.txt"));
+            ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+            QFile merged(output);
+            ASSERT_TRUE(merged.open(QIODevice::WriteOnly));
+            merged.write(c.merged == Output::finished ? whole : whole.left(whole.size() / 2));
+        }
+
+        snackBars.clear();
+        open();
+        const auto folders = keptFolders();
+        ASSERT_EQ(folders.size(), 1);
+        QStringList names;
+        for (const auto& file : filesIn(folders.first())) {
+            EXPECT_TRUE(playsWithPicture(file)) << file.toStdString();
+            names.append(QFileInfo(file).fileName());
+        }
+        EXPECT_EQ(names, c.kept);
+        EXPECT_TRUE(snackBars.join('\n').contains(folders.first())) << snackBars.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+        EXPECT_TRUE(filesIn(PathUtils::getTempDirectory()).isEmpty());
+        EXPECT_TRUE(filesIn(cameraFolder.path()).isEmpty());
+
+        awaitTask(page->controller().endRecordExitPage(true));
+        ASSERT_TRUE(waitFor([this] { return route->isCompleted(); }));
+        QDir(folders.first()).removeRecursively();
     }
 }

@@ -1,7 +1,7 @@
 // The synthetic camera: two cameras, a preview fed by FFmpeg, recordings that are real MP4 files
 // with picture and sound (also when stopped at once), a stop that fails rather than hand back a
-// file that does not play, the torch on the back camera only, nothing left behind by dispose, and
-// the leftovers of a killed recording removed by the next start.
+// file that does not play, the torch on the back camera only, nothing left behind by dispose, a
+// recording ended at once when its screen goes, and the leftovers of a killed recording.
 
 #include "platform/plugins/camera/camera_exception.h"
 #include "platform/plugins/camera/qt_camera.h"
@@ -92,6 +92,24 @@ QByteArray contentOf(const QString& path)
     return file.readAll();
 }
 
+// Stands in for FFmpeg: the preview waits to be killed; a recording reports the progress given in
+// FAKE_PROGRESS, waits for its "q", copies FAKE_FILE to its output and exits with FAKE_EXIT.
+QString writeFakeFFmpeg(const QString& folder)
+{
+    const QString fake = QDir(folder).filePath("ffmpeg");
+    writeFile(fake,
+        "#!/bin/sh\n"
+        "for last in \"$@\"; do :; done\n"
+        "case \"$last\" in pipe:*) exec sleep 3600;; esac\n"
+        "printf 'out_time_us=%s\\nprogress=continue\\n' \"$FAKE_PROGRESS\"\n"
+        "if [ \"$FAKE_PROGRESS\" = 0 ]; then exit 0; fi\n"
+        "read -r answer\n"
+        "cp \"$FAKE_FILE\" \"$last\"\n"
+        "exit \"$FAKE_EXIT\"\n");
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return fake;
+}
+
 class SyntheticCameraTest : public ::testing::Test {
 protected:
     SyntheticCameraTest()
@@ -174,19 +192,7 @@ TEST_F(SyntheticCameraTest, ARecordingThatDoesNotPlayIsAFailureNotAFile)
     const QString cut = scripts.filePath("cut.mp4");
     writeFile(cut, contentOf(good).left(int(QFileInfo(good).size() / 2)));
 
-    // Stands in for FFmpeg: the preview waits to be killed; a recording reports the given progress,
-    // waits for its "q", copies the given file to its output and exits with the given code.
-    const QString fake = scripts.filePath("ffmpeg");
-    writeFile(fake,
-        "#!/bin/sh\n"
-        "for last in \"$@\"; do :; done\n"
-        "case \"$last\" in pipe:*) exec sleep 3600;; esac\n"
-        "printf 'out_time_us=%s\\nprogress=continue\\n' \"$FAKE_PROGRESS\"\n"
-        "if [ \"$FAKE_PROGRESS\" = 0 ]; then exit 0; fi\n"
-        "read -r answer\n"
-        "cp \"$FAKE_FILE\" \"$last\"\n"
-        "exit \"$FAKE_EXIT\"\n");
-    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString fake = writeFakeFFmpeg(scripts.path());
 
     struct Case {
         const char* name;
@@ -240,10 +246,71 @@ TEST_F(SyntheticCameraTest, TorchOnTheBackCameraOnlyAndDisposeDropsARunningRecor
     await(front->dispose());
 }
 
-// A program killed while it records leaves a file without its index; the next start of a camera
-// on that folder removes it and whatever else of its own does not play, and keeps what plays and
-// what a running recording is still writing.
-TEST(CameraLeftoversTest, TheNextStartRemovesWhatAKilledRecordingLeftAndKeepsWhatPlays)
+// A screen that goes while it records ends the recording at once, without an event loop: the file
+// is finished and plays. When FFmpeg cannot finish it, a file that holds media is kept as it is,
+// for it is the user's footage; one without any is removed.
+TEST_F(SyntheticCameraTest, AnImmediateStopFinishesTheFileOrKeepsWhatHoldsMedia)
+{
+    auto controller = camera.createController(await(camera.availableCameras()).at(0), ResolutionPreset::veryHigh, true);
+    await(controller->initialize());
+    EXPECT_TRUE(controller->stopVideoRecordingNow().isEmpty());
+    await(controller->startVideoRecording());
+    const QString recording = QDir(output.path()).filePath(recordingsIn(output.path()).value(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(recording).size() > 32 * 1024; }, 60000));
+    const QString path = controller->stopVideoRecordingNow();
+    EXPECT_EQ(path, recording);
+    EXPECT_FALSE(controller->isRecordingVideo());
+    EXPECT_TRUE(RecordingFileCheck::plays(path));
+    EXPECT_EQ(streamsOf(path), QStringList({ "video:h264", "audio:aac" }));
+    EXPECT_GT(durationOf(path), 0.0);
+    // The file is the caller's now: releasing the camera leaves it.
+    await(controller->dispose());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    QFile::remove(path);
+
+    QTemporaryDir scripts;
+    const QString good = scripts.filePath("good.mp4");
+    makeClip(good, 1);
+    const QString cut = scripts.filePath("cut.mp4");
+    writeFile(cut, contentOf(good).left(int(QFileInfo(good).size() / 2)));
+    const QString noStreams = scripts.filePath("no streams.mp4");
+    makeFileWithoutStreams(noStreams);
+    const QString fake = writeFakeFFmpeg(scripts.path());
+    struct Case {
+        const char* name;
+        QString file;
+        const char* exitCode;
+        bool kept;
+    };
+    const QList<Case> cases {
+        { "failure with a file cut off", cut, "1", true },
+        { "success without streams", noStreams, "0", false },
+    };
+    SyntheticCamera scripted(SyntheticCamera::Options { fake, QSize(320, 240), 15, output.path() });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("FAKE_FILE", c.file.toUtf8());
+        qputenv("FAKE_EXIT", c.exitCode);
+        qputenv("FAKE_PROGRESS", "40000");
+        auto stopped
+            = scripted.createController(await(scripted.availableCameras()).at(0), ResolutionPreset::veryHigh, true);
+        await(stopped->initialize());
+        await(stopped->startVideoRecording());
+        const QString kept = stopped->stopVideoRecordingNow();
+        EXPECT_EQ(!kept.isEmpty(), c.kept);
+        EXPECT_EQ(recordingsIn(output.path()).size(), c.kept ? 1 : 0);
+        if (c.kept) {
+            EXPECT_EQ(contentOf(kept), contentOf(c.file));
+            QFile::remove(kept);
+        }
+        await(stopped->dispose());
+    }
+}
+
+// A program killed while it records: its FFmpeg is told to finish, so the recording plays up to
+// the kill. The next collection of the camera's folder hands over every recording that no running
+// program writes and that holds media, whether it plays or not, and removes only the empty ones.
+TEST(CameraLeftoversTest, AKilledRecordingPlaysAndIsCollectedWithEveryLeftoverThatHoldsMedia)
 {
     QTemporaryDir folder;
     QProcess program;
@@ -254,14 +321,16 @@ TEST(CameraLeftoversTest, TheNextStartRemovesWhatAKilledRecordingLeftAndKeepsWha
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(program.readLine().trimmed(), "recording") << program.readAllStandardError().toStdString();
-    program.kill();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
-    // The camera's FFmpeg dies with the program.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processesMentioning(folder.path()).isEmpty(); }, 30000));
     const auto killed = recordingsIn(folder.path());
     ASSERT_EQ(killed.size(), 1);
     const QString killedPath = QDir(folder.path()).filePath(killed.first());
-    EXPECT_FALSE(RecordingFileCheck::plays(killedPath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(killedPath).size() > 32 * 1024; }, 60000));
+    program.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+    // The camera's FFmpeg ends with the program, once it has finished the file.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processesMentioning(folder.path()).isEmpty(); }, 30000));
+    EXPECT_TRUE(RecordingFileCheck::plays(killedPath));
+    EXPECT_EQ(streamsOf(killedPath), QStringList({ "video:h264", "audio:aac" }));
 
     const QString playable = QDir(folder.path()).filePath("VID_finished.mp4");
     makeClip(playable, 1);
@@ -289,23 +358,26 @@ TEST(CameraLeftoversTest, TheNextStartRemovesWhatAKilledRecordingLeftAndKeepsWha
     ASSERT_FALSE(live.isEmpty()) << withLive.join(", ").toStdString();
 
     SyntheticCamera next(SyntheticCamera::Options { {}, QSize(320, 240), 15, folder.path() });
-    (void)await(next.availableCameras());
+    const auto collected = next.collectLeftoverRecordings();
 
     struct Case {
         QString path;
-        bool kept;
+        bool collected;
+        bool exists;
     };
     const QList<Case> cases {
-        { killedPath, false },
-        { playable, true },
-        { empty, false },
-        { truncated, false },
-        { noStreams, false },
-        { live, true },
+        { killedPath, true, true },
+        { playable, true, true },
+        // Cut short: it does not play, but it holds the footage a repair may save.
+        { truncated, true, true },
+        { empty, false, false },
+        { noStreams, false, false },
+        { live, false, true },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(QFileInfo::exists(c.path), c.kept) << c.path.toStdString();
-        if (!c.kept) {
+        EXPECT_EQ(collected.contains(c.path), c.collected) << c.path.toStdString();
+        EXPECT_EQ(QFileInfo::exists(c.path), c.exists) << c.path.toStdString();
+        if (c.path != live) {
             EXPECT_FALSE(QFileInfo::exists(c.path + ".lock")) << c.path.toStdString();
         }
     }

@@ -1,5 +1,6 @@
 // The recorder's entry page and recording screen (on the synthetic camera, so the preview is a real
-// FFmpeg picture), its cancel confirmation and its alerts, in the recorder's own string table.
+// FFmpeg picture), its cancel confirmation, its alerts and its note of kept recordings, in the
+// recorder's own string table.
 
 #include "app/plugins/device_orientation/device_orientation_windows_platform.h"
 #include "app/recorder/camera_page.h"
@@ -132,6 +133,22 @@ static const SceneProviderRegistration registration([](const QString& localeTag,
                            [](CameraPreviewPage& page) {
                                const auto* confirm = page.findChild<CancelConfirmView*>();
                                return confirm != nullptr && confirm->isVisible();
+                           });
+                   } });
+    // An opening that names where recorded parts were kept: after a failed merge, or a screen that
+    // went without saving.
+    scenes.append({ QStringLiteral("recorder_unsaved_parts_named"), [workDir] {
+                       return recordingScene(
+                           workDir,
+                           [workDir](CameraPreviewPage& page, engine::Navigator&) {
+                               emit page.controller().snackBar(
+                                   Localized::string(QStringLiteral("recorder__unsaved_parts_kept_in"))
+                                   + QDir::toNativeSeparators(QDir(workDir).filePath(QStringLiteral(
+                                       "recorder_home/Documents/VandrelCapture/result/unsaved_1765800000000"))));
+                           },
+                           [](CameraPreviewPage& page) {
+                               const auto* snackBar = page.findChild<QWidget*>(QStringLiteral("recorder__snack_bar"));
+                               return snackBar != nullptr && snackBar->isVisible();
                            });
                    } });
     const std::pair<QString, QCoro::Task<bool> (*)(QWidget*)> alerts[] = {

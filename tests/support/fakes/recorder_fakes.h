@@ -172,13 +172,16 @@ public:
         if (m_script != nullptr && m_script->takeFailure(CameraOperation::stop)) {
             throw platform::CameraException("videoRecordingFailed", QStringLiteral("stop refused"));
         }
-        // Not an MP4, so that the merge leaves its checks to the media processor.
-        static int counter = 0;
-        const QString path = QDir(m_folder).filePath(QStringLiteral("fake_%1.segment").arg(++counter));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral("[segment %1]").arg(counter).toUtf8());
-        co_return path;
+        co_return writeSegment();
+    }
+    QString stopVideoRecordingNow() override
+    {
+        if (!m_recording) {
+            return {};
+        }
+        m_recording = false;
+        ++*m_stops;
+        return writeSegment();
     }
     QCoro::Task<void> setFlashMode(platform::FlashMode) override
     {
@@ -191,6 +194,17 @@ public:
     bool isRecordingVideo() const override { return m_recording; }
 
 private:
+    // Not an MP4, so that the merge leaves its checks to the media processor.
+    QString writeSegment()
+    {
+        static int counter = 0;
+        const QString path = QDir(m_folder).filePath(QStringLiteral("fake_%1.segment").arg(++counter));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("[segment %1]").arg(counter).toUtf8());
+        return path;
+    }
+
     platform::CameraDescription m_description;
     QString m_folder;
     int* m_stops;
@@ -227,6 +241,7 @@ public:
     {
         return std::make_unique<FakeCameraController>(camera, m_folder, &stops, initError, &initializations, &script);
     }
+    QStringList collectLeftoverRecordings() override { return {}; }
 
 private:
     QString m_folder;
