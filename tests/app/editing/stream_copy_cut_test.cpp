@@ -1,6 +1,6 @@
 // Where a cut may copy the streams, decided from ffprobe's packet list: streams the frame-exact
 // edits never meet (open GOPs, frames an edit list hides, codecs an MP4 piece cannot carry) and
-// cut points a hair either side of a keyframe.
+// cut points a hair, one and two frames either side of a keyframe.
 
 #include "app/services/media/stream_copy_cut.h"
 
@@ -92,9 +92,18 @@ struct Case {
 const Case kCases[] = {
     { "from half a frame before a keyframe to the end", kClosed, "h264", "aac", 3.5, -1, true },
     { "from right on a keyframe", kClosed, "h264", "aac", 4, -1, true },
+    { "from one frame before a keyframe", kClosed, "h264", "aac", 3, -1, false },
+    { "from two frames before a keyframe", kClosed, "h264", "aac", 2, -1, false },
     { "from half a frame past a keyframe", kClosed, "h264", "aac", 4.5, -1, false },
+    { "from one frame past a keyframe", kClosed, "h264", "aac", 5, -1, false },
+    { "from two frames past a keyframe", kClosed, "h264", "aac", 6, -1, false },
     { "from the start to half a frame before a keyframe", kClosed, "h264", "aac", 0, 7.5, true },
+    { "from the start to right on a keyframe", kClosed, "h264", "aac", 0, 8, true },
+    { "from the start to one frame before a keyframe", kClosed, "h264", "aac", 0, 7, false },
+    { "from the start to two frames before a keyframe", kClosed, "h264", "aac", 0, 6, false },
     { "from the start to half a frame past a keyframe", kClosed, "h264", "aac", 0, 8.5, false },
+    { "from the start to one frame past a keyframe", kClosed, "h264", "aac", 0, 9, false },
+    { "from the start to two frames past a keyframe", kClosed, "h264", "aac", 0, 10, false },
     { "from keyframe to keyframe", kClosed, "h264", "aac", 3.5, 7.5, true },
     { "from a keyframe to the same keyframe", kClosed, "h264", "aac", 3.5, 3.8, false },
     { "from a keyframe to past the last frame", kClosed, "h264", "aac", 8, 20, true },
