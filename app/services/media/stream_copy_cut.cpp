@@ -108,7 +108,8 @@ bool isIdrPicture(QFile& file, const Packet& packet, bool hevc)
 QStringList StreamCopyCut::probeArguments(const QString& input)
 {
     return { "-v", "error", "-show_entries",
-        "format=start_time:stream=index,codec_type,codec_name,time_base:packet=stream_index,pts,dts,flags,pos,size",
+        "format=start_time,format_name:stream=index,codec_type,codec_name,time_base:packet=stream_index,pts,dts,flags,"
+        "pos,size",
         "-of", "compact", QFileInfo(input).absoluteFilePath() };
 }
 
@@ -122,6 +123,9 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output, const QString& inpu
     QString audioCodec;
     double timeBase = 0;
     double start = 0;
+    // FLV places a packet at its tag, which holds the NAL units after an 11-byte tag header and a
+    // 5-byte AVC video header.
+    qint64 headers = 0;
     for (const auto& line : lines) {
         const auto fields = fieldsOf(line);
         if (line.startsWith("stream|")) {
@@ -138,6 +142,7 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output, const QString& inpu
             }
         } else if (line.startsWith("format|")) {
             start = fields.value("start_time").toDouble();
+            headers = fields.value("format_name") == "flv" ? 16 : 0;
         }
     }
     if (video < 0 || timeBase <= 0 || !copiesVideo(videoCodec) || (audio >= 0 && !copiesAudio(audioCodec))) {
@@ -163,7 +168,8 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output, const QString& inpu
         bool dtsKnown = false;
         bool positionKnown = false;
         Packet packet { toMicroseconds(fields.value("pts"), ptsKnown), toMicroseconds(fields.value("dts"), dtsKnown),
-            flags.startsWith('K'), fields.value("pos").toLongLong(&positionKnown), fields.value("size").toLongLong() };
+            flags.startsWith('K'), fields.value("pos").toLongLong(&positionKnown) + headers,
+            fields.value("size").toLongLong() };
         if (!positionKnown) {
             packet.position = -1;
         }

@@ -94,6 +94,8 @@ struct Stream {
     // picture.
     int keyframeType = kH264Idr;
     Framing keyframeFraming = Framing::lengths;
+    // FLV lists a packet where its tag starts, 16 bytes of headers before its NAL units.
+    const char* format = "mov,mp4,m4a,3gp,3g2,mj2";
 };
 
 // The stream as ffprobe lists it, its packets' NAL units written to a file at `path` where the
@@ -101,6 +103,7 @@ struct Stream {
 QByteArray probeOutput(const Stream& stream, const QString& path)
 {
     const bool hevc = qstrcmp(stream.videoCodec, "hevc") == 0;
+    const QByteArray tag(qstrcmp(stream.format, "flv") == 0 ? 16 : 0, '\xff');
     QByteArray file;
     QByteArray output;
     for (const auto& packet : stream.packets) {
@@ -118,7 +121,7 @@ QByteArray probeOutput(const Stream& stream, const QString& path)
         output += "packet|stream_index=0|pts=" + QByteArray::number(packet.pts)
             + "|dts=" + QByteArray::number(packet.dts) + "|size=" + QByteArray::number(bytes.size())
             + "|pos=" + QByteArray::number(file.size()) + "|flags=" + packet.flags + "\n";
-        file += bytes;
+        file += tag + bytes;
         // Audio packets in between, some of them discarded priming, as AAC in MP4 has them.
         if (stream.audioCodec != nullptr) {
             output += "packet|stream_index=1|pts=-1024|dts=-1024|size=6|pos=0|flags=KD|side_data|\n";
@@ -131,7 +134,7 @@ QByteArray probeOutput(const Stream& stream, const QString& path)
     }
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
-    return output + "format|start_time=0.000000\n";
+    return output + "format|format_name=" + stream.format + "|start_time=0.000000\n";
 }
 
 StreamCopyCut cutOf(const Stream& stream)
@@ -210,6 +213,7 @@ const KeyframeCase kKeyframeCases[] = {
     { "HEVC CRA picture with its leading pictures kept", { kOpen, "hevc", "aac", kHevcCra }, 6, false, false },
     { "NAL unit lengths that leave a byte of the packet over", { kClosed, "h264", "aac", kH264Idr, Framing::leftOver },
         4, false, true },
+    { "H.264 IDR picture in FLV", { kClosed, "h264", "aac", kH264Idr, Framing::lengths, "flv" }, 4, true, true },
 };
 
 TEST(StreamCopyCut, StartsPiecesOnlyWhereDecodingStartsAfresh)
@@ -267,6 +271,7 @@ QByteArray run(const QString& program, const QStringList& arguments)
 // them splits decoding order cleanly is the encoders' own choice for these pictures.
 struct ClipCase {
     const char* name;
+    const char* file;
     const char* source;
     QStringList encoder;
     bool startsPiece;
@@ -274,13 +279,15 @@ struct ClipCase {
 };
 
 const ClipCase kClipCases[] = {
-    { "H.264, closed GOPs", "testsrc", { "-c:v", "libx264", "-x264-params", "bframes=3:b-pyramid=normal" }, true,
+    { "H.264, closed GOPs", "clip.mp4", "testsrc", { "-c:v", "libx264", "-x264-params", "bframes=3:b-pyramid=normal" },
+        true, true },
+    { "H.264 in FLV", "clip.flv", "testsrc", { "-c:v", "libx264", "-x264-params", "bframes=3:b-pyramid=normal" }, true,
         true },
-    { "H.264, open GOPs", "testsrc", { "-c:v", "libx264", "-x264-params", "bframes=3:b-pyramid=normal:open-gop=1" },
-        false, true },
-    { "HEVC, closed GOPs", "testsrc2", { "-c:v", "libx265", "-x265-params", "open-gop=0:log-level=error" }, true,
-        true },
-    { "HEVC, a CRA picture without leading pictures", "testsrc2",
+    { "H.264, open GOPs", "clip.mp4", "testsrc",
+        { "-c:v", "libx264", "-x264-params", "bframes=3:b-pyramid=normal:open-gop=1" }, false, true },
+    { "HEVC, closed GOPs", "clip.mp4", "testsrc2", { "-c:v", "libx265", "-x265-params", "open-gop=0:log-level=error" },
+        true, true },
+    { "HEVC, a CRA picture without leading pictures", "clip.mp4", "testsrc2",
         { "-c:v", "libx265", "-x265-params", "log-level=error" }, false, true },
 };
 
@@ -289,7 +296,7 @@ TEST(StreamCopyCutOnRealClips, StartsPiecesOnlyAtIdrPictures)
     QTemporaryDir dir;
     for (const auto& c : kClipCases) {
         SCOPED_TRACE(c.name);
-        const auto path = dir.filePath(QStringLiteral("clip.mp4"));
+        const auto path = dir.filePath(QString::fromLatin1(c.file));
         run(QStringLiteral("ffmpeg"),
             QStringList {
                 "-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("%1=s=160x120:r=30:d=3").arg(c.source) }
