@@ -62,12 +62,12 @@ struct Packet {
 };
 
 // Whether the picture a keyframe packet holds is an IDR picture, read from the NAL unit headers
-// where the probe says the packet lies. An MP4 or MOV sample is a row of NAL units, each behind its
-// length in four bytes; lengths that do not add up to the packet exactly mean the bytes are not
-// what is assumed, and the answer is no. H.264 marks a non-IDR I-frame a keyframe too (open GOP),
-// and HEVC a CRA picture: frames after either may refer to pictures before it, and even without
-// such frames the picture order count runs on from whatever a join puts in front, so the decoder
-// shows that piece's last frames out of order or drops frames.
+// where the probe says the packet lies. An MP4, MOV or FLV sample is a row of NAL units, each
+// behind its length in four bytes; lengths that do not add up to the packet exactly mean the bytes
+// are not what is assumed, and the answer is no. H.264 marks a non-IDR I-frame a keyframe too
+// (open GOP), and HEVC a CRA picture: frames after either may refer to pictures before it, and
+// even without such frames the picture order count runs on from whatever a join puts in front, so
+// the decoder shows that piece's last frames out of order or drops frames.
 bool isIdrPicture(QFile& file, const Packet& packet, bool hevc)
 {
     if (packet.position < 0 || packet.size <= 0) {
