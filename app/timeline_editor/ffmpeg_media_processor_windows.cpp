@@ -236,7 +236,8 @@ QCoro::Task<services::StreamCopyCut> FFmpegMediaProcessorWindows::probeCopyCut(
     const auto result = co_await runner.run();
     operation->runner = nullptr;
     // Without the packets every cut re-encodes, as it always may.
-    co_return result.succeeded() ? services::StreamCopyCut::parse(result.standardOutput) : services::StreamCopyCut();
+    co_return result.succeeded() ? services::StreamCopyCut::parse(result.standardOutput, input)
+                                 : services::StreamCopyCut();
 }
 
 QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runEdgeCut(std::shared_ptr<Operation> operation, bool keepTail,

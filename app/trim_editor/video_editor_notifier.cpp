@@ -243,7 +243,7 @@ QCoro::Task<void> VideoEditorNotifier::runTrim(OnCancel onCancel, OnError onErro
             co_return;
         }
         const auto copyCut = services::StreamCopyCut::parse(
-            co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input)));
+            co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input)), input);
         if (!self) {
             co_return;
         }
@@ -292,7 +292,7 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
             co_return;
         }
         auto copyCut = services::StreamCopyCut::parse(
-            co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input)));
+            co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input)), input);
         if (!self) {
             co_return;
         }
