@@ -85,6 +85,8 @@ SettingPage::SettingPage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab stops on what the area holds, never on the nameless area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* holder = new QWidget;
     auto* centring = new QHBoxLayout(holder);
     auto* columnWidget = new QWidget(holder);

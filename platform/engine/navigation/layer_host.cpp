@@ -13,7 +13,9 @@ LayerHost::LayerHost(QWidget* content, Form form, QColor maskColor, QWidget* par
     , m_form(form)
     , m_maskColor(maskColor)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a Tab stop: a layer is no control, and keyboard and screen-reader users would land on a
+    // nameless area the size of the window.
+    setFocusPolicy(Qt::ClickFocus);
     if (form == Form::opaque) {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         auto* layout = new QVBoxLayout(this);
