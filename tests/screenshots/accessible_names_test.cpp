@@ -104,18 +104,14 @@ QString spokenName(QWidget* widget)
     return accessible != nullptr ? accessible->text(QAccessible::Name).trimmed() : QString();
 }
 
-// What its page shows at the control's centre is the control: not something lying beneath the
-// page, nor a dot, nor a place scrolled out of the page.
+// What the user sees of the window at the control's centre is the control: not something lying
+// beneath the page or a dialog's mask, nor a dot, nor a place scrolled out of the window.
 bool inSight(QWidget* widget, QWidget* window)
 {
     if (!widget->isVisible() || widget->width() <= 1 || widget->height() <= 1) {
         return false;
     }
-    QWidget* layer = widget;
-    while (layer->parentWidget() != nullptr && layer->parentWidget() != window) {
-        layer = layer->parentWidget();
-    }
-    QWidget* shown = layer->childAt(widget->mapTo(layer, widget->rect().center()));
+    QWidget* shown = window->childAt(widget->mapTo(window, widget->rect().center()));
     return shown == widget || (shown != nullptr && widget->isAncestorOf(shown));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/navigation/navigator.h"
 #include "tests/app/screens/recording_url_launcher.h"
 #include "tests/support/navigator_page_test.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/signin_services.h"
 
 #include <QAbstractButton>

@@ -3,6 +3,7 @@
 #include "app/views/desktop/filter_text_field.h"
 #include "app/views/desktop/keyboard_auto_dismiss_desktop.h"
 #include "tests/support/await_task.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/wait_bound.h"
 
 #include <QCoroTask>
