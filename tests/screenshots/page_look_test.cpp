@@ -99,10 +99,19 @@ TEST(PageLook, EveryLabelledControlIsInsideTheSmallestWindow)
 {
     // Where a page scrolls (the settings column, the task list, the pickers, the create page's right
     // column), what its scene shows still fits: nothing is left below the fold.
+    // The China region's settings have two more rows above Log out, which its scene must show.
+    const QMap<QString, QStringList> shown { { QStringLiteral("setting_page_china"),
+        { QStringLiteral("setting_page__privacy_policy_button"), QStringLiteral("setting_page__user_agreement_button"),
+            QStringLiteral("setting_page__logout_button") } } };
     for (const auto& locale : kLocales) {
         inspectScenes(
             locale, [](const QString&) { return true; },
             [&](const QString& scene, engine::Navigator& navigator) {
+                for (const auto& label : shown.value(scene)) {
+                    auto* widget = navigator.findChild<QWidget*>(label);
+                    EXPECT_TRUE(widget != nullptr && widget->isVisibleTo(&navigator))
+                        << qPrintable(sceneOf(scene, locale)) << " does not show " << qPrintable(label);
+                }
                 for (auto* widget : navigator.findChildren<QWidget*>()) {
                     // A control folded to nothing is not on show (the timeline editor's editing menu
                     // slides in only while a clip is selected).

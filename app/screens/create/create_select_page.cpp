@@ -79,6 +79,8 @@ CreateSelectPage::CreateSelectPage(Keys keys, QList<Item> items, std::optional<Q
     layout->addWidget(m_noResults, 1);
 
     m_scroll = new QScrollArea(content);
+    // Tab stops on what the area holds, never on the nameless area itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

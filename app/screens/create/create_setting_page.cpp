@@ -195,6 +195,8 @@ QWidget* CreateSettingPage::buildLeftColumn()
 QWidget* CreateSettingPage::buildRightColumn()
 {
     auto* scroll = new QScrollArea;
+    // Tab stops on what the area holds, never on the nameless area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

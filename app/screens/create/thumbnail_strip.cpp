@@ -17,6 +17,8 @@ ThumbnailStrip::ThumbnailStrip(Handlers handlers, QWidget* parent)
     , m_handlers(std::move(handlers))
 {
     setObjectName(QStringLiteral("create_setting_page__thumbnail_strip"));
+    // Tab stops on the thumbnails, which it scrolls into sight, never on the strip itself.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,8 +3,8 @@
 #include "app/screens/login/pending_login_routes.h"
 #include "app/services/localization/localization.h"
 #include "app/views/common/app_colors.h"
+#include "app/views/common/link_sentence.h"
 #include "app/views/common/semantics.h"
-#include "platform/plugins/url_launcher/qt_url_launcher.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vandrel::screens {
@@ -22,17 +21,15 @@ using services::translate;
 
 namespace {
 
-QString linkPiece(const QString& href, const QString& key)
-{
-    return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:underline;\">%3</a>")
-        .arg(href, colors::blue().name(), translate(key).toHtmlEscaped());
-}
+const QString kPrivacyPolicyLink = QStringLiteral("login_email_page__privacy_policy_link");
+const QString kUserAgreementLink = QStringLiteral("login_email_page__user_agreement_link");
 
 } // namespace
 
-LoginEmailPage::LoginEmailPage(std::optional<QString> email, bool autoLogout)
+LoginEmailPage::LoginEmailPage(
+    std::optional<QString> email, bool autoLogout, std::shared_ptr<platform::UrlLauncher> urlLauncher)
     : LoginPage(QStringLiteral("login_email_page"))
-    , m_state(std::make_unique<LoginEmailState>(*this, std::move(email), autoLogout))
+    , m_state(std::make_unique<LoginEmailState>(*this, std::move(email), autoLogout, std::move(urlLauncher)))
 {
     auto* column = this->column();
     auto* logo = new QLabel;
@@ -56,23 +53,26 @@ LoginEmailPage::LoginEmailPage(std::optional<QString> email, bool autoLogout)
         setSemanticsLabel(m_privacySwitch, QStringLiteral("login_email_page__privacy_switch"));
         connect(m_privacySwitch, &QCheckBox::toggled, this, [this](bool on) { m_state->privacySwitchClick(on); });
         rowLayout->addWidget(m_privacySwitch, 0, Qt::AlignTop);
-        auto* sentence = new QLabel;
-        sentence->setTextFormat(Qt::RichText);
-        sentence->setWordWrap(true);
-        sentence->setText(translate(QStringLiteral("login_email_page__privacy_sentence_part_1")).toHtmlEscaped()
-            + linkPiece(QStringLiteral("policy"), QStringLiteral("login_email_page__privacy_sentence_part_2"))
-            + translate(QStringLiteral("login_email_page__privacy_sentence_part_3")).toHtmlEscaped()
-            + linkPiece(QStringLiteral("agreement"), QStringLiteral("login_email_page__privacy_sentence_part_4"))
-            + translate(QStringLiteral("login_email_page__privacy_sentence_part_5")).toHtmlEscaped());
+        const auto text = [](const char* key) { return translate(QString::fromLatin1(key)); };
+        auto* sentence = new LinkSentence(
+            {
+                { text("login_email_page__privacy_sentence_part_1"), {} },
+                { text("login_email_page__privacy_sentence_part_2"), kPrivacyPolicyLink },
+                { text("login_email_page__privacy_sentence_part_3"), {} },
+                { text("login_email_page__privacy_sentence_part_4"), kUserAgreementLink },
+                { text("login_email_page__privacy_sentence_part_5"), {} },
+            },
+            colors::blue());
         QFont font = sentence->font();
         font.setPixelSize(12);
         sentence->setFont(font);
         setSemanticsLabel(sentence, QStringLiteral("login_email_page__privacy_sentence"));
-        connect(sentence, &QLabel::linkActivated, this, [this](const QString& link) {
-            const QString url
-                = link == QStringLiteral("policy") ? m_state->privacyPolicyUrl() : m_state->privacyAgreementUrl();
-            static const auto launcher = std::make_shared<platform::QtUrlLauncher>();
-            launcher->launchUrl(QUrl(url));
+        connect(sentence, &LinkSentence::linkActivated, this, [this](const QString& link) {
+            if (link == kPrivacyPolicyLink) {
+                m_state->privacyPolicyClick();
+            } else {
+                m_state->privacyAgreementClick();
+            }
         });
         rowLayout->addWidget(sentence, 1);
         column->addWidget(row, 0, Qt::AlignHCenter);

@@ -17,7 +17,8 @@ namespace vandrel::screens {
 class LoginEmailPage : public LoginPage {
     Q_OBJECT
 public:
-    explicit LoginEmailPage(std::optional<QString> email = std::nullopt, bool autoLogout = false);
+    explicit LoginEmailPage(std::optional<QString> email = std::nullopt, bool autoLogout = false,
+        std::shared_ptr<platform::UrlLauncher> urlLauncher = {});
     ~LoginEmailPage() override;
 
     LoginEmailState& state() { return *m_state; }

@@ -9,14 +9,17 @@
 #include "app/services/guard/sso_guard.h"
 #include "app/services/localization/localization.h"
 #include "app/services/locator/service_locator.h"
+#include "platform/plugins/url_launcher/qt_url_launcher.h"
 
 namespace vandrel::screens {
 
 using namespace services;
 
-LoginEmailState::LoginEmailState(LoginPageActions& actions, std::optional<QString> email, bool autoLogout)
+LoginEmailState::LoginEmailState(LoginPageActions& actions, std::optional<QString> email, bool autoLogout,
+    std::shared_ptr<platform::UrlLauncher> urlLauncher)
     : m_actions(actions)
     , m_autoLogout(autoLogout)
+    , m_urlLauncher(urlLauncher ? std::move(urlLauncher) : std::make_shared<platform::QtUrlLauncher>())
 {
     if (email) {
         m_text = *email;
@@ -85,6 +88,17 @@ QString LoginEmailState::privacyAgreementUrl()
 {
     return getUrl(VandrelApi::public_, appConfig())
         + QStringLiteral("/policies/user-agreement-v220211201-capture.html");
+}
+
+void LoginEmailState::privacyPolicyClick()
+{
+    // A failed launch is not reported: the user can open the document from the web site.
+    m_urlLauncher->launchUrl(QUrl(privacyPolicyUrl()));
+}
+
+void LoginEmailState::privacyAgreementClick()
+{
+    m_urlLauncher->launchUrl(QUrl(privacyAgreementUrl()));
 }
 
 void LoginEmailState::loginDomainPress()

@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 
+namespace vandrel::platform {
+class UrlLauncher;
+}
+
 namespace vandrel::services {
 class AppConfig;
 class AuthApi;
@@ -22,7 +26,8 @@ namespace vandrel::screens {
 // identity-provider lookup that chooses the sign-in path.
 class LoginEmailState {
 public:
-    LoginEmailState(LoginPageActions& actions, std::optional<QString> email, bool autoLogout);
+    LoginEmailState(LoginPageActions& actions, std::optional<QString> email, bool autoLogout,
+        std::shared_ptr<platform::UrlLauncher> urlLauncher = {});
     ~LoginEmailState();
 
     bool isChina();
@@ -35,6 +40,9 @@ public:
     void privacySwitchClick(bool accepted);
     QString privacyPolicyUrl();
     QString privacyAgreementUrl();
+    // Open the legal documents in the desktop's browser, outside the program.
+    void privacyPolicyClick();
+    void privacyAgreementClick();
 
     QCoro::Task<> loginPress();
     void loginDomainPress();
@@ -57,6 +65,7 @@ private:
     std::shared_ptr<services::AppConfig> m_appConfig;
     std::shared_ptr<services::AuthApi> m_authApi;
     std::shared_ptr<services::SsoGuard> m_ssoGuard;
+    std::shared_ptr<platform::UrlLauncher> m_urlLauncher;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

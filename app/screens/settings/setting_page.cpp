@@ -62,8 +62,9 @@ QWidget* row(QVBoxLayout* column, QWidget* content)
 QHBoxLayout* line(QWidget* content)
 {
     auto* layout = new QHBoxLayout(content);
-    // Low enough that every row, Log out last, fits the smallest window in the Global region.
-    layout->setContentsMargins(4, 8, 4, 8);
+    // Low enough that every row, the China region's legal rows and Log out included, fits the
+    // smallest window in every language without a scroll bar.
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(12);
     return layout;
 }
@@ -85,8 +86,11 @@ SettingPage::SettingPage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab stops on what the area holds, never on the nameless area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* holder = new QWidget;
     auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(0, 0, 0, 0);
     auto* columnWidget = new QWidget(holder);
     // The rows are half the window's width, centred.
     keepHalfWidthOf(columnWidget, this);
@@ -118,6 +122,7 @@ SettingPage::SettingPage(QWidget* parent)
     setSemanticsLabel(language, QStringLiteral("setting_page__language_button"));
     auto* languageLine = line(language);
     auto* languageTexts = new QVBoxLayout;
+    languageTexts->setSpacing(0);
     m_languageCaption = text(language, 12, colors::darkGrey());
     m_languageValue = text(language, 16);
     m_languageValue->setObjectName(QStringLiteral("setting_page__language_value"));
@@ -132,6 +137,7 @@ SettingPage::SettingPage(QWidget* parent)
     auto* version = new QWidget;
     auto* versionLine = line(version);
     auto* versionTexts = new QVBoxLayout;
+    versionTexts->setSpacing(0);
     m_versionCaption = text(version, 12, colors::darkGrey());
     m_versionText = text(version, 16);
     setSemanticsLabel(m_versionText, QStringLiteral("setting_page__version_text"));

@@ -39,6 +39,8 @@ SettingSelectUiLanguagePage::SettingSelectUiLanguagePage(QWidget* parent)
     layout->addWidget(m_appBar);
 
     auto* scroll = new QScrollArea(this);
+    // Tab stops on what the area holds, never on the nameless area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* holder = new QWidget;

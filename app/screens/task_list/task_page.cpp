@@ -62,6 +62,8 @@ TaskPage::TaskPage(QWidget* parent)
     layout->addWidget(m_empty, 1);
 
     m_scroll = new QScrollArea(this);
+    // Tab stops on what the area holds, never on the nameless area itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setObjectName(QStringLiteral("task_page__list"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

@@ -104,6 +104,8 @@ TroubleshootingDialog::TroubleshootingDialog(std::shared_ptr<TroubleshootingStat
         m_rows.insert(kind, Row { iconHolder, name });
     }
     auto* scroll = new QScrollArea;
+    // Tab stops on what the area holds, never on the nameless area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -41,6 +41,8 @@ AlertBox::AlertBox(QWidget* parent)
     layout->addWidget(m_titleHolder);
 
     m_scroll = new QScrollArea(this);
+    // Tab stops on what the area holds, never on the nameless area itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

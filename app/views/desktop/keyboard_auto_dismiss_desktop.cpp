@@ -22,7 +22,8 @@ KeyboardAutoDismissDesktop::KeyboardAutoDismissDesktop(QWidget* page, QWidget* p
     m_sink = new QPushButton(QStringLiteral(" "), this);
     setSemanticsLabel(m_sink, QStringLiteral("keyboard_auto_dismiss__focus_sink"));
     m_sink->setFlat(true);
-    m_sink->setFocusPolicy(Qt::StrongFocus);
+    // Focus reaches it only by being handed over: Tab never stops on a control nobody sees.
+    m_sink->setFocusPolicy(Qt::NoFocus);
     m_sink->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: transparent; border: none; }"));
     m_sink->setCursor(Qt::ArrowCursor);
     m_sink->setGeometry(0, 0, 1, 1);
@@ -74,7 +75,26 @@ bool KeyboardAutoDismissDesktop::eventFilter(QObject* watched, QEvent* event)
 void KeyboardAutoDismissDesktop::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_sink->setFocus(Qt::OtherFocusReason);
+    // What the user types as the page appears goes into its first field; a page without one keeps
+    // the first control its layer gave the focus to.
+    if (QWidget* field = firstField(); field != nullptr && !field->hasFocus()) {
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QWidget* KeyboardAutoDismissDesktop::firstField() const
+{
+    if (m_page == nullptr) {
+        return nullptr;
+    }
+    for (QWidget* widget = m_page->nextInFocusChain(); widget != m_page && m_page->isAncestorOf(widget);
+         widget = widget->nextInFocusChain()) {
+        if (widget->testAttribute(Qt::WA_InputMethodEnabled) && (widget->focusPolicy() & Qt::TabFocus)
+            && widget->isVisibleTo(m_page) && widget->isEnabled()) {
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 void KeyboardAutoDismissDesktop::resizeEvent(QResizeEvent* event)

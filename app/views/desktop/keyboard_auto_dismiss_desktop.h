@@ -23,6 +23,8 @@ public:
     static QCoro::Task<> dismiss(QWidget* focusNode);
 
     QWidget* focusSink() const;
+    // The page's first control that takes typed text, if any.
+    QWidget* firstField() const;
     QWidget* page() const { return m_page; }
 
 protected:

@@ -13,7 +13,9 @@ LayerHost::LayerHost(QWidget* content, Form form, QColor maskColor, QWidget* par
     , m_form(form)
     , m_maskColor(maskColor)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a Tab stop: a layer is no control, and keyboard and screen-reader users would land on a
+    // nameless area the size of the window.
+    setFocusPolicy(Qt::ClickFocus);
     if (form == Form::opaque) {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         auto* layout = new QVBoxLayout(this);
@@ -28,24 +30,27 @@ LayerHost::LayerHost(QWidget* content, Form form, QColor maskColor, QWidget* par
     content->show();
 }
 
-void LayerHost::focusContent()
+void LayerHost::focusContent(bool last)
 {
     if (m_content == nullptr) {
         setFocus(Qt::OtherFocusReason);
         return;
     }
-    // The first control of the content that takes focus, else the layer itself.
+    // The first (or last) control of the content that takes focus, else the layer itself.
+    QWidget* found = nullptr;
     for (QWidget* widget = m_content->nextInFocusChain(); widget != nullptr && widget != m_content;
          widget = widget->nextInFocusChain()) {
         if (!m_content->isAncestorOf(widget)) {
             break;
         }
         if (widget->isVisibleTo(this) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
-            widget->setFocus(Qt::OtherFocusReason);
-            return;
+            found = widget;
+            if (!last) {
+                break;
+            }
         }
     }
-    setFocus(Qt::OtherFocusReason);
+    (found != nullptr ? found : static_cast<QWidget*>(this))->setFocus(Qt::OtherFocusReason);
 }
 
 void LayerHost::paintEvent(QPaintEvent*)

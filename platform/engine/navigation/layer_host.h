@@ -25,8 +25,9 @@ public:
     Form form() const { return m_form; }
     const std::shared_ptr<RouteCompletion>& completion() const { return m_completion; }
 
-    // Layers take focus themselves so that keys never fall through to a covered page.
-    void focusContent();
+    // Layers take focus themselves so that keys never fall through to a covered page. Focus goes
+    // to the content's first control, or its last when `last`.
+    void focusContent(bool last = false);
 
     // Route and overlay bookkeeping kept with the layer.
     bool fullscreenDialog = false;

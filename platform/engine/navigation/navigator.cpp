@@ -3,6 +3,7 @@
 #include "platform/engine/navigation/layer_host.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -264,6 +265,18 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) {
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // Tab past the last control of a dialog wraps round within it, rather than landing on the
+        // page beneath, where keys never arrive.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* owner = inputOwner();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && owner != nullptr
+            && isAncestorOf(widget) && widget != owner && !owner->isAncestorOf(widget)) {
+            owner->focusContent(reason == Qt::BacktabFocusReason);
+            return true;
+        }
         return false;
     }
     if (!isKeyEvent(event->type()) || widget->window() != window()) {

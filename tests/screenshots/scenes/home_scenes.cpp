@@ -72,11 +72,11 @@ QString sample(const QString& localeTag, const char* english, const char* chines
 }
 
 // The signed-in user's services, scripted; every scene starts from a fresh set.
-SceneServices registerServices(const QString& localeTag)
+SceneServices registerServices(const QString& localeTag, const QString& flavor)
 {
     auto& locator = ServiceLocator::instance();
     locator.reset();
-    auto config = std::make_shared<AppConfig>(QStringLiteral("GlobalProd"));
+    auto config = std::make_shared<AppConfig>(flavor);
     locator.registerSingleton<AppConfig>(config);
     auto auth = std::make_shared<FakeAuthHandler>();
     auth->signedIn = true;
@@ -136,9 +136,10 @@ UploadTask queued(const QString& workDir, const QString& id, const QString& name
         .videoDuration = 83.4 };
 }
 
-QImage withServices(const QString& localeTag, const std::function<QImage(SceneServices&)>& render)
+QImage withServices(const QString& localeTag, const std::function<QImage(SceneServices&)>& render,
+    const QString& flavor = QStringLiteral("GlobalProd"))
 {
-    auto services = registerServices(localeTag);
+    auto services = registerServices(localeTag, flavor);
     const QImage image = render(services);
     ServiceLocator::instance().reset();
     return image;
@@ -193,6 +194,12 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
     scenes.append({ QStringLiteral("setting_page"), [localeTag] {
                        return withServices(
                            localeTag, [](SceneServices&) { return PageScreenshot::render(new screens::SettingPage); });
+                   } });
+    // The China region adds the two legal rows.
+    scenes.append({ QStringLiteral("setting_page_china"), [localeTag] {
+                       return withServices(
+                           localeTag, [](SceneServices&) { return PageScreenshot::render(new screens::SettingPage); },
+                           QStringLiteral("ChinaProd"));
                    } });
     scenes.append({ QStringLiteral("setting_select_ui_language_page"), [localeTag] {
                        return withServices(localeTag, [](SceneServices&) {

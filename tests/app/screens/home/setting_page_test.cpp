@@ -3,6 +3,7 @@
 // logout ends on a plain login page with an empty queue.
 
 #include "tests/app/screens/home/home_suite.h"
+#include "tests/app/screens/recording_url_launcher.h"
 
 #include "app/screens/home/home_page.h"
 #include "app/screens/settings/setting_page.h"
@@ -11,7 +12,6 @@
 #include "app/screens/task_list/task_page.h"
 #include "app/services/storage/secure_local_storage.h"
 #include "app/views/common/app_bar.h"
-#include "platform/plugins/url_launcher/url_launcher.h"
 #include "tests/support/await_task.h"
 
 #include <QAbstractButton>
@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 using vandrel::test_support::awaitTask;
+using vandrel::test_support::RecordingUrlLauncher;
 
 namespace vandrel::home_test {
 namespace {
@@ -28,16 +29,6 @@ namespace {
 using namespace services;
 using screens::SettingPage;
 using screens::SettingPageState;
-
-class RecordingUrlLauncher : public platform::UrlLauncher {
-public:
-    QCoro::Task<bool> launchUrl(QUrl url) override
-    {
-        urls.push_back(url);
-        co_return true;
-    }
-    std::vector<QUrl> urls;
-};
 
 class SettingPageTest : public HomeSuite {
 protected:
@@ -170,10 +161,10 @@ TEST_P(SettingLegal, LegalDocumentsOpenOutsideTheApplicationInTheChinaRegionOnly
     EXPECT_EQ(state.showsLegalRows(), GetParam().shown);
     state.privacyPolicyClick();
     state.privacyAgreementClick();
-    ASSERT_EQ(launcher->urls.size(), 2u);
+    ASSERT_EQ(launcher->launched.size(), 2);
     const QString publicHost = cloud().baseUrl() + "/public";
-    EXPECT_EQ(launcher->urls[0].toString(), publicHost + "/policies/privacy-policy-v20211201-capture.html");
-    EXPECT_EQ(launcher->urls[1].toString(), publicHost + "/policies/user-agreement-v220211201-capture.html");
+    EXPECT_EQ(launcher->launched[0].toString(), publicHost + "/policies/privacy-policy-v20211201-capture.html");
+    EXPECT_EQ(launcher->launched[1].toString(), publicHost + "/policies/user-agreement-v220211201-capture.html");
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, SettingLegal,

@@ -3,9 +3,16 @@
 #include "app/screens/login/login_email_page.h"
 #include "app/screens/login/login_password_page.h"
 #include "platform/engine/navigation/navigator.h"
+#include "tests/app/screens/recording_url_launcher.h"
 #include "tests/support/navigator_page_test.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/signin_services.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace vandrel;
+using test_support::RecordingUrlLauncher;
 using test_support::SigninServices;
 
 namespace {
@@ -64,6 +72,77 @@ TEST_F(LoginPages, PasswordToggleAndButton)
     EXPECT_TRUE(login->isEnabled());
     waitFor<QPushButton>(QStringLiteral("login_password_page__toggle_password_button"))->click();
     EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+}
+
+struct ChinaSigninServices : SigninServices {
+    ChinaSigninServices()
+        : SigninServices(QStringLiteral("ChinaDev"))
+    {
+    }
+};
+
+using ChinaLoginPages = test_support::NavigatorPageTest<ChinaSigninServices>;
+
+// The consent links are controls of their own: a keyboard user reaches them with Tab after the
+// switch, and a key or an assistive tool's press opens the right document.
+TEST_F(ChinaLoginPages, ConsentLinksAreReachedByTabAndPressedByKeysAndAssistiveTools)
+{
+    const QString policy = QStringLiteral("login_email_page__privacy_policy_link");
+    const QString agreement = QStringLiteral("login_email_page__user_agreement_link");
+    auto launcher = std::make_shared<RecordingUrlLauncher>();
+    m_navigator.pushRoute(new screens::LoginEmailPage(std::nullopt, false, launcher));
+    auto* consent = waitFor<QCheckBox>(QStringLiteral("login_email_page__privacy_switch"));
+    ASSERT_NE(consent, nullptr);
+    QApplication::setActiveWindow(&m_navigator);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, test_support::kHangMs));
+
+    QStringList stops;
+    for (int press = 0; press < 6; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget()->objectName();
+    }
+    const auto at = stops.indexOf(consent->objectName());
+    ASSERT_GE(at, 0) << qPrintable(stops.join(QLatin1Char(' ')));
+    EXPECT_EQ(stops.mid(at, 3), QStringList({ consent->objectName(), policy, agreement }))
+        << qPrintable(stops.join(QLatin1Char(' ')));
+
+    const auto key = [](Qt::Key pressed) {
+        return [pressed](QAbstractButton* link) {
+            link->setFocus();
+            QTest::keyClick(link, pressed);
+        };
+    };
+    const auto assistivePress = [](QAbstractButton* link) {
+        auto* actions = QAccessible::queryAccessibleInterface(link)->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    };
+    struct Case {
+        QString link;
+        std::function<void(QAbstractButton*)> press;
+        QString document;
+    };
+    const QList<Case> cases {
+        { policy, key(Qt::Key_Space), QStringLiteral("/policies/privacy-policy-v20211201-capture.html") },
+        { agreement, key(Qt::Key_Return), QStringLiteral("/policies/user-agreement-v220211201-capture.html") },
+        { agreement, key(Qt::Key_Enter), QStringLiteral("/policies/user-agreement-v220211201-capture.html") },
+        { policy, assistivePress, QStringLiteral("/policies/privacy-policy-v20211201-capture.html") },
+        { agreement, assistivePress, QStringLiteral("/policies/user-agreement-v220211201-capture.html") },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.link.toStdString());
+        auto* link = m_navigator.findChild<QAbstractButton*>(test.link);
+        ASSERT_NE(link, nullptr);
+        auto* accessible = QAccessible::queryAccessibleInterface(link);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), test.link);
+        launcher->launched.clear();
+        test.press(link);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher->launched.isEmpty(); }, test_support::kHangMs));
+        ASSERT_EQ(launcher->launched.size(), 1);
+        EXPECT_TRUE(launcher->launched.first().path().endsWith(test.document))
+            << qPrintable(launcher->launched.first().toString());
+    }
 }
 
 } // namespace

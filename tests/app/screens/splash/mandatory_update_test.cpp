@@ -9,7 +9,7 @@
 #include "app/services/localization/localization.h"
 #include "app/services/locator/service_locator.h"
 #include "platform/engine/navigation/navigator.h"
-#include "platform/plugins/url_launcher/url_launcher.h"
+#include "tests/app/screens/recording_url_launcher.h"
 #include "tests/support/fakes/signin_fakes.h"
 #include "tests/support/localcloud_process.h"
 #include "tests/support/temp_home.h"
@@ -24,6 +24,7 @@
 using namespace vandrel;
 using services::ServiceLocator;
 using test_support::kHangMs;
+using test_support::RecordingUrlLauncher;
 
 namespace {
 
@@ -45,16 +46,6 @@ public:
 
     qint64 freeBytes = 0;
     int queries = 0;
-};
-
-class RecordingUrlLauncher : public platform::UrlLauncher {
-public:
-    QCoro::Task<bool> launchUrl(QUrl url) override
-    {
-        launched << url;
-        co_return true;
-    }
-    QList<QUrl> launched;
 };
 
 class MandatoryUpdate : public ::testing::Test {

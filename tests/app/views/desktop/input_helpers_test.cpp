@@ -3,28 +3,37 @@
 #include "app/views/desktop/filter_text_field.h"
 #include "app/views/desktop/keyboard_auto_dismiss_desktop.h"
 #include "tests/support/await_task.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/wait_bound.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using vandrel::test_support::awaitTask;
+using vandrel::test_support::kHangMs;
 
 using namespace vandrel::screens;
 
 namespace {
 
-TEST(KeyboardAutoDismissDesktop, ClickOnThePageTakesFocusFromTheField)
+// Typing as the page appears goes into its first field, Tab never stops on the sink, and a click
+// away from the controls hands the focus to the sink.
+TEST(KeyboardAutoDismissDesktop, FirstFieldHasTheFocusUntilAClickOnThePageTakesIt)
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
+    // A control before the field: the field, not the first control, is where typing goes.
+    auto* back = new QPushButton(QStringLiteral("Back"));
     auto* field = new QLineEdit;
     auto* text = new QLabel(QStringLiteral("Sign in with your e-mail"));
+    layout->addWidget(back);
     layout->addWidget(field);
     layout->addWidget(text);
     std::unique_ptr<KeyboardAutoDismissDesktop> wrapped(KeyboardAutoDismissDesktop::within(page));
@@ -32,8 +41,14 @@ TEST(KeyboardAutoDismissDesktop, ClickOnThePageTakesFocusFromTheField)
     wrapped->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wrapped.get()));
     QApplication::setActiveWindow(wrapped.get());
-    // The sink takes the focus when it appears.
-    EXPECT_TRUE(wrapped->focusSink()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, kHangMs));
+
+    QTest::keyClicks(QApplication::focusWidget(), "erin");
+    EXPECT_EQ(field->text(), QStringLiteral("erin"));
+    for (int stop = 0; stop < 3; ++stop) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), wrapped->focusSink()) << "Tab stop " << stop;
+    }
 
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
     EXPECT_TRUE(field->hasFocus());

@@ -3,12 +3,17 @@
 
 #include "platform/engine/navigation/navigator.h"
 #include "tests/support/await_task.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/wait_bound.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -260,6 +265,38 @@ TEST_F(NavigatorTest, OverlaySwallowsTheBackActionAndKeysMeantForThePage)
     pressEscape();
     EXPECT_FALSE(navigator.overlayExists(QStringLiteral("hint")));
     EXPECT_EQ(navigator.currentPage(), field);
+}
+
+// Tab and Shift+Tab go round a dialog's controls and never onto the page beneath it, where the
+// keys that follow would be swallowed.
+TEST_F(NavigatorTest, TabGoesRoundADialogAndNeverOntoThePageBeneath)
+{
+    const auto buttons = [](const QString& name) {
+        auto* holder = new QWidget;
+        holder->setObjectName(name);
+        auto* layout = new QVBoxLayout(holder);
+        for (const char* which : { "first", "second" }) {
+            auto* button = new QPushButton(name + QLatin1Char(' ') + QLatin1String(which));
+            button->setObjectName(button->text());
+            layout->addWidget(button);
+        }
+        return holder;
+    };
+    navigator.pushRoute(buttons(QStringLiteral("page")));
+    RouteOptions popup;
+    popup.kind = RouteKind::popup;
+    navigator.pushRoute(buttons(QStringLiteral("dialog")), popup);
+    QApplication::setActiveWindow(&navigator);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, vandrel::test_support::kHangMs));
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("dialog first"));
+
+    QStringList stops;
+    for (const auto key : { Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab }) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        stops << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(
+        stops, QStringList({ "dialog second", "dialog first", "dialog second", "dialog first", "dialog second" }));
 }
 
 TEST(NavigatorLifetime, RoutesAwaitedWhenTheNavigatorGoesAwayEndWithoutAResult)
