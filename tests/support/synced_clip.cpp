@@ -2,8 +2,10 @@
 
 #include "tests/support/frame_numbered_clip.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,32 +105,14 @@ FrameRate frameRateOf(const QString& path)
     return parts.size() == 2 ? FrameRate { parts[0].toInt(), parts[1].toInt() } : FrameRate { 0, 0 };
 }
 
-QList<ShownPicture> shownPictures(const QString& path)
-{
-    const auto frames = readFrameNumbers(path);
-    const auto run = runFFmpeg({ "-v", "info", "-nostats", "-i", path, "-an", "-vf", "showinfo", "-f", "null", "-" });
-    const auto times = valuesOf(run.standardError, QStringLiteral("pts_time"));
-    EXPECT_EQ(times.size(), frames.size()) << path.toStdString();
-    QList<ShownPicture> pictures;
-    for (qsizetype i = 0; i < std::min(times.size(), frames.size()); ++i) {
-        pictures << ShownPicture { times[i], frames[i] };
-    }
-    return pictures;
-}
+namespace {
 
-HeardAudio hearAudio(const QString& path)
+HeardAudio heard(const QByteArray& pcm, double start)
 {
-    const auto run = runFFmpeg({ "-v", "info", "-nostats", "-i", path, "-map", "0:a:0", "-af", "ashowinfo", "-ac", "1",
-        "-ar", QString::number(kSampleRate), "-f", "s16le", "-" });
-    const auto starts = valuesOf(run.standardError, QStringLiteral("pts_time"));
-    if (!run.ok || starts.isEmpty()) {
-        ADD_FAILURE() << "no audio in " << path.toStdString();
-        return {};
-    }
-    const auto* samples = reinterpret_cast<const qint16*>(run.standardOutput.constData());
-    const auto count = run.standardOutput.size() / qsizetype(sizeof(qint16));
+    const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
+    const auto count = pcm.size() / qsizetype(sizeof(qint16));
     HeardAudio audio;
-    audio.start = starts.first();
+    audio.start = start;
     audio.duration = double(count) / kSampleRate;
     const double threshold = kClickLevel / 2 * std::numeric_limits<qint16>::max();
     const auto quiet = qsizetype(kQuietBeforeClick * kSampleRate);
@@ -145,22 +129,67 @@ HeardAudio hearAudio(const QString& path)
     return audio;
 }
 
+} // namespace
+
+ClipReading readClip(const QString& path)
+{
+    ClipReading reading;
+    const auto frames = readFrameNumbers(path);
+    // Everything else in one run: each FFmpeg start costs more than reading a short clip does.
+    QTemporaryDir dir;
+    const auto pcm = dir.filePath(QStringLiteral("audio.raw"));
+    const auto run = runFFmpeg({ "-v", "info", "-nostats", "-i", path, "-map", "0:v:0", "-vf", "showinfo", "-f", "null",
+        "-", "-map", "0:a:0", "-af", "ashowinfo", "-ac", "1", "-ar", QString::number(kSampleRate), "-f", "s16le", pcm,
+        "-map", "0:v:0", "-c", "copy", "-bsf:v", "filter_units=remove_types=7|8", "-f", "framemd5", "-" });
+    QString pictureLog;
+    QString soundLog;
+    for (const auto& line : run.standardError.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("Parsed_showinfo_"))) {
+            pictureLog += line;
+        } else if (line.contains(QLatin1String("Parsed_ashowinfo_"))) {
+            soundLog += line;
+        }
+    }
+    const auto times = valuesOf(pictureLog, QStringLiteral("pts_time"));
+    EXPECT_EQ(times.size(), frames.size()) << path.toStdString();
+    for (qsizetype i = 0; i < std::min(times.size(), frames.size()); ++i) {
+        reading.pictures << ShownPicture { times[i], frames[i] };
+    }
+    const auto soundStarts = valuesOf(soundLog, QStringLiteral("pts_time"));
+    QFile samples(pcm);
+    if (soundStarts.isEmpty() || !samples.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no sound in " << path.toStdString();
+    } else {
+        reading.audio = heard(samples.readAll(), soundStarts.first());
+    }
+    for (const auto& line : QString::fromUtf8(run.standardOutput).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            reading.videoPackets << line.section(QLatin1Char(','), -1).trimmed();
+        }
+    }
+    return reading;
+}
+
 QList<ClickOffset> clickOffsets(const QList<ShownPicture>& pictures, const HeardAudio& audio, FrameRate rate)
 {
     QList<ClickOffset> offsets;
     for (qsizetype first = 0; first < pictures.size();) {
+        // A picture shown twice in a row does not break the stretch: a constant frame rate fills up
+        // that way, and the sound still belongs where each frame starts.
         auto last = first;
         while (last + 1 < pictures.size() && pictures[first].frame >= 0
-            && pictures[last + 1].frame == pictures[last].frame + 1) {
+            && pictures[last + 1].frame - pictures[last].frame >= 0
+            && pictures[last + 1].frame - pictures[last].frame <= 1) {
             ++last;
         }
-        const int firstFrame = pictures[first].frame;
-        const double from = rate.secondsOf(firstFrame) + kNearACut;
+        const double from = rate.secondsOf(pictures[first].frame) + kNearACut;
         const double to = rate.secondsOf(pictures[last].frame + 1) - kNearACut;
-        for (auto second = int(std::ceil(from)); firstFrame >= 0 && second <= to; ++second) {
+        for (auto second = int(std::ceil(from)); pictures[first].frame >= 0 && second <= to; ++second) {
             // The picture on screen as the click starts, and how far into it the click does.
             const auto frame = int(qint64(second) * rate.numerator / rate.denominator);
-            const double expected = pictures[first + (frame - firstFrame)].seconds + second - rate.secondsOf(frame);
+            const auto shown = std::find_if(pictures.begin() + first, pictures.begin() + last + 1,
+                [&](const ShownPicture& picture) { return picture.frame == frame; });
+            const double expected = shown->seconds + second - rate.secondsOf(frame);
             const auto nearest = std::min_element(audio.clicks.begin(), audio.clicks.end(),
                 [&](double a, double b) { return std::abs(a - expected) < std::abs(b - expected); });
             const bool heard = nearest != audio.clicks.end() && std::abs(*nearest - expected) < kFarthestClick;
@@ -175,9 +204,11 @@ std::string describe(const QList<ClickOffset>& offsets)
 {
     QStringList parts;
     for (const auto& click : offsets) {
-        parts << (std::isnan(click.offset)
-                ? QStringLiteral("second %1: not heard").arg(click.second)
-                : QStringLiteral("second %1: %2 ms").arg(click.second).arg(std::lround(click.offset * 1000)));
+        parts << (std::isnan(click.offset) ? QStringLiteral("second %1: not heard").arg(click.second)
+                                           : QStringLiteral("second %1: %2%3 ms")
+                                                 .arg(click.second)
+                                                 .arg(click.offset > 0 ? QStringLiteral("+") : QString())
+                                                 .arg(std::lround(click.offset * 1000)));
     }
     return parts.join(QStringLiteral(", ")).toStdString();
 }

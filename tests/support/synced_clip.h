@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -47,9 +48,6 @@ struct ShownPicture {
     int frame = 0;
 };
 
-// Every picture of a video in the order FFmpeg shows them; the test fails when it cannot read them.
-QList<ShownPicture> shownPictures(const QString& path);
-
 // The first audio stream as a player hears it: from the time of its first decoded sample on, one
 // sample after the other. Times are seconds from the start of the file, on the pictures' clock.
 struct HeardAudio {
@@ -60,8 +58,16 @@ struct HeardAudio {
     QList<double> clicks;
 };
 
-// The test fails when FFmpeg cannot decode the audio.
-HeardAudio hearAudio(const QString& path);
+// What FFmpeg reads off a video: every picture in the order it shows them, the sound, and the MD5
+// of every video packet in decoding order with the parameter sets left out (a join repeats them
+// inside every keyframe it copies). The test fails when FFmpeg cannot read them.
+struct ClipReading {
+    QList<ShownPicture> pictures;
+    HeardAudio audio;
+    QStringList videoPackets;
+};
+
+ClipReading readClip(const QString& path);
 
 // How far from its picture a click is heard, in seconds: positive when late, negative when early,
 // NaN when no click is heard near it.
@@ -71,8 +77,9 @@ struct ClickOffset {
     double offset = 0;
 };
 
-// The offset of every click that a stretch of consecutive original frames shows, leaving out those
-// right at a cut, where a cut may have clipped the click. `rate` is the original clip's.
+// The offset of every click that a stretch of consecutive original frames shows (a frame shown
+// again right after itself continues it), leaving out those right at a cut, where a cut may have
+// clipped the click. `rate` is the original clip's.
 QList<ClickOffset> clickOffsets(const QList<ShownPicture>& pictures, const HeardAudio& audio, FrameRate rate);
 
 // "second 3: +36 ms, second 5: not heard" for a failure message.

@@ -72,7 +72,7 @@ TEST(SyncedClip, HearsEveryClickWithItsPicture)
         const auto path = dir.filePath(QStringLiteral("clip.mp4"));
         makeSyncedClip(path, kClipSeconds, QSize(160, 120), format);
 
-        const auto pictures = shownPictures(path);
+        const auto [pictures, audio, packets] = readClip(path);
         const auto frames = int(std::lround(kClipSeconds * format.rate.numerator / format.rate.denominator));
         ASSERT_EQ(pictures.size(), frames);
         for (int i = 0; i < frames; ++i) {
@@ -82,7 +82,6 @@ TEST(SyncedClip, HearsEveryClickWithItsPicture)
         EXPECT_NEAR(videoStartOf(path), format.startSeconds, 0.001);
         EXPECT_EQ(keyframesBesidesIdr(path) > 0, format.openGop);
 
-        const auto audio = hearAudio(path);
         const auto offsets = clickOffsets(pictures, audio, format.rate);
         // The click at 0 s sits at the clip's start, as at a cut.
         ASSERT_EQ(offsets.size(), 2) << describe(offsets);
@@ -108,7 +107,8 @@ TEST(SyncedClip, MeasuresSoundMovedAgainstThePictures)
         output("ffmpeg",
             { "-v", "error", "-y", "-i", clip, "-itsoffset", QString::number(moved), "-i", clip, "-map", "0:v", "-map",
                 "1:a", "-c", "copy", path });
-        const auto offsets = clickOffsets(shownPictures(path), hearAudio(path), format.rate);
+        const auto reading = readClip(path);
+        const auto offsets = clickOffsets(reading.pictures, reading.audio, format.rate);
         ASSERT_FALSE(offsets.isEmpty());
         for (const auto& click : offsets) {
             EXPECT_NEAR(click.offset, moved, kPrecision) << describe(offsets);
