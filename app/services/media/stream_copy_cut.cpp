@@ -1,5 +1,7 @@
 #include "app/services/media/stream_copy_cut.h"
 
+#include "app/services/media/probed_media.h"
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -22,19 +24,6 @@ bool copiesVideo(const QString& codec)
 bool copiesAudio(const QString& codec)
 {
     return codec == QLatin1String("aac") || codec == QLatin1String("mp3");
-}
-
-// One "section|key=value|..." line of ffprobe's compact output.
-QHash<QByteArray, QByteArray> fieldsOf(const QByteArray& line)
-{
-    QHash<QByteArray, QByteArray> fields;
-    for (const auto& part : line.split('|')) {
-        const auto equals = part.indexOf('=');
-        if (equals > 0) {
-            fields.insert(part.left(equals), part.mid(equals + 1));
-        }
-    }
-    return fields;
 }
 
 // Microseconds as FFmpeg's seconds. FFmpeg rounds them to the stream's time base, so that a seek
@@ -77,7 +66,7 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
     double timeBase = 0;
     double start = 0;
     for (const auto& line : lines) {
-        const auto fields = fieldsOf(line);
+        const auto fields = ProbedMedia::fieldsOf(line);
         if (line.startsWith("stream|")) {
             const int index = fields.value("index").toInt();
             const auto type = fields.value("codec_type");
@@ -108,7 +97,7 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
         if (!line.startsWith("packet|")) {
             continue;
         }
-        const auto fields = fieldsOf(line);
+        const auto fields = ProbedMedia::fieldsOf(line);
         if (fields.value("stream_index") != videoIndex) {
             continue;
         }
