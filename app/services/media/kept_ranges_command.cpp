@@ -21,7 +21,9 @@ QString seconds(qint64 microseconds)
     const auto sign = microseconds < 0 ? QStringLiteral("-") : QString();
     const auto magnitude = std::abs(microseconds);
     return sign
-        + QStringLiteral("%1.%2").arg(magnitude / kMicroseconds).arg(magnitude % kMicroseconds, 6, 10, QLatin1Char('0'));
+        + QStringLiteral("%1.%2")
+              .arg(magnitude / kMicroseconds)
+              .arg(magnitude % kMicroseconds, 6, 10, QLatin1Char('0'));
 }
 
 qint64 microseconds(double seconds)
@@ -88,7 +90,7 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
 {
     const auto path = QFileInfo(input).absoluteFilePath();
     const auto media = ProbedMedia::parse(probe);
-    const auto copyCut = StreamCopyCut::parse(probe);
+    const auto copyCut = StreamCopyCut::parse(probe, input);
     QList<KeptRange> kept;
     QList<Span> spans;
     for (const auto& range : ranges) {
@@ -115,8 +117,7 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
     // demuxer reads both from the input, the head up to an out point between the last packet it
     // keeps and the keyframe after it, the tail from the keyframe it starts at. The head's
     // duration puts the tail's first frame right after its last, one frame interval on.
-    if (copiesAll && kept.size() == 2 && media.knowsFrames() && spans[0].start == *media.frameAt(0)
-        && spans[0].end) {
+    if (copiesAll && kept.size() == 2 && media.knowsFrames() && spans[0].start == *media.frameAt(0) && spans[0].end) {
         const auto headEnd = media.frameAt(microseconds(kept[0].to));
         const auto tailEnd = kept[1].to < 0 ? std::nullopt : media.frameAt(microseconds(kept[1].to));
         const auto outpoint = headEnd ? media.joinOutpoint(*headEnd, spans[1].start) : std::nullopt;
@@ -145,7 +146,10 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
     // Without a readable probe the input is taken to have sound, as nearly every video has.
     const bool audio = media.hasAudio() || !media.knowsFrames();
     if (spans.size() == 1) {
-        m_arguments << "-map" << "0:v:0" << "-map" << "0:a:0?";
+        m_arguments << "-map"
+                    << "0:v:0"
+                    << "-map"
+                    << "0:a:0?";
     } else {
         // The concat filter starts each range where the longer of its picture and sound ends,
         // so that every range's sound stays with its picture.
@@ -157,9 +161,11 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
             }
         }
         graph += QStringLiteral("concat=n=%1:v=1:a=%2[v]").arg(spans.size()).arg(audio ? 1 : 0);
-        m_arguments << "-filter_complex" << graph + (audio ? QStringLiteral("[a]") : QString()) << "-map" << "[v]";
+        m_arguments << "-filter_complex" << graph + (audio ? QStringLiteral("[a]") : QString()) << "-map"
+                    << "[v]";
         if (audio) {
-            m_arguments << "-map" << "[a]";
+            m_arguments << "-map"
+                        << "[a]";
         }
     }
     m_arguments << encodeArguments(media.videoTimeBase());

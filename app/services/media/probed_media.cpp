@@ -78,7 +78,8 @@ ProbedMedia ProbedMedia::parse(const QByteArray& output)
         if (stream.timeBase <= 0 || (!ptsKnown && !dtsKnown)) {
             continue;
         }
-        const auto time = [&](qint64 ticks) { return std::llround(double(ticks) * stream.timeBase * 1e6 - start * 1e6); };
+        const auto time
+            = [&](qint64 ticks) { return std::llround(double(ticks) * stream.timeBase * 1e6 - start * 1e6); };
         Packet packet { stream.kind, time(ptsKnown ? pts : dts), time(dtsKnown ? dts : pts) };
         // A frame an edit list hides is never shown.
         if (packet.kind == Kind::video && !fields.value("flags").contains('D')) {

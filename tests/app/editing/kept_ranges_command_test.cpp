@@ -1,10 +1,13 @@
-// The one FFmpeg run of an edit, from ffprobe's packet lists written by hand: which way it takes,
-// what it reads, and where it moves the cut points so that the joins leave no gap and the sound
-// stays with the picture.
+// The one FFmpeg run of an edit, from ffprobe's packet lists written by hand over a small file that
+// holds the keyframes' NAL units where the lists say: which way it takes, what it reads, and where
+// it moves the cut points so that the joins leave no gap and the sound stays with the picture.
 
 #include "app/services/media/kept_ranges_command.h"
 #include "tests/support/qt_printers.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,21 +49,43 @@ QList<Packet> audio()
     return packets;
 }
 
-// The packets in the order a muxer interleaves them, by decoding time, then the streams.
+// An H.264 NAL unit behind its length, as MP4 holds it: an IDR slice or a plain one.
+QByteArray nalUnit(bool idr)
+{
+    const QByteArray unit = QByteArray(1, char(idr ? 0x65 : 0x61)) + "\x88\x84";
+    QByteArray length(4, '\0');
+    qToBigEndian<quint32>(unit.size(), length.data());
+    return length + unit;
+}
+
+// The clip every case reads: its keyframes are IDR pictures, which copies may start at.
+QString input()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("it's in.mp4"));
+}
+
+// The packets in the order a muxer interleaves them, by decoding time, then the streams; the
+// video's NAL units are written to input().
 QByteArray probeOutput(QList<Packet> packets, bool withAudio = true, const char* videoCodec = "h264")
 {
     const auto seconds = [](const Packet& packet) { return double(packet.dts) / (packet.stream == 0 ? 30 : 44100); };
-    std::stable_sort(packets.begin(), packets.end(), [&](const Packet& a, const Packet& b) {
-        return seconds(a) < seconds(b);
-    });
+    std::stable_sort(
+        packets.begin(), packets.end(), [&](const Packet& a, const Packet& b) { return seconds(a) < seconds(b); });
     QByteArray output;
+    QByteArray file;
     for (const auto& packet : packets) {
         if (packet.stream == 1 && !withAudio) {
             continue;
         }
+        const auto bytes = nalUnit(packet.stream == 0 && packet.flags[0] == 'K');
         output += "packet|stream_index=" + QByteArray::number(packet.stream) + "|pts=" + QByteArray::number(packet.pts)
-            + "|dts=" + QByteArray::number(packet.dts) + "|flags=" + packet.flags + "\n";
+            + "|dts=" + QByteArray::number(packet.dts) + "|size=" + QByteArray::number(bytes.size())
+            + "|pos=" + QByteArray::number(file.size()) + "|flags=" + packet.flags + "\n";
+        file += bytes;
     }
+    QFile out(input());
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
     output += QByteArray("stream|index=0|codec_name=") + videoCodec + "|codec_type=video|time_base=1/30\n";
     if (withAudio) {
         output += "stream|index=1|codec_name=aac|codec_type=audio|time_base=1/44100\n";
@@ -73,15 +98,14 @@ QByteArray clip(bool withAudio = true, const char* videoCodec = "h264")
     return probeOutput(video() + audio(), withAudio, videoCodec);
 }
 
-const QString kInput = QStringLiteral("/v/in.mp4");
-
+// The arguments with the input's path as IN.
 QString joined(const QStringList& arguments)
 {
-    return arguments.join(QLatin1Char(' '));
+    return arguments.join(QLatin1Char(' ')).replace(input(), QStringLiteral("IN"));
 }
 
-const QString kEncode = QStringLiteral(
-    "-c:v libx264 -preset veryfast -crf 18 -fps_mode passthrough -enc_time_base:v 1/30 -c:a aac");
+const QString kEncode
+    = QStringLiteral("-c:v libx264 -preset veryfast -crf 18 -fps_mode passthrough -enc_time_base:v 1/30 -c:a aac");
 
 // Cut points between frames move onto the first frame they keep, so that each input starts on a
 // frame and lasts as long as its frames are shown; the last range stops with the picture.
@@ -94,31 +118,31 @@ TEST(KeptRangesCommand, EncodesOnlyTheKeptRangesSnappedToTheirFrames)
         QString arguments;
     } cases[] = {
         { "a middle delete between keyframes", { { 0, 2.5 * kFrame }, { 5.5 * kFrame, -1 } }, clip(),
-            "-y -ss 0.000000 -t 0.100000 -i /v/in.mp4 -ss 0.200000 -t 0.200001 -i /v/in.mp4 -filter_complex "
+            "-y -ss 0.000000 -t 0.100000 -i IN -ss 0.200000 -t 0.200001 -i IN -filter_complex "
             "[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a] -map [v] -map [a] "
                 + kEncode },
         { "without sound", { { 0, 2.5 * kFrame }, { 5.5 * kFrame, -1 } }, clip(false),
-            "-y -ss 0.000000 -t 0.100000 -i /v/in.mp4 -ss 0.200000 -i /v/in.mp4 -filter_complex "
+            "-y -ss 0.000000 -t 0.100000 -i IN -ss 0.200000 -i IN -filter_complex "
             "[0:v:0][1:v:0]concat=n=2:v=1:a=0[v] -map [v] "
                 + kEncode },
         { "one range", { { 1.5 * kFrame, 6.2 * kFrame } }, clip(),
-            "-y -ss 0.066667 -t 0.166666 -i /v/in.mp4 -map 0:v:0 -map 0:a:0? " + kEncode },
+            "-y -ss 0.066667 -t 0.166666 -i IN -map 0:v:0 -map 0:a:0? " + kEncode },
         { "one range to past the last frame", { { 5.5 * kFrame, 20 * kFrame } }, clip(),
-            "-y -ss 0.200000 -t 0.200001 -i /v/in.mp4 -map 0:v:0 -map 0:a:0? " + kEncode },
+            "-y -ss 0.200000 -t 0.200001 -i IN -map 0:v:0 -map 0:a:0? " + kEncode },
         { "a codec that cannot be copied still snaps", { { 0, 4 * kFrame }, { 8 * kFrame, -1 } }, clip(true, "vp9"),
-            "-y -ss 0.000000 -t 0.133333 -i /v/in.mp4 -ss 0.266667 -t 0.133334 -i /v/in.mp4 -filter_complex "
+            "-y -ss 0.000000 -t 0.133333 -i IN -ss 0.266667 -t 0.133334 -i IN -filter_complex "
             "[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a] -map [v] -map [a] "
                 + kEncode },
         { "an unreadable probe cuts where asked", { { 0, 0.25 }, { 0.5, -1 } }, QByteArray("garbage"),
-            "-y -ss 0.000000 -t 0.250000 -i /v/in.mp4 -ss 0.500000 -i /v/in.mp4 -filter_complex "
+            "-y -ss 0.000000 -t 0.250000 -i IN -ss 0.500000 -i IN -filter_complex "
             "[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a] -map [v] -map [a] -c:v libx264 -preset veryfast "
             "-crf 18 -fps_mode passthrough -enc_time_base:v -1 -c:a aac" },
         { "a range with no frame is left out", { { 0, 2.5 * kFrame }, { 12.5 * kFrame, -1 } }, clip(),
-            "-y -ss 0.000000 -t 0.100000 -i /v/in.mp4 -map 0:v:0 -map 0:a:0? " + kEncode },
+            "-y -ss 0.000000 -t 0.100000 -i IN -map 0:v:0 -map 0:a:0? " + kEncode },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const KeptRangesCommand command(kInput, c.ranges, c.probe);
+        const KeptRangesCommand command(input(), c.ranges, c.probe);
         EXPECT_FALSE(command.copies());
         EXPECT_TRUE(command.list().isEmpty());
         EXPECT_EQ(joined(command.arguments()), c.arguments);
@@ -127,10 +151,10 @@ TEST(KeptRangesCommand, EncodesOnlyTheKeptRangesSnappedToTheirFrames)
 
 TEST(KeptRangesCommand, CopiesOneRangeStraightFromTheInput)
 {
-    const KeptRangesCommand command(kInput, { { 3.5 * kFrame, -1 } }, clip());
+    const KeptRangesCommand command(input(), { { 3.5 * kFrame, -1 } }, clip());
     EXPECT_TRUE(command.copies());
     EXPECT_TRUE(command.list().isEmpty());
-    EXPECT_EQ(joined(command.arguments()), "-y -ss 0.133333 -i /v/in.mp4 -map 0:v:0 -map 0:a:0? -c copy");
+    EXPECT_EQ(joined(command.arguments()), "-y -ss 0.133333 -i IN -map 0:v:0 -map 0:a:0? -c copy");
 }
 
 // The head stops before the packets of the keyframe after it and lasts until that keyframe is
@@ -139,17 +163,18 @@ TEST(KeptRangesCommand, CopiesOneRangeStraightFromTheInput)
 // here the earliest, which ends the head's sound 6 ms early, where halfway it would end 17 ms late.
 TEST(KeptRangesCommand, CopiesAHeadAndATailThroughOneConcatList)
 {
-    const KeptRangesCommand command(QStringLiteral("/v/it's.mp4"), { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } },
-        clip());
+    const KeptRangesCommand command(input(), { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } }, clip());
     ASSERT_TRUE(command.copies());
     EXPECT_EQ(command.list(),
-        "file '/v/it'\\''s.mp4'\noutpoint 0.033334\nduration 0.133333\n"
-        "file '/v/it'\\''s.mp4'\ninpoint 0.266667\n");
+        "file " + KeptRangesCommand::quoted(input()) + "\noutpoint 0.033334\nduration 0.133333\nfile "
+            + KeptRangesCommand::quoted(input()) + "\ninpoint 0.266667\n");
+    // A quote in the path closes the quoting, is escaped and reopens it.
+    EXPECT_EQ(KeptRangesCommand::quoted(QStringLiteral("/v/it's ä.mp4")), QByteArray("'/v/it'\\''s \xc3\xa4.mp4'"));
     EXPECT_EQ(joined(command.arguments(QStringLiteral("/t/list.txt"))),
         "-y -f concat -safe 0 -i /t/list.txt -map 0:v:0 -map 0:a:0? -c copy -copyts");
 
     // Without sound only the video decides: halfway between the two packets.
-    const KeptRangesCommand silent(kInput, { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } }, clip(false));
+    const KeptRangesCommand silent(input(), { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } }, clip(false));
     ASSERT_TRUE(silent.copies());
     EXPECT_TRUE(silent.list().contains("outpoint 0.050000\n"));
 }
@@ -161,7 +186,7 @@ TEST(KeptRangesCommand, EncodesWhenAnyRangeCannotBeCopied)
     for (const auto& ranges : { QList<KeptRange> { { 0, 3.5 * kFrame }, { 6.5 * kFrame, -1 } },
              QList<KeptRange> { { 0, 2.5 * kFrame }, { 7.5 * kFrame, -1 } },
              QList<KeptRange> { { 3.5 * kFrame, 5 * kFrame } } }) {
-        const KeptRangesCommand command(kInput, ranges, clip());
+        const KeptRangesCommand command(input(), ranges, clip());
         EXPECT_FALSE(command.copies());
         EXPECT_TRUE(command.list().isEmpty());
         EXPECT_TRUE(joined(command.arguments()).endsWith(kEncode));
