@@ -110,6 +110,11 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         kept.begin(), kept.end(), [&](const KeptRange& range) { return copyCut.copies(range.from, range.to); });
     if (copiesAll && kept.size() == 1) {
         m_arguments = *copyCut.arguments(input, kept[0].from, kept[0].to);
+        const bool toTheEnd = kept[0].to < 0 || !media.frameAt(microseconds(kept[0].to));
+        if (toTheEnd && media.hasAudio() && media.knowsFrames()) {
+            // Sound that runs on past the last frame stops with the picture.
+            m_arguments << "-t" << seconds(media.videoEnd() - spans[0].start);
+        }
         m_copies = true;
         return;
     }
@@ -130,6 +135,10 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
             // first packet, the encoder delay that the input's edit list hides would be played.
             m_arguments = { "-y", "-f", "concat", "-safe", "0", "-i", QString(), "-map", "0:v:0", "-map", "0:a:0?",
                 "-c", "copy", "-copyts" };
+            if (media.hasAudio()) {
+                // The video's packets all come before that, by decoding time.
+                m_arguments << "-t" << seconds(*headEnd + media.videoEnd() - spans[1].start);
+            }
             m_copies = true;
             return;
         }

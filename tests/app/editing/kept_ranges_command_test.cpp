@@ -149,18 +149,24 @@ TEST(KeptRangesCommand, EncodesOnlyTheKeptRangesSnappedToTheirFrames)
     }
 }
 
+// Up to a keyframe the copy ends the sound there; to the end, the sound stops with the last frame.
 TEST(KeptRangesCommand, CopiesOneRangeStraightFromTheInput)
 {
     const KeptRangesCommand command(input(), { { 3.5 * kFrame, -1 } }, clip());
     EXPECT_TRUE(command.copies());
     EXPECT_TRUE(command.list().isEmpty());
-    EXPECT_EQ(joined(command.arguments()), "-y -ss 0.133333 -i IN -map 0:v:0 -map 0:a:0? -c copy");
+    EXPECT_EQ(joined(command.arguments()), "-y -ss 0.133333 -i IN -map 0:v:0 -map 0:a:0? -c copy -t 0.266668");
+
+    const KeptRangesCommand middle(input(), { { 3.5 * kFrame, 7.5 * kFrame } }, clip());
+    EXPECT_TRUE(middle.copies());
+    EXPECT_EQ(joined(middle.arguments()),
+        "-y -ss 0.133333 -to 0.183334 -i IN -ss 0.133333 -to 0.266667 -i IN -map 0:v:0 -map 1:a:0? -c copy");
 }
 
 // The head stops before the packets of the keyframe after it and lasts until that keyframe is
-// shown; the tail starts at its keyframe. Of the out points that keep exactly the head's video,
-// the one is taken after which the head's sound ends closest to where the tail's sound starts:
-// here the earliest, which ends the head's sound 6 ms early, where halfway it would end 17 ms late.
+// shown; the tail starts at its keyframe, and the sound stops with the last frame. Of the out points that keep exactly
+// the head's video, the one is taken after which the head's sound ends closest to where the tail's sound starts: here
+// the earliest, which ends the head's sound 6 ms early, where halfway it would end 17 ms late.
 TEST(KeptRangesCommand, CopiesAHeadAndATailThroughOneConcatList)
 {
     const KeptRangesCommand command(input(), { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } }, clip());
@@ -171,12 +177,13 @@ TEST(KeptRangesCommand, CopiesAHeadAndATailThroughOneConcatList)
     // A quote in the path closes the quoting, is escaped and reopens it.
     EXPECT_EQ(KeptRangesCommand::quoted(QStringLiteral("/v/it's ä.mp4")), QByteArray("'/v/it'\\''s \xc3\xa4.mp4'"));
     EXPECT_EQ(joined(command.arguments(QStringLiteral("/t/list.txt"))),
-        "-y -f concat -safe 0 -i /t/list.txt -map 0:v:0 -map 0:a:0? -c copy -copyts");
+        "-y -f concat -safe 0 -i /t/list.txt -map 0:v:0 -map 0:a:0? -c copy -copyts -t 0.266667");
 
     // Without sound only the video decides: halfway between the two packets.
     const KeptRangesCommand silent(input(), { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } }, clip(false));
     ASSERT_TRUE(silent.copies());
     EXPECT_TRUE(silent.list().contains("outpoint 0.050000\n"));
+    EXPECT_FALSE(silent.arguments().contains(QStringLiteral("-t")));
 }
 
 // Copying needs every range on clean keyframes; one range that is not encodes the whole edit, so
