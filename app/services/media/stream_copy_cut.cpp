@@ -1,7 +1,11 @@
 #include "app/services/media/stream_copy_cut.h"
 
+#include "app/services/media/probed_media.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +15,8 @@ namespace vandrel::services {
 
 namespace {
 
-// Codecs whose keyframes FFmpeg marks only where decoding can start afresh, and which an MP4 piece
-// carries as they are.
+// Codecs whose NAL unit headers tell where decoding starts afresh, and which an MP4 piece carries
+// as they are.
 bool copiesVideo(const QString& codec)
 {
     return codec == QLatin1String("h264") || codec == QLatin1String("hevc");
@@ -22,19 +26,6 @@ bool copiesVideo(const QString& codec)
 bool copiesAudio(const QString& codec)
 {
     return codec == QLatin1String("aac") || codec == QLatin1String("mp3");
-}
-
-// One "section|key=value|..." line of ffprobe's compact output.
-QHash<QByteArray, QByteArray> fieldsOf(const QByteArray& line)
-{
-    QHash<QByteArray, QByteArray> fields;
-    for (const auto& part : line.split('|')) {
-        const auto equals = part.indexOf('=');
-        if (equals > 0) {
-            fields.insert(part.left(equals), part.mid(equals + 1));
-        }
-    }
-    return fields;
 }
 
 // Microseconds as FFmpeg's seconds. FFmpeg rounds them to the stream's time base, so that a seek
@@ -55,18 +46,63 @@ struct Packet {
     qint64 pts = 0;
     qint64 dts = 0;
     bool key = false;
+    qint64 position = -1;
+    qint64 size = 0;
 };
+
+// Whether the picture a keyframe packet holds is an IDR picture, read from the NAL unit headers
+// where the probe says the packet lies. An MP4, MOV or FLV sample is a row of NAL units, each
+// behind its length in four bytes; lengths that do not add up to the packet exactly mean the bytes
+// are not what is assumed, and the answer is no. H.264 marks a non-IDR I-frame a keyframe too
+// (open GOP), and HEVC a CRA picture: frames after either may refer to pictures before it, and
+// even without such frames the picture order count runs on from whatever a join puts in front, so
+// the decoder shows that piece's last frames out of order or drops frames.
+bool isIdrPicture(QFile& file, const Packet& packet, bool hevc)
+{
+    if (packet.position < 0 || packet.size <= 0) {
+        return false;
+    }
+    const qint64 headerSize = hevc ? 2 : 1;
+    bool slices = false;
+    qint64 offset = 0;
+    while (offset + 4 + headerSize <= packet.size) {
+        if (!file.seek(packet.position + offset)) {
+            return false;
+        }
+        const auto bytes = file.read(4 + headerSize);
+        if (bytes.size() != 4 + headerSize) {
+            return false;
+        }
+        const auto length = qFromBigEndian<quint32>(bytes.constData());
+        const auto header = static_cast<unsigned char>(bytes[4]);
+        // The first header bit is always clear.
+        if (length < headerSize || (header & 0x80) != 0) {
+            return false;
+        }
+        const int type = hevc ? (header >> 1) & 0x3f : header & 0x1f;
+        const bool slice = hevc ? type < 32 : type >= 1 && type <= 5;
+        // Every slice of one picture has the same type; anything else is not one IDR picture.
+        const bool idr = hevc ? type == 19 || type == 20 : type == 5;
+        if (slice && !idr) {
+            return false;
+        }
+        slices = slices || slice;
+        offset += 4 + qint64(length);
+    }
+    return slices && offset == packet.size;
+}
 
 } // namespace
 
 QStringList StreamCopyCut::probeArguments(const QString& input)
 {
     return { "-v", "error", "-show_entries",
-        "format=start_time:stream=index,codec_type,codec_name,time_base:packet=stream_index,pts,dts,flags", "-of",
-        "compact", QFileInfo(input).absoluteFilePath() };
+        "format=start_time,format_name:stream=index,codec_type,codec_name,time_base:packet=stream_index,pts,dts,flags,"
+        "pos,size",
+        "-of", "compact", QFileInfo(input).absoluteFilePath() };
 }
 
-StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
+StreamCopyCut StreamCopyCut::parse(const QByteArray& output, const QString& input)
 {
     // ffprobe lists the packets before the streams they belong to.
     const auto lines = output.split('\n');
@@ -76,8 +112,11 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
     QString audioCodec;
     double timeBase = 0;
     double start = 0;
+    // FLV places a packet at its tag, which holds the NAL units after an 11-byte tag header and a
+    // 5-byte AVC video header.
+    qint64 headers = 0;
     for (const auto& line : lines) {
-        const auto fields = fieldsOf(line);
+        const auto fields = ProbedMedia::fieldsOf(line);
         if (line.startsWith("stream|")) {
             const int index = fields.value("index").toInt();
             const auto type = fields.value("codec_type");
@@ -92,6 +131,7 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
             }
         } else if (line.startsWith("format|")) {
             start = fields.value("start_time").toDouble();
+            headers = fields.value("format_name") == "flv" ? 16 : 0;
         }
     }
     if (video < 0 || timeBase <= 0 || !copiesVideo(videoCodec) || (audio >= 0 && !copiesAudio(audioCodec))) {
@@ -108,15 +148,20 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
         if (!line.startsWith("packet|")) {
             continue;
         }
-        const auto fields = fieldsOf(line);
+        const auto fields = ProbedMedia::fieldsOf(line);
         if (fields.value("stream_index") != videoIndex) {
             continue;
         }
         const auto flags = fields.value("flags");
         bool ptsKnown = false;
         bool dtsKnown = false;
+        bool positionKnown = false;
         Packet packet { toMicroseconds(fields.value("pts"), ptsKnown), toMicroseconds(fields.value("dts"), dtsKnown),
-            flags.startsWith('K') };
+            flags.startsWith('K'), fields.value("pos").toLongLong(&positionKnown) + headers,
+            fields.value("size").toLongLong() };
+        if (!positionKnown) {
+            packet.position = -1;
+        }
         // A frame an edit list hides would come back in a copy; a packet without times cannot be
         // placed. Neither file is cut by copy.
         if (!ptsKnown || !dtsKnown || flags.contains('D')) {
@@ -125,6 +170,10 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
         packets << packet;
     }
 
+    // Read without buffering: only a few bytes at each keyframe's NAL units are wanted.
+    QFile file(input);
+    const bool readable = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    const bool hevc = videoCodec == QLatin1String("hevc");
     StreamCopyCut cut;
     // A keyframe splits the stream cleanly when every packet decoded before it is shown before it
     // and every packet from it on is shown from it on.
@@ -137,7 +186,8 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output)
         const auto& packet = packets[i];
         if (packet.key && shownBefore < packet.pts && shownAfter[i] == packet.pts) {
             const auto previousDts = i > 0 ? packets[i - 1].dts : packet.dts - 1;
-            cut.m_keyframes << Keyframe { packet.pts, previousDts + (packet.dts - previousDts + 1) / 2 };
+            cut.m_keyframes << Keyframe { packet.pts, previousDts + (packet.dts - previousDts + 1) / 2,
+                readable && isIdrPicture(file, packet, hevc) };
         }
         shownBefore = std::max(shownBefore, packet.pts);
         cut.m_frames << packet.pts;
@@ -170,13 +220,16 @@ StreamCopyCut::Boundary StreamCopyCut::boundaryAt(double seconds) const
 bool StreamCopyCut::copies(double from, double to) const
 {
     const auto start = boundaryAt(std::max(from, 0.0));
-    if (!start.copyable || start.pastTheEnd) {
-        // Starts between keyframes, or past the last frame where it would keep nothing.
+    if (!start.copyable || start.pastTheEnd || !start.keyframe.startsAfresh) {
+        // Starts between keyframes, at one decoding does not start afresh at, or past the last
+        // frame where it would keep nothing.
         return false;
     }
     if (to < 0) {
         return true;
     }
+    // The end needs no IDR picture: what a piece keeps comes before that keyframe in decoding
+    // order and so refers only to pictures the piece keeps too.
     const auto end = boundaryAt(to);
     return end.copyable && (end.pastTheEnd || end.keyframe.pts > start.keyframe.pts);
 }

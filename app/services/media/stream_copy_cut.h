@@ -10,19 +10,25 @@
 namespace vandrel::services {
 
 // Where a video can be cut by stream copy and still keep exactly the frames of the cut, as one
-// ffprobe run of its packets tells. A copied piece has to start at a keyframe that nothing after it
-// in decoding order shows before (no open GOP), and has to end right before one such keyframe, so
-// that the packets copied are exactly the frames shown between the two cut points. Anything else
-// (a cut between keyframes, packets an edit list hides, a codec an MP4 piece cannot carry) is left
-// to the caller's re-encode. Times are seconds from the start of the file, as FFmpeg's "-ss"
-// counts them; a frame at or after a cut point lies after it.
+// ffprobe run of its packets and the first bytes of its keyframes tell. A copied piece ends right
+// before a keyframe that splits decoding order from showing order cleanly (nothing decoded before
+// it is shown after it, nothing decoded after it is shown before it), so that the packets copied
+// are exactly the frames shown before it. It starts at such a keyframe only where decoding really
+// starts afresh, an IDR picture: after any other keyframe, frames may still refer to pictures
+// before it, and a join that puts such a piece behind another mixes the two up. Anything else (a
+// cut between keyframes, packets an edit list hides, a codec an MP4 piece cannot carry, a keyframe
+// whose bytes cannot be read with certainty) is left to the caller's re-encode. Times are seconds
+// from the start of the file, as FFmpeg's "-ss" counts them; a frame at or after a cut point lies
+// after it.
 class StreamCopyCut {
 public:
     // Arguments for ffprobe that list the streams, the file's start and the first video stream's
-    // packets in decoding order, one compact "section|key=value|..." line each on standard output.
+    // packets in decoding order with where they lie in the file, one compact
+    // "section|key=value|..." line each on standard output.
     static QStringList probeArguments(const QString& input);
-    // From that output; one that cannot be read copies nothing.
-    static StreamCopyCut parse(const QByteArray& output);
+    // From that output and the probed file itself, whose keyframes it reads the NAL unit headers of;
+    // an output that cannot be read copies nothing, a file that cannot be read starts no copy.
+    static StreamCopyCut parse(const QByteArray& output, const QString& input);
 
     // Whether a copy keeps exactly the frames from `from` up to `to` (to < 0: to the end).
     bool copies(double from, double to) const;
@@ -37,6 +43,8 @@ private:
         // A decoding time between the packet before the keyframe and the keyframe itself: FFmpeg
         // ends a copied stream by decoding time, which with B-frames runs behind the shown time.
         qint64 decodeLimit = 0;
+        // Whether a copied piece may start here: decoding starts afresh at it.
+        bool startsAfresh = false;
     };
     // Where a piece starts or ends: at a keyframe, past the last frame, or nowhere a copy can.
     struct Boundary {
@@ -46,7 +54,8 @@ private:
     };
     Boundary boundaryAt(double seconds) const;
 
-    // Shown times of every frame, sorted, and the keyframes a copy may cut at; both in microseconds.
+    // Shown times of every frame, sorted, and the keyframes a copy may end before; both in
+    // microseconds.
     QList<qint64> m_frames;
     QList<Keyframe> m_keyframes;
 };
