@@ -2,6 +2,7 @@
 
 #include "app/services/media/ffmpeg_runner.h"
 #include "app/services/media/ffmpeg_setup.h"
+#include "app/services/media/stream_copy_cut.h"
 #include "app/services/utility/path_utils.h"
 #include "platform/plugins/frame_extraction/ffmpeg_frame_stream.h"
 
@@ -97,60 +98,23 @@ QString FFmpegMediaProcessorWindows::formatSeconds(double seconds)
     return text;
 }
 
-QStringList FFmpegMediaProcessorWindows::edgeCutArguments(
-    bool keepTail, const QString& input, double seconds, const services::StreamCopyCut& copyCut)
+services::KeptRangesCommand FFmpegMediaProcessorWindows::edgeCutCommand(
+    bool keepTail, const QString& input, double seconds, const QByteArray& probe)
 {
-    // A piece that starts at a keyframe and ends right before one (or at the end) is copied as it
-    // is. Any other cut is decoded from the exact time and encodes what it keeps: a copy would start
-    // at the keyframe before the cut and hide the frames before it behind the MP4's edit list,
-    // where the next copy of that file (a join, a shift of negative timestamps) showed them again,
-    // and with B-frames it would end up to a few frames past the cut.
-    if (auto copy = keepTail ? copyCut.arguments(input, seconds, -1) : copyCut.arguments(input, 0, seconds)) {
-        return *copy;
-    }
-    const auto t = formatSeconds(seconds);
-    QStringList arguments;
-    if (keepTail) {
-        arguments = { "-y", "-ss", t, "-i", inputPath(input) };
-    } else {
-        arguments = { "-y", "-i", inputPath(input), "-to", t };
-    }
-    return arguments + encodeArguments();
+    const auto kept = keepTail ? services::KeptRange { seconds, -1 } : services::KeptRange { 0, seconds };
+    return services::KeptRangesCommand(input, { kept }, probe);
 }
 
-QStringList FFmpegMediaProcessorWindows::encodeArguments()
+services::KeptRangesCommand FFmpegMediaProcessorWindows::middleCutCommand(
+    const QString& input, double endSeconds, double startSeconds, const QByteArray& probe)
 {
-    // Kept footage is shown to the user and later published after one more encode, hence a
-    // near-transparent quality; every cut uses the same settings so the parts of a join match.
-    // Frames keep their own times: a constant frame rate would repeat the first frame of a cut
-    // between two frames to fill the gap before it, and the encoder's 1/fps clock would move it by
-    // half a frame, so that a later cut measured against it landed a frame off.
-    return { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-fps_mode", "passthrough", "-enc_time_base:v",
-        "-1", "-c:a", "aac" };
-}
-
-QStringList FFmpegMediaProcessorWindows::joinArguments(const QString& listFile)
-{
-    return { "-y", "-f", "concat", "-safe", "0", "-i", inputPath(listFile), "-c", "copy" };
+    return services::KeptRangesCommand(input, { { 0, startSeconds }, { endSeconds, -1 } }, probe);
 }
 
 QStringList FFmpegMediaProcessorWindows::thumbnailArguments(int maxWidth, const QString& input, double seconds)
 {
     return { "-y", "-ss", formatSeconds(seconds), "-i", inputPath(input), "-vframes", "1", "-an", "-vf",
         QStringLiteral("scale='min(%1,iw)':-1").arg(maxWidth) };
-}
-
-QByteArray FFmpegMediaProcessorWindows::concatList(const QStringList& files)
-{
-    // The concat format reads a quoted path literally except for the quote itself, which has to
-    // close the quoting, be escaped and reopen it.
-    QStringList lines;
-    for (const auto& file : files) {
-        auto quoted = file;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-        lines << QStringLiteral("file '") + quoted + QLatin1Char('\'');
-    }
-    return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
 std::shared_ptr<FFmpegMediaProcessorWindows::Operation> FFmpegMediaProcessorWindows::begin()
@@ -223,29 +187,39 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runCommand(std::shared_ptr
     co_return MediaResult::success(*output);
 }
 
-QCoro::Task<services::StreamCopyCut> FFmpegMediaProcessorWindows::probeCopyCut(
-    std::shared_ptr<Operation> operation, QString input)
+QCoro::Task<QByteArray> FFmpegMediaProcessorWindows::probe(std::shared_ptr<Operation> operation, QString input)
 {
     QPointer<FFmpegMediaProcessorWindows> self(this);
     const bool ready = co_await m_setup->wait();
     if (!self || !ready || operation->cancelled) {
-        co_return services::StreamCopyCut();
+        co_return QByteArray();
     }
     services::FFmpegRunner runner(m_setup->location().ffprobePath(), services::StreamCopyCut::probeArguments(input));
     operation->runner = &runner;
     const auto result = co_await runner.run();
     operation->runner = nullptr;
-    // Without the packets every cut re-encodes, as it always may.
-    co_return result.succeeded() ? services::StreamCopyCut::parse(result.standardOutput, input)
-                                 : services::StreamCopyCut();
+    // Without it every cut encodes at the times asked, as it always may.
+    co_return result.succeeded() ? result.standardOutput : QByteArray();
 }
 
-QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runEdgeCut(std::shared_ptr<Operation> operation, bool keepTail,
-    Progress progress, QString input, double seconds, services::StreamCopyCut copyCut)
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runCut(std::shared_ptr<Operation> operation,
+    services::KeptRangesCommand command, Progress progress, VideoEditorError failure)
 {
-    auto arguments = edgeCutArguments(keepTail, input, seconds, copyCut);
-    co_return co_await runCommand(
-        operation, std::move(arguments), QStringLiteral(".mp4"), std::move(progress), VideoEditorError::cutVideo);
+    std::optional<QString> listFile;
+    if (!command.list().isEmpty()) {
+        listFile = newTempFile(QStringLiteral(".txt"));
+        QSaveFile file(listFile.value_or(QString()));
+        if (!listFile || !file.open(QIODevice::WriteOnly) || file.write(command.list()) < 0 || !file.commit()) {
+            qCWarning(lcEditorMedia) << "cannot write the concat list";
+            co_return MediaResult::failure(failure);
+        }
+    }
+    auto result = co_await runCommand(operation, command.arguments(listFile.value_or(QString())),
+        QStringLiteral(".mp4"), std::move(progress), failure);
+    if (listFile) {
+        removeFiles({ *listFile });
+    }
+    co_return result;
 }
 
 QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::edgeCut(
@@ -253,9 +227,9 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::edgeCut(
 {
     QPointer<FFmpegMediaProcessorWindows> self(this);
     auto operation = begin();
-    auto copyCut = co_await probeCopyCut(operation, input);
-    auto result
-        = co_await runEdgeCut(operation, keepTail, std::move(progress), std::move(input), seconds, std::move(copyCut));
+    const auto packets = co_await probe(operation, input);
+    auto result = co_await runCut(
+        operation, edgeCutCommand(keepTail, input, seconds, packets), std::move(progress), VideoEditorError::cutVideo);
     if (self) {
         end(operation);
     }
@@ -267,51 +241,14 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::middleCut(
 {
     QPointer<FFmpegMediaProcessorWindows> self(this);
     auto operation = begin();
-    const auto finish = [&](MediaResult result) {
-        if (self) {
-            end(operation);
-        }
-        return result;
-    };
-
-    // Both pieces are copied or both encoded: a copied piece and an encoded one differ in their
-    // stream parameters, and the join copies whatever the first piece carries.
-    auto copyCut = co_await probeCopyCut(operation, input);
-    if (!copyCut.copies(0, startSeconds) || !copyCut.copies(endSeconds, -1)) {
-        copyCut = services::StreamCopyCut();
+    const auto packets = co_await probe(operation, input);
+    // Cutting and joining are one run; its failure is the join's, whose output it was to be.
+    auto result = co_await runCut(operation, middleCutCommand(input, endSeconds, startSeconds, packets),
+        std::move(progress), VideoEditorError::mergeVideo);
+    if (self) {
+        end(operation);
     }
-    const auto head = co_await runEdgeCut(operation, false, progress, input, startSeconds, copyCut);
-    if (!head.succeeded()) {
-        co_return finish(head);
-    }
-    const auto tail = co_await runEdgeCut(operation, true, progress, input, endSeconds, copyCut);
-    if (!tail.succeeded()) {
-        removeFiles({ head.path });
-        co_return finish(tail);
-    }
-    if (!self || operation->cancelled) {
-        removeFiles({ head.path, tail.path });
-        co_return finish(MediaResult::failure(VideoEditorError::userCanceled));
-    }
-
-    const auto listFile = newTempFile(QStringLiteral(".txt"));
-    bool written = false;
-    if (listFile) {
-        QSaveFile file(*listFile);
-        written
-            = file.open(QIODevice::WriteOnly) && file.write(concatList({ head.path, tail.path })) >= 0 && file.commit();
-    }
-    if (!written) {
-        qCWarning(lcEditorMedia) << "cannot write the concat list";
-        removeFiles({ head.path, tail.path });
-        co_return finish(MediaResult::failure(VideoEditorError::mergeVideo));
-    }
-
-    auto arguments = joinArguments(*listFile);
-    auto joined = co_await runCommand(
-        operation, std::move(arguments), QStringLiteral(".mp4"), progress, VideoEditorError::mergeVideo);
-    removeFiles({ head.path, tail.path, *listFile });
-    co_return finish(std::move(joined));
+    co_return result;
 }
 
 QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::extractThumbnail(int maxWidth, QString input, double seconds)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/media/ffmpeg_location.h"
-#include "app/services/media/stream_copy_cut.h"
+#include "app/services/media/kept_ranges_command.h"
 #include "app/timeline_editor/media_processor.h"
 
 #include <QObject>
@@ -18,9 +18,9 @@ class FFmpegSetup;
 namespace vandrel::timeline_editor {
 
 // Runs the editor's FFmpeg commands as child processes, after its own FFmpeg set-up, which starts
-// when it is made. A cut copies the streams where its pieces start and end at keyframes and
-// re-encodes what it keeps everywhere else, so that it is exact to the frame; joins copy the
-// streams; outputs a failed or cancelled command leaves behind are deleted at once.
+// when it is made. Every cut, a middle delete included, is one FFmpeg run after one ffprobe of the
+// input's packets (services::KeptRangesCommand); outputs a failed or cancelled command leaves
+// behind are deleted at once.
 class FFmpegMediaProcessorWindows : public QObject, public MediaProcessor {
     Q_OBJECT
 public:
@@ -38,15 +38,13 @@ public:
         std::shared_ptr<platform::CancelToken> token) override;
     void cancel() override;
 
-    // The arguments of each command, before the output path. A cut copies where `copyCut` allows.
-    static QStringList edgeCutArguments(bool keepTail, const QString& input, double seconds,
-        const services::StreamCopyCut& copyCut = services::StreamCopyCut());
-    static QStringList joinArguments(const QString& listFile);
-    // The video and audio encoding of every cut.
-    static QStringList encodeArguments();
+    // The run of each cut, from ffprobe's output for services::StreamCopyCut::probeArguments.
+    static services::KeptRangesCommand edgeCutCommand(
+        bool keepTail, const QString& input, double seconds, const QByteArray& probe);
+    static services::KeptRangesCommand middleCutCommand(
+        const QString& input, double endSeconds, double startSeconds, const QByteArray& probe);
+    // The arguments of a thumbnail, before the output path.
     static QStringList thumbnailArguments(int maxWidth, const QString& input, double seconds);
-    // A concat list naming the files in order, each quoted as the concat format reads it.
-    static QByteArray concatList(const QStringList& files);
     // Seconds in their shortest form with at least one digit after the point: 5.0, 12.345.
     static QString formatSeconds(double seconds);
 
@@ -58,10 +56,10 @@ private:
 
     QCoro::Task<MediaResult> runCommand(std::shared_ptr<Operation> operation, QStringList arguments, QString extension,
         Progress progress, VideoEditorError failure);
-    // Where the input can be cut by copy; nowhere when ffprobe fails.
-    QCoro::Task<services::StreamCopyCut> probeCopyCut(std::shared_ptr<Operation> operation, QString input);
-    QCoro::Task<MediaResult> runEdgeCut(std::shared_ptr<Operation> operation, bool keepTail, Progress progress,
-        QString input, double seconds, services::StreamCopyCut copyCut);
+    // The input's streams and packets; nothing when ffprobe fails.
+    QCoro::Task<QByteArray> probe(std::shared_ptr<Operation> operation, QString input);
+    QCoro::Task<MediaResult> runCut(std::shared_ptr<Operation> operation, services::KeptRangesCommand command,
+        Progress progress, VideoEditorError failure);
     std::shared_ptr<Operation> begin();
     void end(const std::shared_ptr<Operation>& operation);
 

@@ -1,6 +1,7 @@
 #include "app/trim_editor/video_editor_notifier.h"
 
 #include "app/plugins/storage_utility/storage_utility.h"
+#include "app/services/media/stream_copy_cut.h"
 #include "app/services/utility/path_utils.h"
 #include "app/trim_editor/app_error.h"
 #include "app/trim_editor/duration_extension.h"
@@ -242,14 +243,13 @@ QCoro::Task<void> VideoEditorNotifier::runTrim(OnCancel onCancel, OnError onErro
             onError(AppError::notEnoughDiskSpace().toMessage());
             co_return;
         }
-        const auto copyCut = services::StreamCopyCut::parse(
-            co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input)), input);
+        const auto probe = co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input));
         if (!self) {
             co_return;
         }
         prepareOutputs({ output });
         ffmpegExecute(
-            TrimCommands::trim(from, to, input, output, copyCut),
+            TrimCommands::trim(from, to, input, probe).arguments() << output,
             [this, output, onCancel] {
                 dropOutputs({ output });
                 onCancel();
@@ -279,8 +279,6 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
         const qint64 from = wholeMilliseconds(m_state.selectedLeftDuration);
         const qint64 to = wholeMilliseconds(m_state.selectedRightDuration);
         const qint64 videoMilliseconds = wholeMilliseconds(m_state.videoDuration);
-        const QString part1 = tempFile(QStringLiteral("part1.mp4"));
-        const QString part2 = tempFile(QStringLiteral("part2.mp4"));
         const QString list = tempFile(QStringLiteral("video_list.txt"));
 
         const bool enough = co_await checkDiskSpaceIsEnough(input);
@@ -291,12 +289,13 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
             onError(AppError::notEnoughDiskSpace().toMessage());
             co_return;
         }
-        auto copyCut = services::StreamCopyCut::parse(
-            co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input)), input);
+        const auto probe = co_await MediaProcessor::instance().probe(services::StreamCopyCut::probeArguments(input));
         if (!self) {
             co_return;
         }
-        const QStringList written { output, part1, part2, list };
+        const bool toTheEnd = m_state.selectedRightDuration >= m_state.videoDuration || to >= videoMilliseconds;
+        const auto command = TrimCommands::erase(from, to, toTheEnd, input, probe);
+        const QStringList written { output, list };
         prepareOutputs(written);
         auto cancelled = [this, written, onCancel] {
             dropOutputs(written);
@@ -306,42 +305,22 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
             dropOutputs(written);
             onError(message);
         };
-        auto succeeded = [output, onSuccess] { onSuccess(output); };
+        // The list is only read while FFmpeg starts; it goes with the run's end.
+        auto succeeded = [this, list, output, onSuccess] {
+            dropOutputs({ list });
+            onSuccess(output);
+        };
 
-        QSaveFile listFile(list);
-        const QByteArray listText = TrimCommands::concatList(part1, part2);
-        if (!listFile.open(QIODevice::WriteOnly) || listFile.write(listText) != listText.size() || !listFile.commit()) {
-            qCWarning(lcTrimEditor) << "cannot write the concat list:" << listFile.errorString();
-            failed(AppError::ffmpegError().toMessage());
-            co_return;
-        }
-
-        if (from == 0) {
-            // The range starts at the beginning: only the rest after it remains.
-            ffmpegExecute(TrimCommands::tail(to, input, output, copyCut), cancelled, failed, succeeded);
-        } else if (m_state.selectedRightDuration >= m_state.videoDuration || to >= videoMilliseconds) {
-            // Nothing remains after the range: an empty second piece would damage the join.
-            ffmpegExecute(TrimCommands::head(from, input, output, copyCut), cancelled, failed, succeeded);
-        } else {
-            // Both parts are copied or both encoded: a copied part and an encoded one differ in
-            // their stream parameters, and the join copies whatever the first part carries.
-            if (!copyCut.copies(0, TrimCommands::inSeconds(from)) || !copyCut.copies(TrimCommands::inSeconds(to), -1)) {
-                copyCut = services::StreamCopyCut();
+        if (!command.list().isEmpty()) {
+            QSaveFile listFile(list);
+            if (!listFile.open(QIODevice::WriteOnly) || listFile.write(command.list()) != command.list().size()
+                || !listFile.commit()) {
+                qCWarning(lcTrimEditor) << "cannot write the concat list:" << listFile.errorString();
+                failed(AppError::ffmpegError().toMessage());
+                co_return;
             }
-            ffmpegExecute(TrimCommands::head(from, input, part1, copyCut), cancelled, failed,
-                [this, self, input, output, part2, list, to, copyCut, cancelled, failed, succeeded] {
-                    if (!self) {
-                        return;
-                    }
-                    ffmpegExecute(TrimCommands::tail(to, input, part2, copyCut), cancelled, failed,
-                        [this, self, output, list, cancelled, failed, succeeded] {
-                            if (!self) {
-                                return;
-                            }
-                            ffmpegExecute(TrimCommands::concat(list, output), cancelled, failed, succeeded);
-                        });
-                });
         }
+        ffmpegExecute(command.arguments(list) << output, cancelled, failed, succeeded);
     } catch (const std::exception& error) {
         qCWarning(lcTrimEditor) << "erase did not start:" << error.what();
         if (self) {

@@ -153,7 +153,7 @@ int main(int argc, char** argv)
                                 &bare.probeMs)
                 && run(ffmpeg,
                     { "-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23",
-                        output },
+                        "-fps_mode", "passthrough", "-enc_time_base:v", "-1", output },
                     &bare.transcodeMs)
                 && run(QStringLiteral("curl"),
                     { "-sS", "-f", "-o", "/dev/null", "-X", "POST", "-H", "Content-Type: video/mp4", "-H",

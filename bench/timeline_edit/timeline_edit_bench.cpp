@@ -1,9 +1,10 @@
 // Prints how long the timeline editor takes to delete a clip (the first one, and one in the middle),
-// against the fastest single bare FFmpeg command that gives the same frames, run alternately with
-// it; the ratio's min/median/max, and how many frames each result differs from the selection by
-// (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s, cut points
-// between frames, off the keyframes and right before them). Then the thumbnail strip of a long
-// video against one bare FFmpeg run that writes the same frames.
+// against the fastest single bare FFmpeg command that gives the same frames and sound, run
+// alternately with it; the ratio's min/median/max, how many frames each result differs from the
+// selection by (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s, cut
+// points between frames, off the keyframes and right before them), and how far its sound strays
+// from its pictures. Then the thumbnail strip of a long video against one bare FFmpeg run that
+// writes the same frames.
 //
 //   bench_timeline_edit [strip seconds=600, 0 skips it] [size=1280x720] [pairs=5]
 
@@ -11,10 +12,11 @@
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
 #include "app/timeline_editor/thumbnail_strip_state.h"
 #include "app/timeline_editor/video_entity.h"
-#include "bench/support/bare_copy_cut.h"
+#include "bench/support/bare_cut.h"
 #include "bench/support/frame_difference.h"
 #include "bench/support/media_setup.h"
 #include "bench/support/run_bare.h"
+#include "bench/support/sound_step.h"
 #include "bench/support/spread.h"
 #include "bench/support/thumbnail_strip.h"
 #include "tests/support/frame_numbered_clip.h"
@@ -30,7 +32,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -80,39 +81,21 @@ std::optional<double> measureEditor(MediaProcessor& processor, const QString& cl
     return ms;
 }
 
-// The fastest single command with the same frames: the head cut is an accurate seek, the middle
-// one drops the range in one decode; both encode with the editor's settings. At keyframes the head
-// cut is a copy from the keyframe, the middle one the concat demuxer's copy of the two pieces of the
-// clip (which ends the first by decoding time, so keeps the B-frames shown before the keyframe).
-std::optional<double> measureBare(const QString& ffmpeg, const QString& clip, const Delete& cut, const QString& output)
+// The fastest single command with the same frames and sound: off the keyframes one encode that
+// seeks the kept part, or both kept parts as two inputs joined by the concat filter; at the
+// keyframes one copy of the kept parts by the concat demuxer.
+std::optional<double> measureBare(const QString& ffmpeg, const QString& clip, const Delete& cut,
+    const QList<bench::Keyframe>& keyframes, const QString& output)
 {
-    QStringList arguments;
-    const auto keyframeAfter = [](double seconds) { return QString::number(std::ceil(seconds)); };
-    if (cut.atKeyframes && cut.from == 0) {
-        arguments = { "-y", "-ss", keyframeAfter(cut.to), "-i", clip, "-c", "copy", output };
-    } else if (cut.atKeyframes) {
-        const auto bare = bench::bareCopyWithout(clip, keyframeAfter(cut.from), keyframeAfter(cut.to), output);
-        if (!bare) {
-            return std::nullopt;
-        }
-        arguments = *bare;
-    } else if (cut.from == 0) {
-        arguments = { "-y", "-ss", QString::number(cut.to), "-i", clip };
-    } else {
-        const auto range = QStringLiteral("between(t,%1,%2)").arg(cut.from).arg(cut.to);
-        arguments = { "-y", "-i", clip, "-filter_complex",
-            QStringLiteral("[0:v]select='not(%1)',setpts=N/FRAME_RATE/TB[v];[0:a]aselect='not(%1)',asetpts=N/SR/TB[a]")
-                .arg(range),
-            "-map", "[v]", "-map", "[a]" };
-    }
-    if (!cut.atKeyframes) {
-        arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
-    }
-    return bench::timeBare(ffmpeg, arguments);
+    const auto tail = bench::KeptPart { cut.to, std::nullopt };
+    const auto kept = cut.from == 0 ? QList { tail } : QList { bench::KeptPart { 0, cut.from }, tail };
+    const auto arguments
+        = cut.atKeyframes ? bench::bareCopyOf(clip, kept, keyframes, output) : bench::bareEncodeOf(clip, kept, output);
+    return arguments ? bench::timeBare(ffmpeg, *arguments) : std::nullopt;
 }
 
-bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QString& clip, int frames, const Delete& cut,
-    int pairs, const QString& dir)
+bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QString& clip,
+    const QList<bench::Keyframe>& keyframes, int frames, const Delete& cut, int pairs, const QString& dir)
 {
     const auto expected = expectedFrames(cut, frames);
     std::vector<double> ratios;
@@ -120,11 +103,13 @@ bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QStri
     std::vector<double> bareTimes;
     bench::FrameDifference editorDifference;
     bench::FrameDifference bareDifference;
+    bench::SoundStep editorSound;
+    bench::SoundStep bareSound;
     const auto bareOutput = dir + "/bare.mp4";
     for (int i = 0; i < pairs; ++i) {
         QString output;
         const auto editor = measureEditor(processor, clip, cut, output);
-        const auto bare = measureBare(ffmpeg, clip, cut, bareOutput);
+        const auto bare = measureBare(ffmpeg, clip, cut, keyframes, bareOutput);
         if (!editor || !bare) {
             std::fprintf(stderr, "%s: a run failed\n", cut.name);
             return false;
@@ -132,6 +117,8 @@ bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QStri
         if (i == 0) {
             editorDifference = bench::differenceOf(output, expected);
             bareDifference = bench::differenceOf(bareOutput, expected);
+            editorSound = bench::soundStepOf(output, kFps);
+            bareSound = bench::soundStepOf(bareOutput, kFps);
         }
         QFile::remove(output);
         editorTimes.push_back(*editor);
@@ -140,10 +127,11 @@ bool compareDelete(MediaProcessor& processor, const QString& ffmpeg, const QStri
     }
     const auto ratio = bench::spreadOf(ratios);
     std::printf("%-14s editor %8.1f ms  bare %8.1f ms  ratio min %.2f median %.2f max %.2f  "
-                "frames off the selection: editor +%d deleted -%d kept, bare +%d -%d (of %d kept)\n",
+                "frames off the selection: editor +%d deleted -%d kept, bare +%d -%d (of %d kept)  "
+                "sound, farthest beep from its frame: editor %s, bare %s\n",
         cut.name, bench::spreadOf(editorTimes).median, bench::spreadOf(bareTimes).median, ratio.min, ratio.median,
         ratio.max, editorDifference.extra, editorDifference.missing, bareDifference.extra, bareDifference.missing,
-        int(expected.size()));
+        int(expected.size()), qPrintable(editorSound.text()), qPrintable(bareSound.text()));
     return true;
 }
 
@@ -174,13 +162,18 @@ int main(int argc, char** argv)
     // The set-up unpacks once; the runs measure the work itself.
     QCoro::waitFor(processor.extractThumbnail(256, minute, 0.0));
     const QString ffmpeg = location.ffmpegPath();
+    const auto keyframes = bench::keyframesOf(location.ffprobePath(), minute);
+    if (!bench::putBeepsUnder(ffmpeg, minute, 60.0) || keyframes.isEmpty()) {
+        std::fprintf(stderr, "cannot prepare %s\n", qPrintable(minute));
+        return 1;
+    }
 
     std::printf("\ndelete a clip of the 60 s clip, editor and bare alternately, %d pairs:\n", pairs);
     const Delete cuts[] = { { "first clip", 0, 20.35 }, { "middle clip", 20.35, 40.65 },
         { "first at key", 0, 19.99, true }, { "middle at keys", 19.99, 39.99, true } };
     for (const auto& cut : cuts) {
-        if (!compareDelete(
-                processor, ffmpeg, minute, test_support::frameNumberedClipFrames(60.0), cut, pairs, dir.path())) {
+        if (!compareDelete(processor, ffmpeg, minute, keyframes, test_support::frameNumberedClipFrames(60.0), cut,
+                pairs, dir.path())) {
             return 1;
         }
     }

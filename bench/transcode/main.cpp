@@ -76,7 +76,8 @@ std::optional<Timing> measureBare(const FFmpegLocation& location, const QString&
         return std::nullopt;
     }
     const auto transcode = vandrel::bench::timeBare(location.ffmpegPath(),
-        { "-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23", output });
+        { "-i", clip, "-y", "-c:v", "libx264", "-c:a", "aac", "-preset", "ultrafast", "-crf", "23", "-fps_mode",
+            "passthrough", "-enc_time_base:v", "-1", output });
     if (!transcode) {
         return std::nullopt;
     }

@@ -1,9 +1,9 @@
 // Prints how long the trim editor takes to keep a range and to erase one, from the call to its
-// success, against the fastest single bare FFmpeg command that gives the same frames, run
-// alternately with it; the ratio's min/median/max, and how many frames each result differs from
-// the selection by (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s;
-// one selection between frames and off whole seconds and keyframes, one right before keyframes,
-// where the editor copies).
+// success, against the fastest single bare FFmpeg command that gives the same frames and sound, run
+// alternately with it; the ratio's min/median/max, how many frames each result differs from the
+// selection by (decoded frames of a clip whose frames carry their numbers, keyframes every 2 s; one
+// selection between frames and off whole seconds and keyframes, one right before keyframes, where
+// the editor copies), and how far its sound strays from its pictures.
 //
 //   bench_trim [seconds=60] [size=1280x720] [pairs=5]
 //
@@ -14,10 +14,11 @@
 #include "app/services/utility/path_utils.h"
 #include "app/trim_editor/ffmpeg_media_processor_windows.h"
 #include "app/trim_editor/video_editor_notifier.h"
-#include "bench/support/bare_copy_cut.h"
+#include "bench/support/bare_cut.h"
 #include "bench/support/frame_difference.h"
 #include "bench/support/media_setup.h"
 #include "bench/support/run_bare.h"
+#include "bench/support/sound_step.h"
 #include "bench/support/spread.h"
 #include "tests/support/frame_numbered_clip.h"
 
@@ -85,42 +86,20 @@ std::optional<double> timeEditor(
     return ok ? std::optional(elapsed) : std::nullopt;
 }
 
-// The fastest single command with the same frames: an accurate seek for a keep, one decode that
-// drops the range for an erase; both encode as the editor does. At keyframes both are copies: from
-// the keyframe for a keep, with as many video frames as it keeps; the concat demuxer's two pieces
-// of the clip for an erase (which ends the first by decoding time, so keeps the B-frames shown
-// before the keyframe).
-std::optional<double> timeBare(
-    EditorMode mode, const QString& ffmpeg, const QString& clip, Selection selection, const QString& output)
+// The fastest single command with the same frames and sound: off the keyframes one encode that
+// seeks the kept range, or both kept ranges of an erase as two inputs joined by the concat filter;
+// at the keyframes one copy of the kept ranges by the concat demuxer.
+std::optional<double> timeBare(EditorMode mode, const QString& ffmpeg, const QString& clip, Selection selection,
+    const QList<bench::Keyframe>& keyframes, const QString& output)
 {
-    const auto from = QString::number(double(selection.from) / 1000.0, 'f', 3);
-    const auto to = QString::number(double(selection.to) / 1000.0, 'f', 3);
-    const auto keyframeAfter = [](qint64 ms) { return QString::number((ms + 999) / 1000); };
-    QStringList arguments;
-    if (selection.atKeyframes && mode == EditorMode::trim) {
-        const auto frames = QString::number((selection.to - selection.from) * kFps / 1000);
-        arguments
-            = { "-y", "-ss", keyframeAfter(selection.from), "-i", clip, "-frames:v", frames, "-c", "copy", output };
-    } else if (selection.atKeyframes) {
-        const auto bare
-            = bench::bareCopyWithout(clip, keyframeAfter(selection.from), keyframeAfter(selection.to), output);
-        if (!bare) {
-            return std::nullopt;
-        }
-        arguments = *bare;
-    } else if (mode == EditorMode::trim) {
-        arguments = { "-y", "-ss", from, "-to", to, "-i", clip };
-    } else {
-        const auto range = QStringLiteral("between(t,%1,%2)").arg(from, to);
-        arguments = { "-y", "-i", clip, "-filter_complex",
-            QStringLiteral("[0:v]select='not(%1)',setpts=N/FRAME_RATE/TB[v];[0:a]aselect='not(%1)',asetpts=N/SR/TB[a]")
-                .arg(range),
-            "-map", "[v]", "-map", "[a]" };
-    }
-    if (!selection.atKeyframes) {
-        arguments << QStringList { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", output };
-    }
-    return bench::timeBare(ffmpeg, arguments);
+    const double from = double(selection.from) / 1000.0;
+    const double to = double(selection.to) / 1000.0;
+    const auto kept = mode == EditorMode::trim
+        ? QList { bench::KeptPart { from, to } }
+        : QList { bench::KeptPart { 0, from }, bench::KeptPart { to, std::nullopt } };
+    const auto arguments = selection.atKeyframes ? bench::bareCopyOf(clip, kept, keyframes, output)
+                                                 : bench::bareEncodeOf(clip, kept, output);
+    return arguments ? bench::timeBare(ffmpeg, *arguments) : std::nullopt;
 }
 
 QList<int> expectedFrames(EditorMode mode, Selection selection, int frames)
@@ -137,11 +116,14 @@ QList<int> expectedFrames(EditorMode mode, Selection selection, int frames)
 }
 
 // "+deleted -kept": frames of the result outside what should remain, and frames that should
-// remain but are missing.
+// remain but are missing; then how far its sound strays from its pictures.
 QString differenceOf(const QString& path, const QList<int>& expected)
 {
     const auto difference = bench::differenceOf(path, expected);
-    return QStringLiteral("+%1 -%2").arg(difference.extra).arg(difference.missing);
+    return QStringLiteral("+%1 -%2, sound %3")
+        .arg(difference.extra)
+        .arg(difference.missing)
+        .arg(bench::soundStepOf(path, kFps).text());
 }
 
 } // namespace
@@ -167,6 +149,11 @@ int main(int argc, char** argv)
 
     const QString clip = QDir(home.path()).filePath("clip.mp4");
     test_support::makeFrameNumberedClip(clip, seconds, bench::sizeOf(size), { kFps, 2 * kFps });
+    const auto keyframes = bench::keyframesOf(location.ffprobePath(), clip);
+    if (!bench::putBeepsUnder(location.ffmpegPath(), clip, seconds) || keyframes.isEmpty()) {
+        std::fprintf(stderr, "cannot prepare %s\n", qPrintable(clip));
+        return 1;
+    }
     const Duration length = fromMilliseconds(qint64(seconds * 1000));
     // A quarter to three quarters of the clip, moved off whole seconds to half a frame past a frame;
     // and 10 ms before the keyframes at or after the same quarters.
@@ -188,7 +175,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < pairs; ++i) {
                 QString output;
                 const auto e = timeEditor(mode, clip, length, selection, output);
-                const auto b = timeBare(mode, location.ffmpegPath(), clip, selection, bareOutput);
+                const auto b = timeBare(mode, location.ffmpegPath(), clip, selection, keyframes, bareOutput);
                 if (!e || !b) {
                     std::fprintf(stderr, "a run failed\n");
                     return 1;
@@ -204,7 +191,8 @@ int main(int argc, char** argv)
             }
             const auto ratio = bench::spreadOf(ratios);
             std::printf("%-6s %.3f-%.3f s%s  editor %8.1f ms  bare %8.1f ms  ratio min %.2f median %.2f max %.2f  "
-                        "frames off the selection (+deleted -kept): editor %s, bare %s (of %d kept)\n",
+                        "frames off the selection (+deleted -kept) and farthest beep from its frame: editor %s, "
+                        "bare %s (of %d kept)\n",
                 mode == EditorMode::trim ? "keep" : "erase", selection.from / 1000.0, selection.to / 1000.0,
                 selection.atKeyframes ? " (keyframes)" : "", bench::spreadOf(editor).median,
                 bench::spreadOf(bare).median, ratio.min, ratio.median, ratio.max, qPrintable(editorDifference),

@@ -114,8 +114,11 @@ QCoro::Task<void> runTranscode(QPointer<FFmpegSetup> setup, QString videoPath, d
             onFailure(std::nullopt);
             co_return;
         }
+        // Left to itself FFmpeg gives an MP4 a constant rate, its guess at the input's, and repeats or
+        // drops frames to fill it wherever an edit left the frames unevenly spaced. Each frame keeps
+        // its own time instead, counted in the input's time base so that no two round onto one tick.
         const QStringList arguments { "-i", inputPath(videoPath), "-y", "-c:v", "libx264", "-c:a", "aac", "-preset",
-            "ultrafast", "-crf", "23", output };
+            "ultrafast", "-crf", "23", "-fps_mode", "passthrough", "-enc_time_base:v", "-1", output };
         FFmpegRunner runner(setup->location().ffmpegPath(), arguments);
         runner.setStatisticsCallback([operation, duration, onProgress](qint64 milliseconds) {
             if (operation->isCancelled()) {

@@ -12,9 +12,9 @@ namespace vandrel::services {
 class FFmpegSetup;
 
 // The upload pipeline's media processor: probes with ffprobe and transcodes to H.264/AAC with
-// ffmpeg ("ultrafast", CRF 23) into the application's temporary folder. Its FFmpeg set-up starts
-// when it is made; operations issued meanwhile wait for it, and without FFmpeg they fail with
-// "Missing FFmpeg component".
+// ffmpeg ("ultrafast", CRF 23, every frame kept at its own time) into the application's temporary
+// folder. Its FFmpeg set-up starts when it is made; operations issued meanwhile wait for it, and
+// without FFmpeg they fail with "Missing FFmpeg component".
 class FFmpegMediaProcessorWindows : public MediaProcessor {
 public:
     static constexpr auto kMissingFFmpeg = "Missing FFmpeg component";

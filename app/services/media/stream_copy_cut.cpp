@@ -1,5 +1,7 @@
 #include "app/services/media/stream_copy_cut.h"
 
+#include "app/services/media/probed_media.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -24,19 +26,6 @@ bool copiesVideo(const QString& codec)
 bool copiesAudio(const QString& codec)
 {
     return codec == QLatin1String("aac") || codec == QLatin1String("mp3");
-}
-
-// One "section|key=value|..." line of ffprobe's compact output.
-QHash<QByteArray, QByteArray> fieldsOf(const QByteArray& line)
-{
-    QHash<QByteArray, QByteArray> fields;
-    for (const auto& part : line.split('|')) {
-        const auto equals = part.indexOf('=');
-        if (equals > 0) {
-            fields.insert(part.left(equals), part.mid(equals + 1));
-        }
-    }
-    return fields;
 }
 
 // Microseconds as FFmpeg's seconds. FFmpeg rounds them to the stream's time base, so that a seek
@@ -127,7 +116,7 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output, const QString& inpu
     // 5-byte AVC video header.
     qint64 headers = 0;
     for (const auto& line : lines) {
-        const auto fields = fieldsOf(line);
+        const auto fields = ProbedMedia::fieldsOf(line);
         if (line.startsWith("stream|")) {
             const int index = fields.value("index").toInt();
             const auto type = fields.value("codec_type");
@@ -159,7 +148,7 @@ StreamCopyCut StreamCopyCut::parse(const QByteArray& output, const QString& inpu
         if (!line.startsWith("packet|")) {
             continue;
         }
-        const auto fields = fieldsOf(line);
+        const auto fields = ProbedMedia::fieldsOf(line);
         if (fields.value("stream_index") != videoIndex) {
             continue;
         }
@@ -243,6 +232,12 @@ bool StreamCopyCut::copies(double from, double to) const
     // order and so refers only to pictures the piece keeps too.
     const auto end = boundaryAt(to);
     return end.copyable && (end.pastTheEnd || end.keyframe.pts > start.keyframe.pts);
+}
+
+bool StreamCopyCut::startsAfreshAt(double seconds) const
+{
+    const auto boundary = boundaryAt(seconds);
+    return boundary.pastTheEnd || (boundary.copyable && boundary.keyframe.startsAfresh);
 }
 
 std::optional<QStringList> StreamCopyCut::arguments(const QString& input, double from, double to) const

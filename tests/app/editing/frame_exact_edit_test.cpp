@@ -1,10 +1,12 @@
-// Chains of edits in both editors over clips whose every frame carries its number, with a keyframe
-// every second and every two seconds, and cut points between frames: off the keyframes, right
-// before one (where the edit copies the streams) and right after one (where a copy would bring a
-// deleted frame back or lose a kept one). After every edit the saved video holds exactly the
-// frames of its input that lie outside the deleted range, in order, and its video packets are the
-// input's own exactly where the edit was to copy; what the upload queue's transcode publishes of
-// the final video shows the same frames.
+// Chains of edits in both editors over clips whose every frame carries its number and whose sound
+// clicks at every whole second: a keyframe every second and every two seconds, keyframes that are
+// no IDR pictures (open GOP), 25 and 29.97 fps, timestamps that start after zero. Cut points lie
+// between frames: off the keyframes, right before one (where the edit copies the streams) and right
+// after one (where a copy would bring a deleted frame back or lose a kept one). After every edit
+// the saved video holds exactly the frames of its input that lie outside the deleted range, in
+// order, its video packets are the input's own exactly where the edit was to copy, and its sound is
+// heard with its pictures and as long as they last. What the upload queue's transcode publishes of
+// the final video shows the same frames at the clip's frame rate, its sound still with them.
 
 #include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
@@ -13,9 +15,10 @@
 #include "tests/support/await_task.h"
 #include "tests/support/frame_numbered_clip.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/synced_clip.h"
 #include "tests/support/temp_home.h"
 
-#include <QProcess>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 
 using namespace vandrel;
 using namespace vandrel::test_support;
@@ -33,12 +37,14 @@ namespace {
 
 constexpr double kEnd = -1; // the end of the current video
 constexpr double kClipSeconds = 10;
+// What a player may hear the sound off its pictures by: one AAC frame.
+constexpr double kAudioFrame = 1024.0 / 44100;
 
 enum class Action { erase, keep };
 // How the edit makes what it keeps: by copying the input's packets or by encoding.
 enum class Path { encode, copy };
 
-// One edit in seconds of the video it applies to.
+// One edit in seconds from the first picture of the video it applies to.
 struct Edit {
     Action action;
     double from;
@@ -49,50 +55,32 @@ struct Edit {
 struct Chain {
     const char* name;
     QList<Edit> edits;
+    // Cuts right beside keyframes, or joins another chain makes already: what they find lies in
+    // how a clip's keyframes are placed, so they run on the clips that differ in that.
+    bool besideKeyframes = false;
 };
 
-// A picture of a video: when it is shown (seconds from the first picture) and the source frame
-// it shows.
-struct Picture {
-    double seconds;
-    int frame;
-};
-
-// Every picture as FFmpeg shows it, edit lists applied, with the time FFmpeg's cuts measure it by
-// (from the start of the file), in the order FFmpeg decodes them.
-QList<Picture> picturesOf(const QString& path)
+double lengthOf(const QList<ShownPicture>& pictures, FrameRate rate)
 {
-    const auto frames = readFrameNumbers(path);
-    QProcess process;
-    process.start("ffmpeg", { "-v", "info", "-nostats", "-i", path, "-an", "-vf", "showinfo", "-f", "null", "-" });
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "ffmpeg cannot show " << path.toStdString();
-        return {};
-    }
-    static const QRegularExpression ptsTime(QStringLiteral(R"(\bpts_time:\s*(-?[0-9.]+))"));
-    QList<double> times;
-    for (auto match = ptsTime.globalMatch(QString::fromUtf8(process.readAllStandardError())); match.hasNext();) {
-        times << match.next().captured(1).toDouble();
-    }
-    EXPECT_EQ(times.size(), frames.size()) << path.toStdString();
-    QList<Picture> pictures;
-    for (qsizetype i = 0; i < std::min(times.size(), frames.size()); ++i) {
-        pictures << Picture { times[i], frames[i] };
-    }
-    return pictures;
+    return pictures.isEmpty() ? 0 : pictures.last().seconds + rate.secondsOf(1);
 }
 
-double lengthOf(const QList<Picture>& pictures, int fps)
+// The table's times count from the first picture, as a player shows the video; FFmpeg's cuts
+// count from the start of the file, which may lie before it.
+Edit fromTheFirstPicture(Edit edit, const QList<ShownPicture>& pictures)
 {
-    return pictures.isEmpty() ? 0 : pictures.last().seconds + 1.0 / fps;
+    const double first = pictures.isEmpty() ? 0 : pictures.first().seconds;
+    edit.from = edit.from == 0 ? 0 : edit.from + first;
+    edit.to = edit.to == kEnd ? kEnd : edit.to + first;
+    return edit;
 }
 
 // A cut point moved off any picture's time: a cut a frame starts at could go either way. An
 // earlier cut between frames leaves the later frames between the table's points.
-Edit offThePictures(Edit edit, const QList<Picture>& pictures)
+Edit offThePictures(Edit edit, const QList<ShownPicture>& pictures)
 {
     const auto clear = [&](double& seconds) {
-        while (seconds > 0 && std::any_of(pictures.begin(), pictures.end(), [&](const Picture& picture) {
+        while (seconds > 0 && std::any_of(pictures.begin(), pictures.end(), [&](const ShownPicture& picture) {
             return std::abs(picture.seconds - seconds) < 0.003;
         })) {
             seconds += 0.01;
@@ -104,9 +92,9 @@ Edit offThePictures(Edit edit, const QList<Picture>& pictures)
 }
 
 // The source frames an edit must leave of its input.
-QList<int> expectedAfter(const QList<Picture>& input, const Edit& edit, int fps)
+QList<int> expectedAfter(const QList<ShownPicture>& input, const Edit& edit, FrameRate rate)
 {
-    const double to = edit.to == kEnd ? lengthOf(input, fps) + 1 : edit.to;
+    const double to = edit.to == kEnd ? lengthOf(input, rate) + 1 : edit.to;
     QList<int> frames;
     for (const auto& picture : input) {
         const bool inside = picture.seconds >= edit.from && picture.seconds < to;
@@ -117,7 +105,7 @@ QList<int> expectedAfter(const QList<Picture>& input, const Edit& edit, int fps)
     return frames;
 }
 
-QList<int> framesOf(const QList<Picture>& pictures)
+QList<int> framesOf(const QList<ShownPicture>& pictures)
 {
     QList<int> frames;
     for (const auto& picture : pictures) {
@@ -126,47 +114,12 @@ QList<int> framesOf(const QList<Picture>& pictures)
     return frames;
 }
 
-// A picture repeated to fill a constant frame rate is no fault; a frame that should be gone is.
-QList<int> withoutRepeats(const QList<int>& frames)
-{
-    QList<int> distinct;
-    for (const int frame : frames) {
-        if (distinct.isEmpty() || distinct.last() != frame) {
-            distinct << frame;
-        }
-    }
-    return distinct;
-}
-
-// The video packets of a file, each as the MD5 of its data, in decoding order. The parameter sets
-// are left out: a join repeats them inside every keyframe of what it copies.
-QStringList packetHashes(const QString& path)
-{
-    QProcess process;
-    process.start("ffmpeg",
-        { "-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-bsf:v", "filter_units=remove_types=7|8", "-f",
-            "framemd5", "-" });
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "ffmpeg cannot list the packets of " << path.toStdString();
-        return {};
-    }
-    QStringList hashes;
-    for (const auto& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
-            hashes << line.section(QLatin1Char(','), -1).trimmed();
-        }
-    }
-    return hashes;
-}
-
 // A copy carries every video packet over as it is; an encode makes new ones.
-Path pathFrom(const QString& input, const QString& output)
+Path pathFrom(const QStringList& input, const QStringList& output)
 {
-    const auto from = packetHashes(input);
-    const QSet<QString> known(from.begin(), from.end());
-    const auto made = packetHashes(output);
-    const bool copied = !made.isEmpty()
-        && std::all_of(made.begin(), made.end(), [&](const QString& hash) { return known.contains(hash); });
+    const QSet<QString> known(input.begin(), input.end());
+    const bool copied = !output.isEmpty()
+        && std::all_of(output.begin(), output.end(), [&](const QString& packet) { return known.contains(packet); });
     return copied ? Path::copy : Path::encode;
 }
 
@@ -175,31 +128,52 @@ const char* nameOf(Path path)
     return path == Path::copy ? "copied" : "encoded";
 }
 
+// "0-59 180-299 (180 pictures)"; a picture shown again right after itself is counted, not listed,
+// so that a frame rate filled up with repeats stays readable.
 std::string describe(const QList<int>& frames)
 {
+    QList<int> distinct;
+    for (const int frame : frames) {
+        if (distinct.isEmpty() || distinct.last() != frame) {
+            distinct << frame;
+        }
+    }
     QStringList runs;
-    for (const auto& run : runsOf(frames)) {
+    for (const auto& run : runsOf(distinct)) {
         runs << QStringLiteral("%1-%2").arg(run.first).arg(run.last);
     }
-    return runs.join(QLatin1Char(' ')).toStdString();
+    const auto repeats = frames.size() - distinct.size();
+    return (runs.join(QLatin1Char(' ')) + QStringLiteral(" (%1 pictures").arg(frames.size())
+        + (repeats > 0 ? QStringLiteral(", %1 repeated)").arg(repeats) : QStringLiteral(")")))
+        .toStdString();
+}
+
+// Every click a video's kept stretches show is heard within an AAC frame of its picture.
+void expectSoundWithPictures(const char* what, const ClipReading& reading, FrameRate rate)
+{
+    const auto offsets = clickOffsets(reading.pictures, reading.audio, rate);
+    const bool inSync = !offsets.isEmpty() && std::all_of(offsets.begin(), offsets.end(), [](const ClickOffset& click) {
+        return std::abs(click.offset) <= kAudioFrame;
+    });
+    EXPECT_TRUE(inSync) << what << " sound against its pictures: " << describe(offsets);
 }
 
 // The chains both editors run: erasing the head, the tail, the middle, and longer chains. Even
-// seconds are keyframes of both clips: a cut at 1.99 s keeps or deletes from the keyframe at 2 s
-// on, one at 2.01 s from the frame after it.
+// seconds are keyframes of every clip (at 29.97 fps the frame right after them): a cut at 1.99 s
+// keeps or deletes from the keyframe at 2 s on, one at 2.01 s from the frame after it.
 const QList<Chain> kEraseChains {
     { "delete head", { { Action::erase, 0, 1.55 } } },
     { "delete tail", { { Action::erase, 6.35, kEnd } } },
     { "delete middle", { { Action::erase, 3.05, 6.35 } } },
-    { "delete head then cut the tail", { { Action::erase, 0, 1.55 }, { Action::erase, 3.05, kEnd } } },
+    { "delete head then cut the tail", { { Action::erase, 0, 1.55 }, { Action::erase, 3.05, kEnd } }, true },
     { "three edits", { { Action::erase, 2.45, 4.15 }, { Action::erase, 0, 0.85 }, { Action::erase, 5.25, kEnd } } },
     { "delete head up to a keyframe", { { Action::erase, 0, 1.99, Path::copy } } },
     { "delete tail from a keyframe", { { Action::erase, 5.99, kEnd, Path::copy } } },
     { "delete middle from keyframe to keyframe", { { Action::erase, 1.99, 5.99, Path::copy } } },
-    { "delete head just past a keyframe", { { Action::erase, 0, 2.01 } } },
-    { "delete tail just past a keyframe", { { Action::erase, 6.01, kEnd } } },
-    { "delete middle from a keyframe to between keyframes", { { Action::erase, 1.99, 5.05 } } },
-    { "delete middle from between keyframes to a keyframe", { { Action::erase, 3.05, 5.99 } } },
+    { "delete head just past a keyframe", { { Action::erase, 0, 2.01 } }, true },
+    { "delete tail just past a keyframe", { { Action::erase, 6.01, kEnd } }, true },
+    { "delete middle from a keyframe to between keyframes", { { Action::erase, 1.99, 5.05 } }, true },
+    { "delete middle from between keyframes to a keyframe", { { Action::erase, 3.05, 5.99 } }, true },
     { "copies, then a cut between keyframes of the copy",
         { { Action::erase, 0, 1.99, Path::copy }, { Action::erase, 3.99, kEnd, Path::copy },
             { Action::erase, 1.99, 2.55 } } },
@@ -208,21 +182,35 @@ const QList<Chain> kEraseChains {
 // The trim editor also keeps a range.
 const QList<Chain> kKeepChains {
     { "trim then erase", { { Action::keep, 1.15, 8.45 }, { Action::erase, 2.95, 4.65 } } },
-    { "erase then trim", { { Action::erase, 2.95, 4.65 }, { Action::keep, 1.15, 6.85 } } },
+    { "erase then trim", { { Action::erase, 2.95, 4.65 }, { Action::keep, 1.15, 6.85 } }, true },
     { "keep from keyframe to keyframe", { { Action::keep, 1.99, 7.99, Path::copy } } },
-    { "keep from a keyframe to between keyframes", { { Action::keep, 1.99, 6.85 } } },
-    { "keep from a keyframe to the end", { { Action::keep, 3.99, kEnd, Path::copy } } },
+    { "keep from a keyframe to between keyframes", { { Action::keep, 1.99, 6.85 } }, true },
+    { "keep from a keyframe to the end", { { Action::keep, 3.99, kEnd, Path::copy } }, true },
 };
 
 struct Clip {
     const char* name;
-    ClipTiming timing;
+    SyncedClipFormat format;
+    // A copy may start or end at the clip's keyframes; one at an open GOP's would lose or reorder
+    // the pictures that refer across it, so every edit of such a clip encodes.
+    bool copiesAtKeyframes = true;
+    // Whether the chains beside keyframes run on it too.
+    bool besideKeyframes = false;
 };
 
 const Clip kClips[] = {
-    { "keyframe every second", { 30, 30 } },
-    { "keyframe every two seconds", { 30, 60 } },
+    { "keyframe every second", { { 30, 1 }, 30 }, true, true },
+    { "keyframe every two seconds", { { 30, 1 }, 60 }, true, true },
+    { "open GOP", { { 30, 1 }, 30, true }, false, true },
+    { "25 fps", { { 25, 1 }, 25 } },
+    { "29.97 fps", { { 30000, 1001 }, 30 } },
+    { "stamped from 0.5 s", { { 30, 1 }, 30, false, 0.5 } },
 };
+
+void PrintTo(const Clip& clip, std::ostream* stream)
+{
+    *stream << clip.name;
+}
 
 class FrameExactEdits : public ::testing::Test {
 protected:
@@ -231,20 +219,24 @@ protected:
         s_root = new QTemporaryDir;
         s_trim = new TrimEditorEnvironment(s_root->filePath(QStringLiteral("trim")));
         s_location = new services::FFmpegLocation(locationUnder(s_root->filePath(QStringLiteral("editor"))));
-        for (const auto& clip : kClips) {
-            makeFrameNumberedClip(clipPath(clip), kClipSeconds, QSize(320, 240), clip.timing);
-        }
     }
     static void TearDownTestSuite()
     {
+        s_readings.clear();
         delete s_trim;
         delete s_location;
         delete s_root;
     }
 
+    // The clip, made on first use, and what it shows.
     static QString clipPath(const Clip& clip)
     {
-        return s_root->filePath(QStringLiteral("gop%1.mp4").arg(clip.timing.keyframeInterval));
+        const auto path = s_root->filePath(QStringLiteral("%1.mp4").arg(clip.name));
+        if (!s_readings.contains(path)) {
+            makeSyncedClip(path, kClipSeconds, QSize(320, 240), clip.format);
+            s_readings.insert(path, readClip(path));
+        }
+        return path;
     }
 
     // What the upload queue makes of a saved video before it publishes it.
@@ -262,41 +254,69 @@ protected:
     }
 
     // Runs the chain, one edit after the other, each on the previous result, and checks every
-    // result frame by frame; returns the last result.
+    // result frame by frame and click by click; returns the last result.
     template <typename RunEdit> static QString runChain(const Clip& clip, const Chain& chain, RunEdit runEdit)
     {
+        const auto rate = clip.format.rate;
         QString current = clipPath(clip);
-        auto pictures = picturesOf(current);
+        auto input = s_readings.value(current);
         for (const auto& asked : chain.edits) {
-            const auto edit = offThePictures(asked, pictures);
+            const auto edit = offThePictures(fromTheFirstPicture(asked, input.pictures), input.pictures);
             SCOPED_TRACE(QStringLiteral("edit %1..%2").arg(edit.from).arg(edit.to).toStdString());
-            const auto expected = expectedAfter(pictures, edit, clip.timing.fps);
-            const auto result = runEdit(current, edit, lengthOf(pictures, clip.timing.fps));
+            const auto expected = expectedAfter(input.pictures, edit, rate);
+            const auto result = runEdit(current, edit, lengthOf(input.pictures, rate));
             if (result.isEmpty()) {
                 ADD_FAILURE() << "the edit failed";
                 return {};
             }
-            pictures = picturesOf(result);
-            const auto frames = framesOf(pictures);
+            const auto saved = readClip(result);
+            const auto frames = framesOf(saved.pictures);
             EXPECT_EQ(frames, expected) << "saved " << describe(frames) << ", expected " << describe(expected);
-            const auto path = pathFrom(current, result);
-            EXPECT_EQ(path, edit.path) << "the edit " << nameOf(path) << ", it should have " << nameOf(edit.path);
+            const auto path = pathFrom(input.videoPackets, saved.videoPackets);
+            const auto expectedPath = clip.copiesAtKeyframes ? edit.path : Path::encode;
+            EXPECT_EQ(path, expectedPath) << "the edit " << nameOf(path) << ", it should have " << nameOf(expectedPath);
+            expectSoundWithPictures("saved", saved, rate);
+            EXPECT_NEAR(saved.audio.end(), lengthOf(saved.pictures, rate), kAudioFrame)
+                << "the saved sound ends off the pictures";
             current = result;
+            input = saved;
         }
-        const auto publishedFrames = readFrameNumbers(published(current));
-        EXPECT_EQ(withoutRepeats(publishedFrames), framesOf(pictures))
-            << "published " << describe(publishedFrames) << ", saved " << describe(framesOf(pictures));
+        const auto output = published(current);
+        const auto publishedReading = readClip(output);
+        const auto publishedFrames = framesOf(publishedReading.pictures);
+        const auto savedFrames = framesOf(input.pictures);
+        EXPECT_EQ(publishedFrames, savedFrames)
+            << "published " << describe(publishedFrames) << ", saved " << describe(savedFrames);
+        const auto publishedRate = frameRateOf(output);
+        if (publishedRate != rate) {
+            ADD_FAILURE() << "published at " << publishedRate.text().toStdString() << " fps, saved at "
+                          << frameRateOf(current).text().toStdString() << ", made at " << rate.text().toStdString();
+        }
+        expectSoundWithPictures("published", publishedReading, rate);
         return current;
     }
 
     static inline QTemporaryDir* s_root = nullptr;
+    static inline QHash<QString, ClipReading> s_readings;
     static inline TrimEditorEnvironment* s_trim = nullptr;
     static inline services::FFmpegLocation* s_location = nullptr;
     TempHome m_home;
 };
 
-TEST_F(FrameExactEdits, TimelineEditorDeletesExactlyTheSelectedClip)
+// Each clip a test of its own, so that the suite can share them out among runs within its time
+// bound.
+class FrameExactClipEdits : public FrameExactEdits, public ::testing::WithParamInterface<Clip> {
+protected:
+    static QList<Chain> chainsFor(const Clip& clip, QList<Chain> chains)
+    {
+        chains.removeIf([&](const Chain& chain) { return chain.besideKeyframes && !clip.besideKeyframes; });
+        return chains;
+    }
+};
+
+TEST_P(FrameExactClipEdits, TimelineEditorDeletesExactlyTheSelectedClip)
 {
+    const auto& clip = GetParam();
     timeline_editor::FFmpegMediaProcessorWindows processor(*s_location);
     const auto deleteClip = [&](const QString& input, const Edit& edit, double length) -> QString {
         EXPECT_EQ(edit.action, Action::erase);
@@ -313,16 +333,15 @@ TEST_F(FrameExactEdits, TimelineEditorDeletesExactlyTheSelectedClip)
         const auto result = awaitTask(command(), "timeline edit", std::chrono::seconds(120));
         return result.succeeded() ? result.path : QString();
     };
-    for (const auto& clip : kClips) {
-        for (const auto& chain : kEraseChains) {
-            SCOPED_TRACE(std::string(clip.name) + ", " + chain.name);
-            runChain(clip, chain, deleteClip);
-        }
+    for (const auto& chain : chainsFor(clip, kEraseChains)) {
+        SCOPED_TRACE(std::string(clip.name) + ", " + chain.name);
+        runChain(clip, chain, deleteClip);
     }
 }
 
-TEST_F(FrameExactEdits, TrimEditorKeepsAndErasesExactlyTheSelection)
+TEST_P(FrameExactClipEdits, TrimEditorKeepsAndErasesExactlyTheSelection)
 {
+    const auto& clip = GetParam();
     const auto runEdit = [](trim_editor::VideoEditorNotifier& notifier, const QString& input, const Edit& edit,
                              double length) -> QString {
         notifier.loadVideoThumbnails(8, trim_editor::fromMilliseconds(std::llround(length * 1000)), input);
@@ -350,19 +369,22 @@ TEST_F(FrameExactEdits, TrimEditorKeepsAndErasesExactlyTheSelection)
         notifier.addVideoFile(**result);
         return **result;
     };
-    auto chains = kEraseChains;
-    chains += kKeepChains;
-    for (const auto& clip : kClips) {
-        for (const auto& chain : chains) {
-            SCOPED_TRACE(std::string(clip.name) + ", " + chain.name);
-            trim_editor::VideoEditorNotifier notifier;
-            notifier.addVideoFile(clipPath(clip));
-            runChain(clip, chain, [&](const QString& input, const Edit& edit, double length) {
-                return runEdit(notifier, input, edit, length);
-            });
-        }
+    for (const auto& chain : chainsFor(clip, kEraseChains + kKeepChains)) {
+        SCOPED_TRACE(std::string(clip.name) + ", " + chain.name);
+        trim_editor::VideoEditorNotifier notifier;
+        notifier.addVideoFile(clipPath(clip));
+        runChain(clip, chain, [&](const QString& input, const Edit& edit, double length) {
+            return runEdit(notifier, input, edit, length);
+        });
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, FrameExactClipEdits, ::testing::ValuesIn(kClips), [](const ::testing::TestParamInfo<Clip>& info) {
+        auto name = QString::fromUtf8(info.param.name);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
 
 // The processing dialog counts the frames FFmpeg reports, whatever the clip's frame rate.
 TEST_F(FrameExactEdits, TimelineProgressIsTheFrameFFmpegProcessed)

@@ -69,18 +69,8 @@ QString describe(const QList<int>& misses)
 TEST(TimelineMediaCommands, ArgumentListsAndSeconds)
 {
     const auto input = QStringLiteral("/videos/in.mp4");
-    const QStringList encode { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-fps_mode", "passthrough",
-        "-enc_time_base:v", "-1", "-c:a", "aac" };
-    EXPECT_EQ(FFmpegMediaProcessorWindows::edgeCutArguments(true, input, 5),
-        (QStringList { "-y", "-ss", "5.0", "-i", input } + encode));
-    EXPECT_EQ(FFmpegMediaProcessorWindows::edgeCutArguments(false, input, 12.345),
-        (QStringList { "-y", "-i", input, "-to", "12.345" } + encode));
-    EXPECT_EQ(FFmpegMediaProcessorWindows::joinArguments("/tmp/list.txt"),
-        (QStringList { "-y", "-f", "concat", "-safe", "0", "-i", "/tmp/list.txt", "-c", "copy" }));
     EXPECT_EQ(FFmpegMediaProcessorWindows::thumbnailArguments(256, input, 5),
         (QStringList { "-y", "-ss", "5.0", "-i", input, "-vframes", "1", "-an", "-vf", "scale='min(256,iw)':-1" }));
-    // A relative path or one that looks like an option reaches FFmpeg as an absolute file path.
-    EXPECT_TRUE(FFmpegMediaProcessorWindows::edgeCutArguments(true, "-x.mp4", 1)[4].startsWith('/'));
 
     const std::pair<double, const char*> seconds[] = { { 0, "0.0" }, { 5, "5.0" }, { 0.1, "0.1" }, { 12.345, "12.345" },
         { 599.999, "599.999" }, { 70.7, "70.7" } };
@@ -89,10 +79,22 @@ TEST(TimelineMediaCommands, ArgumentListsAndSeconds)
     }
 }
 
-TEST(TimelineMediaCommands, ConcatListQuotesEachPath)
+// Which ranges each cut keeps, in one run: a keep-tail cut from its time on, a keep-head cut up to
+// it, a middle delete both, and a relative path made absolute so that it cannot pass for an option.
+TEST(TimelineMediaCommands, EachCutIsOneRunOfItsKeptRanges)
 {
-    EXPECT_EQ(FFmpegMediaProcessorWindows::concatList({ "/t/a.mp4", "/t/it's b.mp4" }),
-        QByteArray("file '/t/a.mp4'\nfile '/t/it'\\''s b.mp4'"));
+    // No probe: the times as asked.
+    const auto arguments = [](const services::KeptRangesCommand& command) {
+        return command.arguments().join(' ').section(QStringLiteral(" -map"), 0, 0);
+    };
+    const auto input = QDir::current().absoluteFilePath("-x.mp4");
+    EXPECT_EQ(
+        arguments(FFmpegMediaProcessorWindows::edgeCutCommand(true, "-x.mp4", 5, {})), "-y -ss 5.000000 -i " + input);
+    EXPECT_EQ(arguments(FFmpegMediaProcessorWindows::edgeCutCommand(false, "-x.mp4", 12.345, {})),
+        "-y -ss 0.000000 -t 12.345000 -i " + input);
+    EXPECT_EQ(arguments(FFmpegMediaProcessorWindows::middleCutCommand("-x.mp4", 6, 3, {})),
+        "-y -ss 0.000000 -t 3.000000 -i " + input + " -ss 6.000000 -i " + input
+            + " -filter_complex [0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a]");
 }
 
 class TimelineMediaProcessor : public testing::Test {
@@ -187,7 +189,7 @@ TEST_F(TimelineMediaProcessor, EditsKeepTheExpectedRunsOfSourceFrames)
     EXPECT_FALSE(QFile::exists(middle.path));
     EXPECT_FALSE(QFile::exists(head.path));
     EXPECT_TRUE(QFile::exists(s_clip));
-    // The join's parts and list file are gone.
+    // No concat list is left behind.
     EXPECT_EQ(leftovers(), QStringList { QFileInfo(tail.path).fileName() });
 }
 
@@ -227,7 +229,7 @@ TEST_F(TimelineMediaProcessor, CancelStopsTheRunningOperationOnly)
     ASSERT_TRUE(afterIdleCancel.succeeded());
     QFile::remove(afterIdleCancel.path);
 
-    // Cancelled while the first cut of a middle delete runs: no join, no parts left.
+    // Cancelled while a middle delete runs: nothing left behind.
     auto running = processor.middleCut({}, s_clip, 6.0, 3.0);
     processor.cancel();
     const auto cancelled = await(std::move(running));
@@ -277,20 +279,17 @@ TEST(TimelineMediaFailures, EveryOutcomeMapsToItsError)
     const QByteArray writeOutput = R"(touch "${@: -1}")";
     const Case cases[] = {
         { "exit 0 with output", writeOutput + "; exit 0", std::nullopt, std::nullopt, std::nullopt },
-        { "exit 0 without output", "exit 0", VideoEditorError::cutVideo, VideoEditorError::cutVideo,
+        { "exit 0 without output", "exit 0", VideoEditorError::cutVideo, VideoEditorError::mergeVideo,
             VideoEditorError::extractThumbnail },
-        { "exit 1", writeOutput + "; exit 1", VideoEditorError::cutVideo, VideoEditorError::cutVideo,
+        { "exit 1", writeOutput + "; exit 1", VideoEditorError::cutVideo, VideoEditorError::mergeVideo,
             VideoEditorError::extractThumbnail },
-        { "crash", writeOutput + "; kill -SEGV $$", VideoEditorError::cutVideo, VideoEditorError::cutVideo,
+        { "crash", writeOutput + "; kill -SEGV $$", VideoEditorError::cutVideo, VideoEditorError::mergeVideo,
             VideoEditorError::extractThumbnail },
         { "exit 255", writeOutput + "; exit 255", VideoEditorError::userCanceled, VideoEditorError::userCanceled,
             VideoEditorError::userCanceled },
-        { "join fails", R"(for a in "$@"; do [ "$a" = concat ] && exit 1; done; )" + writeOutput, std::nullopt,
-            VideoEditorError::mergeVideo, std::nullopt },
-        { "second cut fails",
-            R"(for a in "$@"; do [ "$a" = -ss ] && s=1; [ "$a" = libx264 ] && [ "$s" ] && exit 1; done; )"
-                + writeOutput,
-            VideoEditorError::cutVideo, VideoEditorError::cutVideo, std::nullopt },
+        // Without the packets every cut still runs, at the times asked.
+        { "ffprobe fails", R"([[ "$0" == *ffprobe* ]] && exit 1; )" + writeOutput, std::nullopt, std::nullopt,
+            std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

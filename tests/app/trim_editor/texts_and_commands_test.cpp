@@ -90,30 +90,32 @@ TEST(TrimEditorTexts, TimeStrings)
     }
 }
 
-TEST(TrimEditorCommands, ArgumentListsKeepEveryPathWhole)
+// Which ranges a trim and an erase keep, each in one run; paths reach FFmpeg whole and absolute.
+TEST(TrimEditorCommands, EachEditIsOneRunOfItsKeptRanges)
 {
     const QString input = QStringLiteral("/videos/it's a \"clip\" – ünï.mp4");
-    const QString output = QStringLiteral("/tmp/VandrelCapture/temp/tempFile1.mp4");
-    const QStringList encode { "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-fps_mode", "passthrough",
-        "-enc_time_base:v", "-1", "-c:a", "aac" };
-    EXPECT_EQ(TrimCommands::trim(400, 65000, input, output),
-        QStringList({ "-ss", "0.400", "-y", "-i", input, "-t", "64.600" }) + encode + QStringList { output });
-    EXPECT_EQ(TrimCommands::head(12900, input, output),
-        QStringList({ "-y", "-i", input, "-to", "12.900" }) + encode + QStringList { output });
-    EXPECT_EQ(TrimCommands::tail(20250, input, output),
-        QStringList({ "-ss", "20.250", "-y", "-i", input }) + encode + QStringList { output });
-    EXPECT_EQ(TrimCommands::concat(QStringLiteral("/t/video_list.txt"), output),
-        QStringList({ "-f", "concat", "-safe", "0", "-y", "-i", "/t/video_list.txt", "-c", "copy", output }));
+    // No probe: the times as asked.
+    const auto inputs = [](const vandrel::services::KeptRangesCommand& command) {
+        return command.arguments().join(QLatin1Char('|')).section(QStringLiteral("|-map"), 0, 0);
+    };
+    const struct {
+        const char* name;
+        vandrel::services::KeptRangesCommand command;
+        QString inputs;
+    } cases[] = {
+        { "trim", TrimCommands::trim(400, 65000, input, {}), "-y|-ss|0.400000|-t|64.600000|-i|" + input },
+        { "erase the middle", TrimCommands::erase(12900, 20250, false, input, {}),
+            "-y|-ss|0.000000|-t|12.900000|-i|" + input + "|-ss|20.250000|-i|" + input
+                + "|-filter_complex|[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a]" },
+        { "erase from the start", TrimCommands::erase(0, 20250, false, input, {}), "-y|-ss|20.250000|-i|" + input },
+        { "erase to the end", TrimCommands::erase(12900, 30000, true, input, {}),
+            "-y|-ss|0.000000|-t|12.900000|-i|" + input },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(inputs(c.command), c.inputs) << c.name;
+    }
     // A relative path could start with "-" and be read as an option.
-    EXPECT_TRUE(TrimCommands::tail(1, QStringLiteral("-i.mp4"), output).at(4).startsWith(QLatin1Char('/')));
-}
-
-TEST(TrimEditorCommands, ConcatListQuotesAndEscapesPaths)
-{
-    EXPECT_EQ(TrimCommands::concatList(QStringLiteral("/t/part1.mp4"), QStringLiteral("/t/part2.mp4")),
-        QByteArray("file '/t/part1.mp4'\nfile '/t/part2.mp4'"));
-    EXPECT_EQ(TrimCommands::concatList(QStringLiteral("/o'neil/part1.mp4"), QStringLiteral("/t y/ä.mp4")),
-        QStringLiteral("file '/o'\\''neil/part1.mp4'\nfile '/t y/ä.mp4'").toUtf8());
+    EXPECT_TRUE(TrimCommands::trim(1, 2, QStringLiteral("-i.mp4"), {}).arguments().at(6).startsWith(QLatin1Char('/')));
 }
 
 TEST(TrimEditorResult, NameHasABlankAndNoColon)

@@ -339,8 +339,7 @@ TEST_F(TrimNotifierTest, AnEditorThatClosesStopsItsRunAndDeletesWhatItWrote)
 
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return processesMentioning(temp("part1.mp4")).isEmpty() && !QFile::exists(temp("part1.mp4"))
-                && !QFile::exists(temp("part2.mp4")) && !QFile::exists(temp("tempFile1.mp4"))
+            return processesMentioning(temp("tempFile1.mp4")).isEmpty() && !QFile::exists(temp("tempFile1.mp4"))
                 && !QFile::exists(temp("video_list.txt"));
         },
         kEditorHangMs));
@@ -352,7 +351,7 @@ TEST_F(TrimNotifierTest, AnEditorThatClosesStopsItsRunAndDeletesWhatItWrote)
 
 TEST_F(TrimNotifierTest, AClosedEditorsCleanUpLeavesTheNextEditorsFilesAlone)
 {
-    // Both editors write part1.mp4, part2.mp4, video_list.txt and tempFile1.mp4; the first one's
+    // Both editors write video_list.txt and tempFile1.mp4; the first one's
     // deletions run after it has gone, while the second one's erase is under way.
     for (int i = 0; i < 3; ++i) {
         auto first = std::make_unique<VideoEditorNotifier>();

@@ -3,15 +3,23 @@
 #include "app/services/utility/path_utils.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_bound.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -181,6 +189,137 @@ TEST_F(MediaProcessorTest, TranscodeMakesH264AndAacWithProgressUpToOne)
     transcode(processor, fixture("clip.mp4"), 1.5, shortest);
     ASSERT_TRUE(settle(shortest));
     EXPECT_EQ(shortest.progress.back(), 1.0);
+}
+
+// An input of black frames but one white frame at `flash` seconds, with (or without) a beep starting
+// at that moment and silence around it. `times` (seconds as an expression of the frame number N)
+// replaces the source's steady times, for inputs whose frames are not evenly spaced.
+struct Shape {
+    const char* name;
+    QString rate;
+    QString times;
+    double flash;
+    bool sound = true;
+    QStringList extra = {};
+};
+
+void makeShapedClip(const QString& path, const Shape& shape)
+{
+    auto video = QStringLiteral("color=c=black:s=160x120:r=%1:d=3").arg(shape.rate);
+    QStringList timing;
+    if (!shape.times.isEmpty()) {
+        video += QStringLiteral(",settb=1/90000,setpts='(%1)/TB'").arg(shape.times);
+        timing = { "-fps_mode", "passthrough", "-enc_time_base:v", "1/90000" };
+    }
+    video += QStringLiteral(",drawbox=c=white:t=fill:enable='between(t,%1-0.0005,%1+0.0005)'")
+                 .arg(shape.flash, 0, 'f', 7);
+    QStringList arguments { "-v", "error", "-y", "-f", "lavfi", "-i", video };
+    if (shape.sound) {
+        arguments << QStringList { "-f", "lavfi", "-i",
+            QStringLiteral("aevalsrc='if(between(t,%1,%1+0.05),0.8*sin(2*PI*1000*t),0)':s=44100:d=3")
+                .arg(shape.flash, 0, 'f', 7),
+            "-c:a", "aac" };
+    }
+    arguments << QStringList { "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" } << timing
+              << shape.extra << path;
+    runToEnd("ffmpeg", arguments);
+}
+
+// The times at which a video's frames are shown, as decoded, and FFmpeg's reading of its frame rate.
+struct FrameTimes {
+    QList<double> times;
+    QString rate;
+};
+
+FrameTimes frameTimesOf(const QString& path)
+{
+    const auto json = QJsonDocument::fromJson(runToEnd("ffprobe",
+                                                  { "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                      "stream=r_frame_rate:frame=pts_time", "-of", "json", path }))
+                          .object();
+    FrameTimes found;
+    for (const auto& frame : json.value("frames").toArray()) {
+        found.times << frame.toObject().value("pts_time").toString().toDouble();
+    }
+    found.rate = json.value("streams").toArray().at(0).toObject().value("r_frame_rate").toString();
+    return found;
+}
+
+// The first frame whose time from the first frame differs by more than a millisecond; -1 when none.
+qsizetype firstMovedFrame(const QList<double>& got, const QList<double>& wanted)
+{
+    for (qsizetype i = 0; i < std::min(got.size(), wanted.size()); ++i) {
+        if (std::abs((got[i] - got[0]) - (wanted[i] - wanted[0])) > 0.001) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Seconds from the white frame to the start of the beep, both read in one decode so that they share
+// one clock; none when either is missing.
+std::optional<double> beepAfterFlash(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+        { "-hide_banner", "-i", path, "-vf", "blackdetect=d=0:pix_th=0.5", "-af", "silencedetect=n=-30dB:d=0.1", "-f",
+            "null", "-" });
+    if (!ffmpeg.waitForFinished(kHangMs) || ffmpeg.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const auto log = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const auto flash = QRegularExpression("black_end:([0-9.]+)").match(log);
+    const auto beep = QRegularExpression("silence_end: ([0-9.]+)").match(log);
+    if (!flash.hasMatch() || !beep.hasMatch()) {
+        return std::nullopt;
+    }
+    return beep.captured(1).toDouble() - flash.captured(1).toDouble();
+}
+
+TEST_F(MediaProcessorTest, TranscodeKeepsEveryFrameAtItsTimeAndTheSoundInStep)
+{
+    // One AAC frame at the inputs' sample rate.
+    constexpr double kAudioFrame = 1024.0 / 44100.0;
+    const Shape shapes[] = {
+        { "steady 25 fps", "25", {}, 1.0 },
+        { "steady 29.97 fps", "30000/1001", {}, 30 * 1001.0 / 30000.0 },
+        { "steady 60 fps", "60", {}, 1.0 },
+        { "30 fps slowing to 15 fps", "30", "if(lt(N,45),N/30,1.5+(N-45)/15)", 2.5 },
+        { "a join 12.3 ms late", "30", "N/30+if(gte(N,40),0.0123,0)", 50 / 30.0 + 0.0123 },
+        { "starting at 2.5 s, sound a little earlier", "25", {}, 1.0, true, { "-output_ts_offset", "2.5" } },
+        { "a join without sound", "30", "N/30+if(gte(N,40),0.0123,0)", 50 / 30.0 + 0.0123, false },
+    };
+    FFmpegMediaProcessorWindows processor(installed());
+    QTemporaryDir dir;
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const auto input = dir.filePath("input.mp4");
+        makeShapedClip(input, shape);
+        Outcome outcome;
+        transcode(processor, input, 3.0, outcome);
+        ASSERT_TRUE(settle(outcome, kHangMs));
+        ASSERT_EQ(outcome.successes, 1);
+
+        const auto given = frameTimesOf(input);
+        const auto published = frameTimesOf(outcome.path);
+        EXPECT_EQ(published.times.size(), given.times.size()) << "frames repeated or dropped";
+        const auto moved = firstMovedFrame(published.times, given.times);
+        EXPECT_EQ(moved, -1) << "frame " << moved << " shown at "
+                             << (moved < 0 ? 0 : published.times[moved] - published.times[0]) << " s instead of "
+                             << (moved < 0 ? 0 : given.times[moved] - given.times[0]) << " s";
+        EXPECT_EQ(published.rate.toStdString(), given.rate.toStdString());
+        if (shape.sound) {
+            EXPECT_EQ(streamsOf(outcome.path), QStringList({ "video:h264", "audio:aac" }));
+            const auto before = beepAfterFlash(input);
+            const auto after = beepAfterFlash(outcome.path);
+            ASSERT_TRUE(before && std::abs(*before) < kAudioFrame) << "the input itself is out of step";
+            ASSERT_TRUE(after.has_value());
+            EXPECT_LE(std::abs(*after), kAudioFrame) << "the beep comes " << *after << " s after its frame";
+        } else {
+            EXPECT_EQ(streamsOf(outcome.path), QStringList({ "video:h264" }));
+        }
+        QFile::remove(outcome.path);
+    }
 }
 
 TEST_F(MediaProcessorTest, TranscodeOfWhatIsNoVideoFailsWithoutMessage)
