@@ -50,6 +50,14 @@ CancelConfirmView::CancelConfirmView(QWidget* parent)
     retranslate();
 }
 
+void CancelConfirmView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The question replaces the recording view whose controls held the focus: a keyboard user
+    // answers it at once, and the answer ready is the one that loses nothing.
+    m_no->setFocus(Qt::OtherFocusReason);
+}
+
 void CancelConfirmView::retranslate()
 {
     m_title->setText(Localized::string(QStringLiteral("recorder__cancel_confirm_title")));

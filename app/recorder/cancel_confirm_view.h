@@ -19,6 +19,9 @@ public:
 signals:
     void answered(bool discard);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* m_title;
     QLabel* m_message;

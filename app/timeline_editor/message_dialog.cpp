@@ -76,6 +76,8 @@ QCoro::Task<bool> MessageDialog::show(QString confirmTitle, QWidget* context, QS
     messageLabel->setWordWrap(true);
     messageLabel->setStyleSheet(textStyle);
     auto* scroll = new QScrollArea;
+    // Tab stops on the dialog's buttons, never on the nameless area around the message.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(messageLabel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

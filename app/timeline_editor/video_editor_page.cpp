@@ -231,6 +231,8 @@ void VideoEditorPage::build()
     m_menu = new QWidget;
     m_menu->setObjectName(QStringLiteral("video_editing_menu"));
     m_menu->setFixedHeight(0);
+    // Folded away, its buttons are out of sight and so no Tab stops.
+    m_menu->hide();
     auto* menuColumn = new QVBoxLayout(m_menu);
     menuColumn->setContentsMargins(8, 0, 8, 8);
     menuColumn->setSpacing(0);
@@ -266,7 +268,9 @@ void VideoEditorPage::build()
     m_menuAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_menuAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
-        m_menu->setFixedHeight(int(kMenuHeight * t));
+        const int height = int(kMenuHeight * t);
+        m_menu->setFixedHeight(height);
+        m_menu->setVisible(height > 0);
         m_menuGap->setFixedHeight(int(kMenuGap * (1 - t)));
     });
 

@@ -142,17 +142,10 @@ QString describeWidget(QWidget* widget)
 // every one is a control in sight that says what it is.
 TEST(AccessibleNames, FocusStartsAndStopsOnlyOnNamedControlsInSight)
 {
-    // The recorder and the editors steer by keys of their own on the camera and timeline surfaces;
-    // the video view's one control appears when its video has loaded, after the page opened.
-    const QStringList ownKeys { QStringLiteral("recorder_"), QStringLiteral("timeline_editor_"),
-        QStringLiteral("trim_editor_") };
+    // The video view's one control appears when its video has loaded, after the page opened.
     const QStringList lateControls { QStringLiteral("video_view") };
     QStringList faults;
     inspectEveryScene([&](const QString& scene, vandrel::engine::Navigator& window) {
-        if (std::any_of(
-                ownKeys.cbegin(), ownKeys.cend(), [&](const QString& kind) { return scene.startsWith(kind); })) {
-            return;
-        }
         const auto controls = window.findChildren<QWidget*>();
         const bool anyControl = std::any_of(controls.cbegin(), controls.cend(), [&](QWidget* widget) {
             return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && inSight(widget, &window);

@@ -41,8 +41,12 @@ LoginPasswordPage::LoginPasswordPage(QString email)
     m_toggle->setIconSize(QSize(20, 20));
     m_toggle->setFixedSize(28, 28);
     m_toggle->move(m_field->width() - 28, 4);
-    m_toggle->setFocusPolicy(Qt::NoFocus);
-    m_toggle->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    // A keyboard user reaches it right after the field and shows or hides the password with
+    // Space or Enter, as a pointer user does with a click.
+    m_toggle->setFocusPolicy(Qt::StrongFocus);
+    m_toggle->setAutoDefault(true);
+    m_toggle->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
+                                           "QPushButton:focus { border: 1px solid #9e9e9e; border-radius: 4px; }"));
     setSemanticsLabel(m_toggle, QStringLiteral("login_password_page__toggle_password_button"));
     connect(m_toggle, &QPushButton::clicked, this, [this] { m_state->passwordHideToggle(); });
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->passwordOnChange(text); });

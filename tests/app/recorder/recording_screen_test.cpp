@@ -16,6 +16,7 @@
 #include "tests/support/temp_home.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -381,11 +382,13 @@ TEST_F(RecordingScreenTest, SwitchingCamerasAndTheTorchAndTheCancelConfirmation)
     EXPECT_EQ(state().logList,
         QStringList({ "switchCam-cam:CameraLensDirection.back", "switchCam-cam:CameraLensDirection.front" }));
 
-    // The back action (Escape, the window's close button) is refused and asks instead; "No"
-    // returns to the screen unchanged.
+    // The back action (Escape, the window's close button) is refused and asks instead; "No",
+    // where the keyboard focus waits, returns to the screen unchanged.
+    QApplication::setActiveWindow(&navigator);
     EXPECT_TRUE(navigator.handleBackAction());
     ASSERT_TRUE(waitFor([this] { return state().isShowCancelConfirm; }));
-    click("CancelRecordOptionNo");
+    ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() == control("CancelRecordOptionNo"); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_FALSE(state().isShowCancelConfirm);
     EXPECT_FALSE(route->isCompleted());
     recordSegment();

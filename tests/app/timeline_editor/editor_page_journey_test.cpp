@@ -26,6 +26,7 @@
 #include "tests/support/wait_bound.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -400,6 +401,40 @@ TEST_F(EditorPageJourney, ThePictureStaysFittedAndCentredWhileTheMenuOpensAndClo
     EXPECT_GT(box->height(), openHeight);
     EXPECT_GE(boxHeights.size(), 2);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+}
+
+// Folded away, the editing menu's buttons are out of sight, and Tab passes them by; open, a
+// keyboard user reaches them.
+TEST_F(EditorPageJourney, TabReachesTheEditingMenuOnlyWhileItIsOpen)
+{
+    auto result = openEditor();
+    QApplication::setActiveWindow(&m_navigator);
+    auto* play = control("video_control_bar__play_button");
+    ASSERT_NE(play, nullptr);
+    // Round the whole cycle from the play button, back to it.
+    const auto tabStops = [&] {
+        play->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return play->hasFocus(); }, kHangMs));
+        QStringList stops;
+        for (int press = 0; press < 50; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == play) {
+                break;
+            }
+            stops << QApplication::focusWidget()->objectName();
+        }
+        return stops;
+    };
+    const QString unselect = QStringLiteral("video_editing_menu__unselect_button");
+
+    EXPECT_FALSE(tabStops().contains(unselect)) << "while the menu is folded";
+    tapStripAtPlayhead();
+    const auto open = tabStops();
+    EXPECT_TRUE(open.contains(unselect)) << qPrintable(open.join(QLatin1Char(' ')));
+    click(unselect);
+    auto* animation = m_page->findChild<QVariantAnimation*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return animation->state() == QAbstractAnimation::Stopped; }, kHangMs));
+    EXPECT_FALSE(tabStops().contains(unselect)) << "once the menu has folded again";
 }
 
 // Every control a user can press tells a screen reader what it is, under the same name tests use.

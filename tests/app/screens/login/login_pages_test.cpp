@@ -74,6 +74,45 @@ TEST_F(LoginPages, PasswordToggleAndButton)
     EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
 }
 
+// The show/hide button is the Tab stop after the password field, and every way a keyboard or an
+// assistive tool presses it flips what the field shows.
+TEST_F(LoginPages, PasswordToggleIsReachedByTabAndPressedByKeysAndAssistiveTools)
+{
+    m_navigator.pushRoute(new screens::LoginPasswordPage(QStringLiteral("erin@example.com")));
+    auto* field = waitFor<QLineEdit>(QStringLiteral("login_password_page__password_input"));
+    auto* toggle = waitFor<QPushButton>(QStringLiteral("login_password_page__toggle_password_button"));
+    ASSERT_TRUE(field != nullptr && toggle != nullptr);
+    QApplication::setActiveWindow(&m_navigator);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, test_support::kHangMs));
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), toggle);
+
+    const auto key = [toggle](Qt::Key pressed) { return [toggle, pressed] { QTest::keyClick(toggle, pressed); }; };
+    const auto assistivePress = [toggle] {
+        auto* actions = QAccessible::queryAccessibleInterface(toggle)->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> press;
+    };
+    const QList<Case> cases {
+        { "Space", key(Qt::Key_Space) },
+        { "Return", key(Qt::Key_Return) },
+        { "Enter", key(Qt::Key_Enter) },
+        { "assistive press", assistivePress },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.how);
+        const auto before = field->echoMode();
+        test.press();
+        // An assistive tool's press shows the button down before it clicks.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->echoMode() != before; }, test_support::kHangMs));
+    }
+}
+
 struct ChinaSigninServices : SigninServices {
     ChinaSigninServices()
         : SigninServices(QStringLiteral("ChinaDev"))
