@@ -261,6 +261,7 @@ protected:
         const auto rate = clip.format.rate;
         QString current = clipPath(clip);
         auto input = s_readings.value(current);
+        bool keyframesAsMade = true;
         for (const auto& asked : chain.edits) {
             const auto edit = offThePictures(fromTheFirstPicture(asked, input.pictures), input.pictures);
             SCOPED_TRACE(QStringLiteral("edit %1..%2").arg(edit.from).arg(edit.to).toStdString());
@@ -275,7 +276,11 @@ protected:
             EXPECT_EQ(frames, expected) << "saved " << describe(frames) << ", expected " << describe(expected);
             const auto path = pathFrom(input.videoPackets, saved.videoPackets);
             const bool keepsFromTheStart = edit.action == Action::keep ? edit.from == 0 : edit.to == kEnd;
-            const auto expectedPath = clip.copiesFromKeyframes || keepsFromTheStart ? edit.path : Path::encode;
+            const auto expectedPath
+                = keyframesAsMade && (clip.copiesFromKeyframes || keepsFromTheStart) ? edit.path : Path::encode;
+            // What an edit encodes has its keyframes where the editor's encoder put them, not at the
+            // table's seconds.
+            keyframesAsMade = expectedPath == Path::copy;
             EXPECT_EQ(path, expectedPath) << "the edit " << nameOf(path) << ", it should have " << nameOf(expectedPath);
             expectSoundWithPictures("saved", saved, rate);
             EXPECT_NEAR(saved.audio.end(), lengthOf(saved.pictures, rate), kAudioFrame)
