@@ -191,9 +191,10 @@ const QList<Chain> kKeepChains {
 struct Clip {
     const char* name;
     SyncedClipFormat format;
-    // A copy may start or end at the clip's keyframes; one at an open GOP's would lose or reorder
-    // the pictures that refer across it, so every edit of such a clip encodes.
-    bool copiesAtKeyframes = true;
+    // A copy may start at any of the clip's keyframes. Those of an open GOP are no IDR pictures:
+    // a copy from one would lose or reorder the pictures that refer across it, so only what keeps
+    // the clip's first picture on may be copied.
+    bool copiesFromKeyframes = true;
     // Whether the chains beside keyframes run on it too.
     bool besideKeyframes = false;
 };
@@ -260,6 +261,7 @@ protected:
         const auto rate = clip.format.rate;
         QString current = clipPath(clip);
         auto input = s_readings.value(current);
+        bool keyframesAsMade = true;
         for (const auto& asked : chain.edits) {
             const auto edit = offThePictures(fromTheFirstPicture(asked, input.pictures), input.pictures);
             SCOPED_TRACE(QStringLiteral("edit %1..%2").arg(edit.from).arg(edit.to).toStdString());
@@ -273,7 +275,12 @@ protected:
             const auto frames = framesOf(saved.pictures);
             EXPECT_EQ(frames, expected) << "saved " << describe(frames) << ", expected " << describe(expected);
             const auto path = pathFrom(input.videoPackets, saved.videoPackets);
-            const auto expectedPath = clip.copiesAtKeyframes ? edit.path : Path::encode;
+            const bool keepsFromTheStart = edit.action == Action::keep ? edit.from == 0 : edit.to == kEnd;
+            const auto expectedPath
+                = keyframesAsMade && (clip.copiesFromKeyframes || keepsFromTheStart) ? edit.path : Path::encode;
+            // What an edit encodes has its keyframes where the editor's encoder put them, not at the
+            // table's seconds.
+            keyframesAsMade = expectedPath == Path::copy;
             EXPECT_EQ(path, expectedPath) << "the edit " << nameOf(path) << ", it should have " << nameOf(expectedPath);
             expectSoundWithPictures("saved", saved, rate);
             EXPECT_NEAR(saved.audio.end(), lengthOf(saved.pictures, rate), kAudioFrame)
