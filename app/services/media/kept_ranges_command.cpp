@@ -106,11 +106,8 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         spans = { Span { microseconds(range.from), microseconds(std::max(range.to, range.from)) } };
     }
 
-    // Only between pictures decoding starts afresh at: where a stream's keyframes are not such
-    // pictures, others may refer across them, and every edit of it encodes.
-    const auto copiesAll = std::all_of(kept.begin(), kept.end(), [&](const KeptRange& range) {
-        return copyCut.copies(range.from, range.to) && (range.to < 0 || copyCut.startsAfreshAt(range.to));
-    });
+    const auto copiesAll = std::all_of(
+        kept.begin(), kept.end(), [&](const KeptRange& range) { return copyCut.copies(range.from, range.to); });
     if (copiesAll && kept.size() == 1) {
         m_arguments = *copyCut.arguments(input, kept[0].from, kept[0].to);
         const bool toTheEnd = kept[0].to < 0 || !media.frameAt(microseconds(kept[0].to));

@@ -234,12 +234,6 @@ bool StreamCopyCut::copies(double from, double to) const
     return end.copyable && (end.pastTheEnd || end.keyframe.pts > start.keyframe.pts);
 }
 
-bool StreamCopyCut::startsAfreshAt(double seconds) const
-{
-    const auto boundary = boundaryAt(seconds);
-    return boundary.pastTheEnd || (boundary.copyable && boundary.keyframe.startsAfresh);
-}
-
 std::optional<QStringList> StreamCopyCut::arguments(const QString& input, double from, double to) const
 {
     if (!copies(from, to)) {

@@ -32,9 +32,6 @@ public:
 
     // Whether a copy keeps exactly the frames from `from` up to `to` (to < 0: to the end).
     bool copies(double from, double to) const;
-    // Whether the first frame at or after `seconds` is a keyframe decoding starts afresh at, or
-    // there is no frame there.
-    bool startsAfreshAt(double seconds) const;
     // FFmpeg's arguments, without the output path, that copy exactly those frames; none where
     // copies() is false.
     std::optional<QStringList> arguments(const QString& input, double from, double to) const;

@@ -67,8 +67,7 @@ QString input()
 
 // The packets in the order a muxer interleaves them, by decoding time, then the streams; the
 // video's NAL units are written to input().
-QByteArray probeOutput(
-    QList<Packet> packets, bool withAudio = true, const char* videoCodec = "h264", qint64 plainKeyframe = -1)
+QByteArray probeOutput(QList<Packet> packets, bool withAudio = true, const char* videoCodec = "h264")
 {
     const auto seconds = [](const Packet& packet) { return double(packet.dts) / (packet.stream == 0 ? 30 : 44100); };
     std::stable_sort(
@@ -79,7 +78,7 @@ QByteArray probeOutput(
         if (packet.stream == 1 && !withAudio) {
             continue;
         }
-        const auto bytes = nalUnit(packet.stream == 0 && packet.flags[0] == 'K' && packet.pts != plainKeyframe);
+        const auto bytes = nalUnit(packet.stream == 0 && packet.flags[0] == 'K');
         output += "packet|stream_index=" + QByteArray::number(packet.stream) + "|pts=" + QByteArray::number(packet.pts)
             + "|dts=" + QByteArray::number(packet.dts) + "|size=" + QByteArray::number(bytes.size())
             + "|pos=" + QByteArray::number(file.size()) + "|flags=" + packet.flags + "\n";
@@ -191,12 +190,6 @@ TEST(KeptRangesCommand, CopiesAHeadAndATailThroughOneConcatList)
 // that the output has one kind of stream.
 TEST(KeptRangesCommand, EncodesWhenAnyRangeCannotBeCopied)
 {
-    // A keyframe that is a plain I-frame, as an open GOP has them: no piece ends before it either.
-    const auto openGop = probeOutput(video() + audio(), true, "h264", 4);
-    EXPECT_FALSE(KeptRangesCommand(input(), { { 0, 3.5 * kFrame } }, openGop).copies());
-    EXPECT_FALSE(KeptRangesCommand(input(), { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } }, openGop).copies());
-    EXPECT_TRUE(KeptRangesCommand(input(), { { 0, 7.5 * kFrame } }, openGop).copies());
-
     for (const auto& ranges : { QList<KeptRange> { { 0, 3.5 * kFrame }, { 6.5 * kFrame, -1 } },
              QList<KeptRange> { { 0, 2.5 * kFrame }, { 7.5 * kFrame, -1 } },
              QList<KeptRange> { { 3.5 * kFrame, 5 * kFrame } } }) {
