@@ -64,7 +64,7 @@ const Table& tablezhCN()
         { QStringLiteral("recorder__time_left_msg"), QStringLiteral("剩余%d分钟") },
         { QStringLiteral("recorder__yes_im_sure"), QStringLiteral("确定!") },
         { QStringLiteral("recorder__please_wait"), QStringLiteral("请稍候") },
-        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("未能保存的录制片段保存在：") },
+        { QStringLiteral("recorder__unsaved_parts_kept_in"), QStringLiteral("未能保存的录制片段保留在：") },
     };
     return table;
 }

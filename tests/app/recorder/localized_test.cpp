@@ -37,6 +37,8 @@ TEST_F(LocalizedTest, LocaleChoosesTheTableByLanguageAndCountry)
             QStringLiteral("点击“确定”以保存录制的视频，点击“取消”以丢弃视频。") },
         { { "zh", "CN" }, "recorder__no_free_space_desc",
             QStringLiteral("点击\"确定\"以保存录制的视频，点击\"取消\"以丢弃视频。") },
+        // The parts were not saved: they are kept there.
+        { { "zh", "CN" }, "recorder__unsaved_parts_kept_in", QStringLiteral("未能保存的录制片段保留在：") },
         { { "fr", "CA" }, "recorder__cancel", QStringLiteral("Écarter") },
         { { "es", "MX" }, "recorder__rotate_device_part_2", QStringLiteral(", gira tu dispositivo.") },
         { { "ja", "" }, "recorder__no_enough_battery_desc",
