@@ -1054,7 +1054,8 @@ void CameraPreviewController::remindOfUnsavedRecordings()
     }
     if (!folders.isEmpty()) {
         emit snackBar(
-            Localized::string(QStringLiteral("recorder__unsaved_parts_kept_in")) + folders.join(QStringLiteral(", ")));
+            Localized::string(QStringLiteral("recorder__unsaved_parts_kept_in")) + folders.join(QStringLiteral(", ")),
+            SnackBarDuration::untilDismissed);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/recorder/recorder_dialog.h"
 #include "app/recorder/recorder_platform.h"
 #include "app/recorder/recorder_result.h"
+#include "app/recorder/snack_bar_duration.h"
 #include "platform/engine/app/app_lifecycle.h"
 #include "platform/engine/app/event_subscription.h"
 
@@ -87,7 +88,7 @@ public:
     QString writeLog2String() const;
 
 signals:
-    void snackBar(const QString& message);
+    void snackBar(const QString& message, vandrel::recorder::SnackBarDuration duration = SnackBarDuration::timed);
     void blinkingChanged(bool blinking);
     // A new camera controller is in place (or none).
     void cameraControllerChanged();

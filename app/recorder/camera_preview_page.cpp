@@ -8,6 +8,7 @@
 #include "app/recorder/record_button.h"
 #include "app/recorder/recorder_icons.h"
 #include "app/recorder/recorder_semantics.h"
+#include "app/recorder/snack_bar.h"
 #include "app/recorder/time_indicator.h"
 #include "platform/engine/navigation/navigator.h"
 
@@ -81,18 +82,24 @@ CameraPreviewPage::CameraPreviewPage(RecorderPlatform platform, QWidget* parent)
     , m_controller(new CameraPreviewController(std::move(platform), this))
 {
     setObjectName(QStringLiteral("camera_preview_page"));
-    m_stack = new QStackedLayout(this);
+    // The pages switch inside a holder of their own: a switch raises the new page over its
+    // siblings, so the message bar, a sibling of the holder, stays above whichever page shows.
+    auto* pages = new QWidget(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pages);
+    m_stack = new QStackedLayout(pages);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
-    m_black = blackPage(this);
+    m_black = blackPage(pages);
     m_black->setObjectName(QStringLiteral("recorder__black"));
-    m_busy = blackPage(this);
+    m_busy = blackPage(pages);
     m_busy->setObjectName(QStringLiteral("recorder__opening"));
     auto* busyLayout = new QVBoxLayout(m_busy);
     busyLayout->addWidget(new BusyIndicator(Qt::white, m_busy), 0, Qt::AlignCenter);
-    m_cancelConfirm = new CancelConfirmView(this);
+    m_cancelConfirm = new CancelConfirmView(pages);
 
-    m_recordingView = blackPage(this);
+    m_recordingView = blackPage(pages);
     m_recordingView->setObjectName(QStringLiteral("recorder__recording_view"));
     m_preview = new CameraPreviewView(m_recordingView);
     m_switchCamera = iconButton(m_recordingView, QStringLiteral("SwitchCameraButton"));
@@ -108,16 +115,7 @@ CameraPreviewPage::CameraPreviewPage(RecorderPlatform platform, QWidget* parent)
         QStringLiteral("recorder__saving_video"), QSize(300, 100));
     m_waitingCard = busyCard(m_recordingView, QStringLiteral("recorder__waiting_card"),
         QStringLiteral("recorder__please_wait"), QSize(280, 100));
-    m_snackBar = new QLabel(this);
-    m_snackBar->setObjectName(QStringLiteral("recorder__snack_bar"));
-    m_snackBar->setWordWrap(true);
-    m_snackBar->setStyleSheet(QStringLiteral("background: #323232; color: white; padding: 12px 16px; "
-                                             "border-radius: 4px; font-size: 14px;"));
-    m_snackBar->hide();
-    m_snackBarTimer = new QTimer(this);
-    m_snackBarTimer->setSingleShot(true);
-    m_snackBarTimer->setInterval(4000);
-    connect(m_snackBarTimer, &QTimer::timeout, m_snackBar, &QWidget::hide);
+    m_snackBar = new SnackBar(this);
 
     for (QWidget* page : std::initializer_list<QWidget*> { m_black, m_cancelConfirm, m_busy, m_recordingView }) {
         m_stack->addWidget(page);
@@ -180,10 +178,7 @@ void CameraPreviewPage::layoutControls()
     m_timeIndicator->move((area.width() - m_timeIndicator->width()) / 2, kMargin);
     m_savingCard->move((area.width() - m_savingCard->width()) / 2, (area.height() - m_savingCard->height()) / 2);
     m_waitingCard->move((area.width() - m_waitingCard->width()) / 2, (area.height() - m_waitingCard->height()) / 2);
-    const int snackWidth = std::min(area.width() - 2 * kMargin, 640);
-    m_snackBar->setFixedWidth(snackWidth);
-    m_snackBar->adjustSize();
-    m_snackBar->move((area.width() - snackWidth) / 2, area.height() - kMargin - m_snackBar->height());
+    m_snackBar->place();
 }
 
 void CameraPreviewPage::render(const CameraState& state)
@@ -228,16 +223,16 @@ void CameraPreviewPage::render(const CameraState& state)
     m_waitingCard->setVisible(state.isShowWaitingDialog);
     m_savingCard->raise();
     m_waitingCard->raise();
+    // A note that stays does so until the user records.
+    if (recording) {
+        m_snackBar->dropLasting();
+    }
     layoutControls();
 }
 
-void CameraPreviewPage::showSnackBar(const QString& message)
+void CameraPreviewPage::showSnackBar(const QString& message, SnackBarDuration duration)
 {
-    m_snackBar->setText(message);
-    layoutControls();
-    m_snackBar->show();
-    m_snackBar->raise();
-    m_snackBarTimer->start();
+    m_snackBar->present(message, duration);
 }
 
 void CameraPreviewPage::finish(const std::optional<RecorderResult>& result)

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app/recorder/camera_preview_controller.h"
+#include "app/recorder/snack_bar_duration.h"
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 class QStackedLayout;
-class QTimer;
 
 namespace vandrel::recorder {
 
@@ -15,6 +14,7 @@ class BusyIndicator;
 class CameraPreviewView;
 class CancelConfirmView;
 class RecordButton;
+class SnackBar;
 class TimeIndicator;
 
 // The recording screen: renders the controller's CameraState and forwards the presses. Each
@@ -38,7 +38,7 @@ protected:
 private:
     void render(const CameraState& state);
     void layoutControls();
-    void showSnackBar(const QString& message);
+    void showSnackBar(const QString& message, SnackBarDuration duration);
     void finish(const std::optional<RecorderResult>& result);
 
     CameraPreviewController* m_controller;
@@ -57,8 +57,7 @@ private:
     TimeIndicator* m_timeIndicator;
     QWidget* m_savingCard;
     QWidget* m_waitingCard;
-    QLabel* m_snackBar;
-    QTimer* m_snackBarTimer;
+    SnackBar* m_snackBar;
 };
 
 } // namespace vandrel::recorder

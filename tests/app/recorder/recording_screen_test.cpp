@@ -8,6 +8,7 @@
 #include "app/recorder/localized.h"
 #include "app/recorder/path_utils.h"
 #include "app/recorder/save2gallery.h"
+#include "app/recorder/unsaved_recordings.h"
 #include "app/services/utility/completion.h"
 #include "platform/engine/navigation/navigator.h"
 #include "platform/plugins/camera/synthetic_camera.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -397,6 +399,67 @@ TEST_F(RecordingScreenTest, SwitchingCamerasAndTheTorchAndTheCancelConfirmation)
     EXPECT_FALSE(result().has_value());
     EXPECT_TRUE(filesIn(PathUtils::getTempDirectory()).isEmpty());
     EXPECT_TRUE(filesIn(PathUtils::getResultDirectory()).isEmpty());
+}
+
+// The screen switches pages under its messages (the opening's busy page, the recording view, the
+// cancel confirmation): whatever shows, the message bar is the topmost thing at its place and its
+// pixels are the bar's own. The note of kept parts stays until the user records or dismisses it.
+TEST_F(RecordingScreenTest, MessagesShowAboveEveryPageAndTheNoteStaysUntilRecordingOrDismissed)
+{
+    // Parts an earlier screen kept: the opening names them while its busy page still shows.
+    QTemporaryDir earlier;
+    const QString part = QDir(earlier.path()).filePath("part.mp4");
+    {
+        QFile file(part);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier part");
+    }
+    const QString folder = UnsavedRecordings::keep({ part }, 1765800000000).folder;
+    ASSERT_FALSE(folder.isEmpty());
+    open();
+    auto* bar = page->findChild<QWidget*>("recorder__snack_bar");
+    auto* text = page->findChild<QLabel*>("recorder__snack_bar_message");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(text, nullptr);
+    const QString note = Localized::string("recorder__unsaved_parts_kept_in") + folder;
+    auto expectOnTop = [&](const char* where) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(bar->isVisible());
+        // Left of the text, inside the bar's padding: nothing but the bar's own colour belongs there.
+        const QPoint spot = bar->mapTo(page, QPoint(6, bar->height() / 2));
+        QWidget* hit = page->childAt(spot);
+        EXPECT_TRUE(hit == bar || bar->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+        EXPECT_EQ(page->grab().toImage().pixelColor(spot).name(), QColor(0x32, 0x32, 0x32).name());
+    };
+    ASSERT_TRUE(waitFor([&] { return text->text() == note; }));
+    expectOnTop("the recording view after the opening");
+
+    page->controller().pressClose();
+    ASSERT_TRUE(waitFor([this] { return state().isShowCancelConfirm; }));
+    expectOnTop("the cancel confirmation");
+    click("CancelRecordOptionNo");
+    ASSERT_TRUE(waitFor([this] { return !state().isShowCancelConfirm; }));
+    expectOnTop("the recording view again");
+
+    // A passing message shows over the note, and the note comes back when it ends, by itself or
+    // dismissed.
+    emit page->controller().snackBar("Error: select a camera first.");
+    EXPECT_EQ(text->text(), "Error: select a camera first.");
+    expectOnTop("a passing message");
+    ASSERT_TRUE(waitFor([&] { return text->text() == note; }));
+    emit page->controller().snackBar("Error: select a camera first.");
+    click("recorder__snack_bar_dismiss");
+    EXPECT_EQ(text->text(), note);
+    EXPECT_TRUE(bar->isVisible());
+    click("recorder__snack_bar_dismiss");
+    EXPECT_FALSE(bar->isVisible());
+
+    // Shown again, the note goes once the user records.
+    emit page->controller().snackBar(note, SnackBarDuration::untilDismissed);
+    expectOnTop("the note shown again");
+    click("RecordButton");
+    ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }));
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(RecordingScreenTest, APausedApplicationPausesARunningRecording)

@@ -143,8 +143,9 @@ static const SceneProviderRegistration registration([](const QString& localeTag,
                            [workDir](CameraPreviewPage& page, engine::Navigator&) {
                                emit page.controller().snackBar(
                                    Localized::string(QStringLiteral("recorder__unsaved_parts_kept_in"))
-                                   + QDir::toNativeSeparators(QDir(workDir).filePath(QStringLiteral(
-                                       "recorder_home/Documents/VandrelCapture/result/unsaved_1765800000000"))));
+                                       + QDir::toNativeSeparators(QDir(workDir).filePath(QStringLiteral(
+                                           "recorder_home/Documents/VandrelCapture/result/unsaved_1765800000000"))),
+                                   SnackBarDuration::untilDismissed);
                            },
                            [](CameraPreviewPage& page) {
                                const auto* snackBar = page.findChild<QWidget*>(QStringLiteral("recorder__snack_bar"));
