@@ -1026,7 +1026,7 @@ QCoro::Task<void> CameraPreviewController::endRecordVideo(bool isCancel)
         } catch (const std::exception& error) {
             m_notifier.setIsException();
             appendLog(QStringLiteral("fail-error:") + QString::fromUtf8(error.what()));
-            emit snackBar(QStringLiteral("code: 619, Saving video failed"));
+            showSavingFailed(QString());
         }
     } else if (segments.size() > 1) {
         co_await mergeVideoProcess(segments);
@@ -1102,8 +1102,14 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
     const QString kept = keepSegments(segments, stamp);
     m_notifier.setVideoList({});
     appendLog(QStringLiteral("fail-error:") + logs.value_or(QString()));
-    emit snackBar(QStringLiteral("code: 619, Saving video failed")
-        + (kept.isEmpty() ? QString() : QStringLiteral(", the recorded parts are kept in ") + kept));
+    showSavingFailed(kept);
+}
+
+void CameraPreviewController::showSavingFailed(const QString& keptIn)
+{
+    m_savingFailure = QStringLiteral("Saving video failed")
+        + (keptIn.isEmpty() ? QString() : QStringLiteral(", the recorded parts are kept in ") + keptIn);
+    emit snackBar(QStringLiteral("code: %1, ").arg(RecorderResult::kSavingFailedCode) + m_savingFailure);
 }
 
 QCoro::Task<void> CameraPreviewController::exit()
@@ -1127,7 +1133,7 @@ QCoro::Task<void> CameraPreviewController::exit()
     if (!path.isEmpty()) {
         emit finished(RecorderResult::file(path));
     } else if (failed) {
-        emit finished(RecorderResult::eventLog(writeLog2String()));
+        emit finished(RecorderResult::eventLog(writeLog2String(), m_savingFailure));
     } else {
         emit finished(std::nullopt);
     }

@@ -130,6 +130,8 @@ private:
     // Moves the segments into a folder of "result" of their own; its path, or empty when none moved.
     QString keepSegments(const QStringList& segments, qint64 stamp);
     void remindOfUnsavedRecordings();
+    // Saving failed; `keptIn` names the folder that holds the recorded parts, when one does.
+    void showSavingFailed(const QString& keptIn);
     void handleCameraInitException(const platform::CameraException& error);
     void showCameraException(int code, const QString& message, const platform::CameraException& error);
     void showException(int code, const QString& message, const QString& exception);
@@ -158,6 +160,8 @@ private:
     // Camera starts and stops under way; the ending waits until there are none.
     int m_cameraOperations = 0;
     int m_initFailures = 0;
+    // What the failure message said after its code, for the page the screen closes to.
+    QString m_savingFailure;
 };
 
 } // namespace vandrel::recorder

@@ -11,15 +11,25 @@ namespace vandrel::recorder {
 class RecorderResult {
 public:
     enum class Kind { file, eventLog };
+    // The code of the recorder's message when saving failed, the one case that returns the event log.
+    static constexpr int kSavingFailedCode = 619;
 
     RecorderResult() = default;
     static RecorderResult file(QString path) { return RecorderResult(Kind::file, std::move(path)); }
-    static RecorderResult eventLog(QString text) { return RecorderResult(Kind::eventLog, std::move(text)); }
+    // `failure` is what the recorder's message said after its code; the screen may close before
+    // the user has read it, so the page it closes to says it again.
+    static RecorderResult eventLog(QString text, QString failure = {})
+    {
+        RecorderResult result(Kind::eventLog, std::move(text));
+        result.m_failure = std::move(failure);
+        return result;
+    }
 
     Kind kind() const { return m_kind; }
     bool isFile() const { return m_kind == Kind::file; }
     // The video's path for a file, the entries joined with "\n" for an event log.
     const QString& value() const { return m_value; }
+    const QString& failure() const { return m_failure; }
 
     friend bool operator==(const RecorderResult&, const RecorderResult&) = default;
 
@@ -32,6 +42,7 @@ private:
 
     Kind m_kind = Kind::file;
     QString m_value;
+    QString m_failure;
 };
 
 } // namespace vandrel::recorder

@@ -48,6 +48,8 @@ QCoro::Task<CameraPageResult> openCameraPage(QWidget* context, bool saveToGaller
         outcome.file = result->value();
     } else if (result) {
         outcome.eventLog = result->value();
+        outcome.failureCode = recorder::RecorderResult::kSavingFailedCode;
+        outcome.failure = result->failure();
     }
     co_return outcome;
 }

@@ -27,6 +27,9 @@ void openCreatePage(QWidget* context, bool isCamera, QList<std::shared_ptr<servi
 struct CameraPageResult {
     std::optional<QString> file;
     std::optional<QString> eventLog;
+    // With the event log: the recorder's message of the failure, as its code and its words.
+    int failureCode = 0;
+    QString failure;
 };
 // Hands the recorder its gallery flag, then pushes its entry page over the context and awaits it.
 QCoro::Task<CameraPageResult> openCameraPage(QWidget* context, bool saveToGallery);

@@ -7,6 +7,7 @@
 #include "app/services/repository/profile_repository.h"
 #include "app/services/video/video_entity.h"
 #include "app/services/video/video_entity_factory.h"
+#include "app/views/common/error_dialog.h"
 
 namespace vandrel::screens {
 
@@ -39,6 +40,12 @@ QCoro::Task<void> HomeMixin::goCamera()
     } else if (result.eventLog) {
         services::addErrorLogInBackground(
             m_cloudLogger.get(), *result.eventLog, services::CloudLoggerErrorType::recordVideo);
+        // The recorder closes right after its message: home says it again, until the user has read it.
+        services::AppError error;
+        error.code = result.failureCode;
+        error.message = result.failure.isEmpty() ? QStringLiteral("Saving video failed") : result.failure;
+        const ErrorDialog dialog(context, std::move(error), QStringLiteral("OK"));
+        co_await dialog.show();
     }
 }
 

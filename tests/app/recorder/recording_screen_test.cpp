@@ -534,6 +534,8 @@ TEST_F(RecordingScreenTest, AFailedMergeKeepsTheSegmentsInResultAndReturnsTheLog
         EXPECT_EQ(QFileInfo(folder).path(), PathUtils::getResultDirectory());
         EXPECT_TRUE(snackBars.contains("code: 619, Saving video failed, the recorded parts are kept in " + folder))
             << snackBars.join('\n').toStdString();
+        // The screen closes right after its message; the page it closes to is told the same.
+        EXPECT_EQ(outcome->failure(), "Saving video failed, the recorded parts are kept in " + folder);
         for (const auto& file : kept) {
             EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
         }

@@ -1,5 +1,5 @@
-// Home, the upload task list, settings, the UI-language page, the auto-logout dialog, the
-// IP-restriction page and the alert page, on scripted services.
+// Home (also with the recorder's failure to save), the upload task list, settings, the UI-language
+// page, the auto-logout dialog, the IP-restriction page and the alert page, on scripted services.
 
 #include "tests/app/screens/home/home_fakes.h"
 #include "tests/screenshots/page_screenshot.h"
@@ -25,6 +25,7 @@
 #include "app/services/locator/service_locator.h"
 #include "app/services/network/network_monitor_impl.h"
 #include "app/services/upload/permanent_task_repository.h"
+#include "app/views/common/error_dialog.h"
 #include "platform/engine/navigation/navigator.h"
 
 #include <QDir>
@@ -206,6 +207,20 @@ const SceneProviderRegistration registration([](const QString& localeTag, const 
                            return PageScreenshot::render(new screens::SettingSelectUiLanguagePage);
                        });
                    } });
+    // The recorder could not save and closed to home, which says so.
+    scenes.append(
+        { QStringLiteral("home_page_recording_not_saved"), [localeTag, workDir] {
+             return withServices(localeTag, [&workDir](SceneServices&) {
+                 return PageScreenshot::render(new screens::HomePage, [&workDir](engine::Navigator& navigator) {
+                     services::AppError error;
+                     error.code = 619;
+                     error.message = QStringLiteral("Saving video failed, the recorded parts are kept in ")
+                         + QDir::toNativeSeparators(QDir(workDir).filePath(
+                             QStringLiteral("Documents/VandrelCapture/result/unsaved_1765800000000")));
+                     screens::ErrorDialog(navigator.currentPage(), error, QStringLiteral("OK")).show();
+                 });
+             });
+         } });
     scenes.append({ QStringLiteral("auto_logout_dialog"), [localeTag] {
                        return withServices(localeTag, [](SceneServices&) {
                            return PageScreenshot::render(new screens::HomePage, [](engine::Navigator& navigator) {

@@ -425,9 +425,17 @@ TEST_P(HomeCamera, RecordsInHighLoadModeAndHandsTheRecordingOn)
         ASSERT_TRUE(test_support::makeClip(recording, 1.0));
         result = QVariant::fromValue(recorder::RecorderResult::file(recording));
     } else if (GetParam().result) {
-        result = QVariant::fromValue(recorder::RecorderResult::eventLog("merge failed"));
+        result = QVariant::fromValue(recorder::RecorderResult::eventLog(
+            "merge failed", "Saving video failed, the recorded parts are kept in /documents/unsaved_1"));
     }
     navigator->popRoute(navigator->currentPage(), result);
+    if (GetParam().result == recorder::RecorderResult::Kind::eventLog) {
+        // The recorder closed right after its message: home says it again until the user has read it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return errorTitle() == "Error 619"; }, 5000)) << errorTitle().toStdString();
+        EXPECT_EQ(errorDialogs().front()->findChild<QLabel*>("error_dialog__message")->text(),
+            "Saving video failed, the recorded parts are kept in /documents/unsaved_1");
+        errorDialogs().front()->findChild<QPushButton*>("error_dialog__ok_button")->click();
+    }
     awaitTask(std::move(cameraClosed), "goCamera");
     EXPECT_FALSE(locate<AppConfig>()->isHighLoad());
     EXPECT_EQ(autoLogout()->status(), AutoLogoutStatus::idle);
