@@ -1,6 +1,7 @@
 """From the synthetic camera to a published workflow, with an edit in either video editor on the way; and
 a recording that survives its window being closed."""
 
+import collections
 import ctypes
 import ctypes.util
 import glob
@@ -89,6 +90,31 @@ def plays(path):
     return "video" in out and duration_of(path) > 0
 
 
+Box = collections.namedtuple("Box", "x y width height")
+
+
+def screen_pixels(box):
+    """The (r, g, b) pixels the display shows inside the box, read from the X server: what the user sees,
+    whatever the accessibility tree says is showing."""
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0",
+                          "-video_size", "%dx%d" % (box.width, box.height),
+                          "-i", "%s+%d,%d" % (os.environ["DISPLAY"], box.x, box.y),
+                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"],
+                         capture_output=True, check=True).stdout
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+
+
+def share_near(pixels, colour, tolerance=8):
+    """The share of the pixels within the tolerance of the colour on every channel."""
+    near = sum(1 for pixel in pixels if all(abs(a - b) <= tolerance for a, b in zip(pixel, colour)))
+    return near / max(1, len(pixels))
+
+
+# The recorder's message bar, and the white box of an alert.
+SNACK_BAR_GREY = (0x32, 0x32, 0x32)
+WHITE = (0xff, 0xff, 0xff)
+
+
 class RecordJourney(Journey):
 
     def record_with_one_pause(self, first_s, second_s):
@@ -131,6 +157,11 @@ class RecordJourney(Journey):
             mouse(x + (to_x - x) * step // steps, y, "abs")
         time.sleep(0.1)
         mouse(to_x, y, "b1r")
+
+    def recorded_s(self):
+        """Seconds of recorded time as the recorder's clock shows them, 0 before it shows."""
+        shown = self.shown_text(r"\d\d:\d\d")
+        return int(shown[:2]) * 60 + int(shown[3:]) if shown else 0
 
     def shown_text(self, pattern):
         """The first text on screen that matches the pattern whole."""
@@ -271,6 +302,66 @@ class RecordJourney(Journey):
         wait_until(lambda: self.shown_text(r".*kept in .*" + re.escape(os.path.basename(folders[0])) + r".*"),
                    what="the kept parts named")
         self.assertEqual(sorted(glob.glob(os.path.join(folders[0], "*.mp4"))), parts)
+
+    def test_a_failed_save_says_619_and_the_next_opening_shows_the_note_over_the_camera_view(self):
+        self.sign_in_from_splash()
+        self.wait_for_home()
+        screen = self.screen
+        screen.press("home_page__camera_button")
+        # Two parts of a few seconds each: the record control comes back in the third second.
+        screen.press("RecordButton")
+        wait_until(lambda: self.recorded_s() >= 3, what="three seconds recorded")
+        screen.press("RecordButton")
+        screen.wait_for("DoneButton")
+        paused_at = self.recorded_s()
+        screen.press("RecordButton")
+        wait_until(lambda: self.recorded_s() >= paused_at + 2, what="two more seconds recorded")
+        screen.press("RecordButton")
+        screen.wait_for("DoneButton")
+        # A part that no longer plays: the merge refuses it, and saving fails.
+        rec_temp = os.path.join(self.home, "Documents", "VandrelCapture", "rec_temp")
+        parts = wait_until(lambda: len(glob.glob(os.path.join(rec_temp, "*.mp4"))) == 2
+                           and sorted(glob.glob(os.path.join(rec_temp, "*.mp4"))), what="two parts stored")
+        with open(parts[0], "wb") as damaged:
+            damaged.write(b"not a video any more")
+        screen.press("DoneButton")
+
+        # The recorder closes to home, which says what failed until the user has read it.
+        self.assertEqual(screen.text("error_dialog__title"), "Error 619")
+        message = screen.text("error_dialog__message")
+        self.assertRegex(message, r"^Saving video failed, the recorded parts are kept in .*unsaved_\d+$")
+        kept = message.split(" kept in ")[1]
+        self.assertEqual(len(glob.glob(os.path.join(kept, "*.mp4"))), 2, kept)
+        box = self.extents("error_dialog__message")
+        pixels = screen_pixels(box)
+        # A white box with the words on it: white around, dark where the letters are.
+        self.assertGreater(share_near(pixels, WHITE), 0.5)
+        self.assertTrue(any(max(pixel) < 0x60 for pixel in pixels), "no letters drawn")
+        screen.press("error_dialog__ok_button")
+        screen.wait_gone("error_dialog__title")
+        self.wait_for_home()
+
+        # The next opening names the folder over the camera's picture, and keeps it there.
+        screen.press("home_page__camera_button")
+        note = wait_until(lambda: self.shown_text(r".*kept in .*" + re.escape(os.path.basename(kept))),
+                          what="the kept parts named")
+        screen.wait_for("RecordButton")
+        box = self.extents(note)
+        # The camera's picture has reached the screen: just above the bar, where the view shows
+        # nothing else, the screen is no longer black.
+        above = Box(box.x, box.y - 60, box.width, 40)
+        wait_until(lambda: share_near(screen_pixels(above), (0, 0, 0), 16) < 0.5, what="the camera's picture")
+        # Looked at twice, with the camera's picture painted anew between the looks.
+        for look in ("first", "second"):
+            share = share_near(screen_pixels(box), SNACK_BAR_GREY)
+            self.assertGreater(share, 0.6, "%s look: the note's place shows %.0f%% of the note's grey"
+                               % (look, share * 100))
+            before = screen_pixels(above)
+            wait_until(lambda: screen_pixels(above) != before, what="a new picture of the camera")
+        # It stays until dismissed.
+        screen.press("recorder__snack_bar_dismiss")
+        wait_until(lambda: screen.find(note) is None, what="the note dismissed")
+        self.assertLess(share_near(screen_pixels(box), SNACK_BAR_GREY), 0.2)
 
 
 if __name__ == "__main__":
