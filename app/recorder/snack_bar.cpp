@@ -98,11 +98,6 @@ void SnackBar::place()
     setGeometry((area->width() - width) / 2, area->height() - kMargin - height, width, height);
 }
 
-QString SnackBar::message() const
-{
-    return isVisible() ? m_label->text() : QString();
-}
-
 void SnackBar::display(const QString& message)
 {
     m_label->setText(message);

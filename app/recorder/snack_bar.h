@@ -28,8 +28,6 @@ public:
     // Bottom centre of its parent, as wide as the parent allows up to a limit, as high as the text needs.
     void place();
 
-    QString message() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
