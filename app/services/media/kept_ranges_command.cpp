@@ -100,10 +100,9 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         }
     }
     if (kept.isEmpty()) {
-        // Keeps nothing: FFmpeg says so, as the run fails.
-        const auto range = ranges.value(0);
-        kept = { range };
-        spans = { Span { microseconds(range.from), microseconds(std::max(range.to, range.from)) } };
+        // Keeps nothing: an output of no streams, which FFmpeg refuses, so that the run fails.
+        m_arguments = { "-y", "-i", path, "-vn", "-an", "-sn", "-dn" };
+        return;
     }
 
     const auto copiesAll = std::all_of(

@@ -191,6 +191,17 @@ TEST(KeptRangesCommand, CopiesAHeadAndATailThroughConcatLists)
         "-y -f concat -safe 0 -i /t/list.txt -map 0:v:0 -c copy -copyts");
 }
 
+// Ranges that keep no frame make a run that FFmpeg refuses, rather than one that copies the input.
+TEST(KeptRangesCommand, KeepingNothingFails)
+{
+    for (const auto& ranges : { QList<KeptRange> {}, QList<KeptRange> { { 20 * kFrame, -1 } } }) {
+        const KeptRangesCommand command(input(), ranges, clip());
+        EXPECT_FALSE(command.copies());
+        EXPECT_TRUE(command.list().isEmpty());
+        EXPECT_EQ(joined(command.arguments()), "-y -i IN -vn -an -sn -dn");
+    }
+}
+
 // Copying needs every range on clean keyframes; one range that is not encodes the whole edit, so
 // that the output has one kind of stream.
 TEST(KeptRangesCommand, EncodesWhenAnyRangeCannotBeCopied)
