@@ -184,8 +184,6 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         }
         m_arguments << "-i" << path;
     }
-    // Without a readable probe the input is taken to have sound, as nearly every video has.
-    const bool audio = media.hasAudio() || !media.knowsFrames();
     if (spans.size() == 1) {
         m_arguments << "-map"
                     << "0:v:0"
@@ -194,6 +192,10 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
     } else {
         // The concat filter starts each range where the longer of its picture and sound ends,
         // so that every range's sound stays with its picture.
+        const bool audio = media.hasAudio();
+        if (!audio && !media.knowsFrames()) {
+            m_arguments << "-i" << path;
+        }
         QString graph;
         for (qsizetype i = 0; i < spans.size(); ++i) {
             graph += QStringLiteral("[%1:v:0]").arg(i);
@@ -207,6 +209,27 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         if (audio) {
             m_arguments << "-map"
                         << "[a]";
+        } else if (!media.knowsFrames()) {
+            // Whether there is sound is not known: a graph that names it fails without it, and
+            // only a stream mapped as it is may be missing. The sound of the ranges, cut out of
+            // the whole input read once more, goes through a filter that only a mapped stream runs.
+            QStringList pieces;
+            QString joined;
+            QString cuts;
+            for (qsizetype i = 0; i < spans.size(); ++i) {
+                pieces << QStringLiteral("[s%1]").arg(i);
+                cuts += QStringLiteral(";[s%1]atrim=start=%2%3,asetpts=PTS-STARTPTS[k%1]")
+                            .arg(i)
+                            .arg(seconds(spans[i].start))
+                            .arg(spans[i].end ? QStringLiteral(":end=%1").arg(seconds(*spans[i].end)) : QString());
+                joined += QStringLiteral("[k%1]").arg(i);
+            }
+            m_arguments << "-map" << QStringLiteral("%1:a:0?").arg(spans.size()) << "-af"
+                        << QStringLiteral("asplit=%1%2%3;%4concat=n=%1:v=0:a=1")
+                               .arg(spans.size())
+                               .arg(pieces.join(QString()))
+                               .arg(cuts)
+                               .arg(joined);
         }
     }
     m_arguments << encodeArguments(media.videoTimeBase());

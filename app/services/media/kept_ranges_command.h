@@ -27,8 +27,8 @@ struct KeptRange {
 class KeptRangesCommand {
 public:
     // `probe` is ffprobe's output for StreamCopyCut::probeArguments(input); one that cannot be
-    // read leaves the times as they are and assumes a sound track. Ranges that keep nothing make a
-    // run that fails.
+    // read leaves the times as they are and takes the sound where the input has any. Ranges that
+    // keep nothing make a run that fails.
     KeptRangesCommand(const QString& input, const QList<KeptRange>& ranges, const QByteArray& probe);
 
     bool copies() const { return m_copies; }

@@ -133,10 +133,13 @@ TEST(KeptRangesCommand, EncodesOnlyTheKeptRangesSnappedToTheirFrames)
             "-y -ss 0.000000 -t 0.133333 -i IN -ss 0.266667 -t 0.133334 -i IN -filter_complex "
             "[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a] -map [v] -map [a] "
                 + kEncode },
+        // Whether there is sound is not known: it is cut out of a reading of its own that may lack it.
         { "an unreadable probe cuts where asked", { { 0, 0.25 }, { 0.5, -1 } }, QByteArray("garbage"),
-            "-y -ss 0.000000 -t 0.250000 -i IN -ss 0.500000 -i IN -filter_complex "
-            "[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a] -map [v] -map [a] -c:v libx264 -preset veryfast "
-            "-crf 18 -fps_mode passthrough -enc_time_base:v -1 -c:a aac" },
+            "-y -ss 0.000000 -t 0.250000 -i IN -ss 0.500000 -i IN -i IN -filter_complex "
+            "[0:v:0][1:v:0]concat=n=2:v=1:a=0[v] -map [v] -map 2:a:0? -af "
+            "asplit=2[s0][s1];[s0]atrim=start=0.000000:end=0.250000,asetpts=PTS-STARTPTS[k0];"
+            "[s1]atrim=start=0.500000,asetpts=PTS-STARTPTS[k1];[k0][k1]concat=n=2:v=0:a=1 -c:v libx264 -preset "
+            "veryfast -crf 18 -fps_mode passthrough -enc_time_base:v -1 -c:a aac" },
         { "a range with no frame is left out", { { 0, 2.5 * kFrame }, { 12.5 * kFrame, -1 } }, clip(),
             "-y -ss 0.000000 -t 0.100000 -i IN -map 0:v:0 -map 0:a:0? " + kEncode },
     };
