@@ -52,7 +52,9 @@ std::optional<QString> newTempFile(const QString& extension)
 void removeFiles(const QStringList& files)
 {
     for (const auto& file : files) {
-        QFile::remove(file);
+        if (!file.isEmpty()) {
+            QFile::remove(file);
+        }
     }
 }
 
@@ -205,20 +207,24 @@ QCoro::Task<QByteArray> FFmpegMediaProcessorWindows::probe(std::shared_ptr<Opera
 QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runCut(std::shared_ptr<Operation> operation,
     services::KeptRangesCommand command, Progress progress, VideoEditorError failure)
 {
-    std::optional<QString> listFile;
-    if (!command.list().isEmpty()) {
-        listFile = newTempFile(QStringLiteral(".txt"));
+    QStringList listFiles;
+    for (const auto* list : { &command.list(), &command.soundList() }) {
+        if (list->isEmpty()) {
+            listFiles << QString();
+            continue;
+        }
+        const auto listFile = newTempFile(QStringLiteral(".txt"));
         QSaveFile file(listFile.value_or(QString()));
-        if (!listFile || !file.open(QIODevice::WriteOnly) || file.write(command.list()) < 0 || !file.commit()) {
+        if (!listFile || !file.open(QIODevice::WriteOnly) || file.write(*list) < 0 || !file.commit()) {
             qCWarning(lcEditorMedia) << "cannot write the concat list";
+            removeFiles(listFiles);
             co_return MediaResult::failure(failure);
         }
+        listFiles << *listFile;
     }
-    auto result = co_await runCommand(operation, command.arguments(listFile.value_or(QString())),
-        QStringLiteral(".mp4"), std::move(progress), failure);
-    if (listFile) {
-        removeFiles({ *listFile });
-    }
+    auto result = co_await runCommand(
+        operation, command.arguments(listFiles[0], listFiles[1]), QStringLiteral(".mp4"), std::move(progress), failure);
+    removeFiles(listFiles);
     co_return result;
 }
 

@@ -280,6 +280,7 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
         const qint64 to = wholeMilliseconds(m_state.selectedRightDuration);
         const qint64 videoMilliseconds = wholeMilliseconds(m_state.videoDuration);
         const QString list = tempFile(QStringLiteral("video_list.txt"));
+        const QString soundList = tempFile(QStringLiteral("sound_list.txt"));
 
         const bool enough = co_await checkDiskSpaceIsEnough(input);
         if (!self) {
@@ -295,7 +296,7 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
         }
         const bool toTheEnd = m_state.selectedRightDuration >= m_state.videoDuration || to >= videoMilliseconds;
         const auto command = TrimCommands::erase(from, to, toTheEnd, input, probe);
-        const QStringList written { output, list };
+        const QStringList written { output, list, soundList };
         prepareOutputs(written);
         auto cancelled = [this, written, onCancel] {
             dropOutputs(written);
@@ -306,21 +307,24 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
             onError(message);
         };
         // The list is only read while FFmpeg starts; it goes with the run's end.
-        auto succeeded = [this, list, output, onSuccess] {
-            dropOutputs({ list });
+        auto succeeded = [this, list, soundList, output, onSuccess] {
+            dropOutputs({ list, soundList });
             onSuccess(output);
         };
 
-        if (!command.list().isEmpty()) {
-            QSaveFile listFile(list);
-            if (!listFile.open(QIODevice::WriteOnly) || listFile.write(command.list()) != command.list().size()
-                || !listFile.commit()) {
+        for (const auto& [path, text] :
+            { std::pair { list, command.list() }, std::pair { soundList, command.soundList() } }) {
+            if (text.isEmpty()) {
+                continue;
+            }
+            QSaveFile listFile(path);
+            if (!listFile.open(QIODevice::WriteOnly) || listFile.write(text) != text.size() || !listFile.commit()) {
                 qCWarning(lcTrimEditor) << "cannot write the concat list:" << listFile.errorString();
                 failed(AppError::ffmpegError().toMessage());
                 co_return;
             }
         }
-        ffmpegExecute(command.arguments(list) << output, cancelled, failed, succeeded);
+        ffmpegExecute(command.arguments(list, soundList) << output, cancelled, failed, succeeded);
     } catch (const std::exception& error) {
         qCWarning(lcTrimEditor) << "erase did not start:" << error.what();
         if (self) {
@@ -528,8 +532,8 @@ void VideoEditorNotifier::deleteTempFiles()
         }
     }
     try {
-        for (const auto& name :
-            { QStringLiteral("part1.mp4"), QStringLiteral("part2.mp4"), QStringLiteral("video_list.txt") }) {
+        for (const auto& name : { QStringLiteral("part1.mp4"), QStringLiteral("part2.mp4"),
+                 QStringLiteral("video_list.txt"), QStringLiteral("sound_list.txt") }) {
             const QString path = tempFile(name);
             m_holds.erase(path);
             removeSoon(path);

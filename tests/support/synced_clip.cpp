@@ -27,6 +27,18 @@ constexpr double kQuietBeforeClick = 0.2;
 constexpr double kNearACut = 0.05;
 // Farther from its picture than this, a click is not taken for that picture's.
 constexpr double kFarthestClick = 0.4;
+// Beeps stay below the level a click is found at, and far from its pitch.
+constexpr double kBeepLevel = 0.2;
+constexpr double kBeepStart = 0.04;
+constexpr double kBeepEnd = 0.01;
+constexpr double kBeepPitch = 2000;
+constexpr double kBeepPitchStep = 150;
+// Where a beep is listened for, from its start: its middle, so that sound moved by up to half an
+// AAC frame either way is still measured inside it.
+constexpr double kListenFrom = 0.005;
+constexpr double kListenTo = 0.025;
+// A beep at a tenth of its level is heard; AAC leaves far less than that in the silence.
+constexpr double kHeardLevel = kBeepLevel / 10;
 
 struct Run {
     bool ok = false;
@@ -73,11 +85,17 @@ void makeSyncedClip(const QString& path, double seconds, QSize size, const Synce
                            .arg(size.width())
                            .arg(size.height());
     const auto duration = QString::number(seconds, 'f', 6);
-    const auto clicks = QStringLiteral("aevalsrc='%1*sin(2*PI*1000*t)*lt(mod(t\\,1)\\,%2)':s=%3:d=%4")
+    const auto clicks = QStringLiteral("aevalsrc='%1*sin(2*PI*1000*t)*lt(mod(t\\,1)\\,%2)"
+                                       "+%5*sin(2*PI*(%6+%7*ceil(t))*t)*between(mod(t\\,1)\\,%8\\,%9)':s=%3:d=%4")
                             .arg(kClickLevel)
                             .arg(kClickSeconds)
                             .arg(kSampleRate)
-                            .arg(duration);
+                            .arg(duration)
+                            .arg(kBeepLevel)
+                            .arg(kBeepPitch)
+                            .arg(kBeepPitchStep)
+                            .arg(1 - kBeepStart)
+                            .arg(1 - kBeepEnd);
     QStringList arguments { "-v", "error", "-y", "-f", "lavfi", "-i", video, "-f", "lavfi", "-i", clicks, "-c:v",
         "libx264", "-preset", "veryfast", "-g", QString::number(format.keyframeInterval), "-keyint_min",
         QString::number(format.keyframeInterval), "-sc_threshold", "0", "-pix_fmt", "yuv420p" };
@@ -114,6 +132,7 @@ HeardAudio heard(const QByteArray& pcm, double start)
     HeardAudio audio;
     audio.start = start;
     audio.duration = double(count) / kSampleRate;
+    audio.samples = QList<qint16>(samples, samples + count);
     const double threshold = kClickLevel / 2 * std::numeric_limits<qint16>::max();
     const auto quiet = qsizetype(kQuietBeforeClick * kSampleRate);
     qsizetype lastLoud = -quiet - 1;
@@ -198,6 +217,68 @@ QList<ClickOffset> clickOffsets(const QList<ShownPicture>& pictures, const Heard
         first = last + 1;
     }
     return offsets;
+}
+
+int beepHeard(const HeardAudio& audio, double from, double to)
+{
+    const auto first = std::max<qsizetype>(0, std::llround((from - audio.start) * kSampleRate));
+    const auto last = std::min<qsizetype>(audio.samples.size(), std::llround((to - audio.start) * kSampleRate));
+    if (last - first < 2) {
+        return -1;
+    }
+    // The level of each beep's pitch in the window (Goertzel), up to the clip's last second.
+    int loudest = -1;
+    double loudestLevel = kHeardLevel;
+    for (int second = 0; second <= 60; ++second) {
+        const double coefficient = 2 * std::cos(2 * M_PI * (kBeepPitch + kBeepPitchStep * second) / kSampleRate);
+        double previous = 0;
+        double beforePrevious = 0;
+        for (auto i = first; i < last; ++i) {
+            const double current = double(audio.samples[i]) / std::numeric_limits<qint16>::max()
+                + coefficient * previous - beforePrevious;
+            beforePrevious = previous;
+            previous = current;
+        }
+        const double power
+            = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+        const double level = 2 * std::sqrt(std::max(power, 0.0)) / double(last - first);
+        if (level > loudestLevel) {
+            loudest = second;
+            loudestLevel = level;
+        }
+    }
+    return loudest;
+}
+
+QList<JoinSound> soundsBeforeJoins(const QList<ShownPicture>& pictures, const HeardAudio& audio, FrameRate rate)
+{
+    QList<JoinSound> joins;
+    for (qsizetype i = 0; i + 1 < pictures.size(); ++i) {
+        if (pictures[i + 1].frame - pictures[i].frame <= 1) {
+            continue;
+        }
+        const double end = rate.secondsOf(pictures[i].frame + 1);
+        const auto second = int(std::lround(end));
+        if (std::abs(end - second) > kBeepEnd) {
+            continue;
+        }
+        // The beep as it lies before the join, the join being where the stretch's last picture ends.
+        const double beep = pictures[i + 1].seconds - (end - second) - kBeepStart;
+        joins << JoinSound { pictures[i + 1].seconds, second, beepHeard(audio, beep + kListenFrom, beep + kListenTo) };
+    }
+    return joins;
+}
+
+std::string describe(const QList<JoinSound>& joins)
+{
+    QStringList parts;
+    for (const auto& join : joins) {
+        parts << QStringLiteral("at %1 s: %2 where beep %3 belongs")
+                     .arg(join.at, 0, 'f', 3)
+                     .arg(join.heard < 0 ? QStringLiteral("no beep") : QStringLiteral("beep %1").arg(join.heard))
+                     .arg(join.expected);
+    }
+    return parts.join(QStringLiteral(", ")).toStdString();
 }
 
 std::string describe(const QList<ClickOffset>& offsets)

@@ -33,7 +33,9 @@ struct SyncedClipFormat {
 
 // A clip whose pictures carry their frame numbers as readFrameNumbers reads them, and whose sound
 // is a short click at every whole second of the pictures' clock: the click of second k starts as
-// the picture of that moment does. H.264 with B-frames and AAC in MP4, as phones record.
+// the picture of that moment does. Right before each click, from 40 ms to 10 ms before it, a
+// softer beep of a pitch of its own tells which second's end is heard (beepHeard). H.264 with
+// B-frames and AAC in MP4, as phones record.
 // The test fails when FFmpeg does.
 void makeSyncedClip(const QString& path, double seconds, QSize size, const SyncedClipFormat& format);
 
@@ -56,7 +58,27 @@ struct HeardAudio {
     double end() const { return start + duration; }
     // Where each click begins.
     QList<double> clicks;
+    // One channel, every sample.
+    QList<qint16> samples;
 };
+
+// The second whose beep sounds loudest between `from` and `to` (seconds on the pictures' clock);
+// -1 when none is heard there.
+int beepHeard(const HeardAudio& audio, double from, double to);
+
+// The sound heard just before a join of two stretches of the original clip where the first ends
+// within 10 ms of a whole second, so with that second's beep: which beep it should be and which
+// one is heard (-1: none). `at` is the join's time.
+struct JoinSound {
+    double at = 0;
+    int expected = 0;
+    int heard = -1;
+};
+
+QList<JoinSound> soundsBeforeJoins(const QList<ShownPicture>& pictures, const HeardAudio& audio, FrameRate rate);
+
+// "at 0.96 s: beep 3 where beep 1 belongs" for a failure message.
+std::string describe(const QList<JoinSound>& joins);
 
 // What FFmpeg reads off a video: every picture in the order it shows them, the sound, and the MD5
 // of every video packet in decoding order with the parameter sets left out (a join repeats them

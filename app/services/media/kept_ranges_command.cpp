@@ -100,10 +100,9 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         }
     }
     if (kept.isEmpty()) {
-        // Keeps nothing: FFmpeg says so, as the run fails.
-        const auto range = ranges.value(0);
-        kept = { range };
-        spans = { Span { microseconds(range.from), microseconds(std::max(range.to, range.from)) } };
+        // Keeps nothing: an output of no streams, which FFmpeg refuses, so that the run fails.
+        m_arguments = { "-y", "-i", path, "-vn", "-an", "-sn", "-dn" };
+        return;
     }
 
     const auto copiesAll = std::all_of(
@@ -126,16 +125,49 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         const auto headEnd = media.frameAt(microseconds(kept[0].to));
         const auto tailEnd = kept[1].to < 0 ? std::nullopt : media.frameAt(microseconds(kept[1].to));
         const auto outpoint = headEnd ? media.joinOutpoint(*headEnd, spans[1].start) : std::nullopt;
-        if (outpoint && !tailEnd) {
+        const auto soundOutpoint = headEnd && media.hasAudio() ? media.soundOutpoint(*headEnd) : std::nullopt;
+        if (outpoint && !tailEnd && (soundOutpoint || !media.hasAudio())) {
             const auto file = QByteArray("file ") + quoted(path) + '\n';
-            m_list = file + "outpoint " + seconds(media.fileStart() + *outpoint).toLatin1() + "\nduration "
-                + seconds(*headEnd).toLatin1() + '\n' + file + "inpoint "
-                + seconds(media.fileStart() + spans[1].start).toLatin1() + '\n';
+            const auto list = [&](qint64 headOutpoint) {
+                return file + "outpoint " + seconds(media.fileStart() + headOutpoint).toLatin1() + "\nduration "
+                    + seconds(*headEnd).toLatin1() + '\n' + file + "inpoint "
+                    + seconds(media.fileStart() + spans[1].start).toLatin1() + '\n';
+            };
+            m_list = list(*outpoint);
+            m_arguments = { "-y", "-f", "concat", "-safe", "0", "-i", QString() };
+            m_listArgument = m_arguments.size() - 1;
+            if (media.hasAudio()) {
+                // The head's picture has to end before the keyframe's decoding time, which with
+                // B-frames lies before its shown time: sound read alongside would stop short of the
+                // head's last picture. The sound is read apart, the head's up to that picture.
+                m_soundList = list(*soundOutpoint);
+                m_arguments << "-f"
+                            << "concat"
+                            << "-safe"
+                            << "0"
+                            << "-i" << QString();
+                m_soundListArgument = m_arguments.size() - 1;
+                m_arguments << "-map"
+                            << "0:v:0"
+                            << "-map"
+                            << "1:a:0";
+            } else {
+                m_arguments << "-map"
+                            << "0:v:0";
+            }
             // The input's own times, which start where the file does: shifted to start at the sound's
             // first packet, the encoder delay that the input's edit list hides would be played.
-            m_arguments = { "-y", "-f", "concat", "-safe", "0", "-i", QString(), "-map", "0:v:0", "-map", "0:a:0?",
-                "-c", "copy", "-copyts" };
+            m_arguments << "-c"
+                        << "copy"
+                        << "-copyts";
             if (media.hasAudio()) {
+                // The tail's sound starts where the demuxer's seek lands, at the packet playing at
+                // the keyframe's decoding time: what it brings from before the keyframe's shown time
+                // was deleted. Its packets come back in time against the head's sound, and are
+                // dropped until one starts within half a packet of where the head's sound ends.
+                m_arguments << "-bsf:a"
+                            << "noise=drop='if(eq(n\\,0)\\,st(0\\,-1e18));"
+                               "if(lt(pts*tb\\,ld(0))\\,1\\,st(0\\,(pts+duration/2)*tb)*0)'";
                 // The video's packets all come before that, by decoding time.
                 m_arguments << "-t" << seconds(*headEnd + media.videoEnd() - spans[1].start);
             }
@@ -152,8 +184,6 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         }
         m_arguments << "-i" << path;
     }
-    // Without a readable probe the input is taken to have sound, as nearly every video has.
-    const bool audio = media.hasAudio() || !media.knowsFrames();
     if (spans.size() == 1) {
         m_arguments << "-map"
                     << "0:v:0"
@@ -162,6 +192,10 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
     } else {
         // The concat filter starts each range where the longer of its picture and sound ends,
         // so that every range's sound stays with its picture.
+        const bool audio = media.hasAudio();
+        if (!audio && !media.knowsFrames()) {
+            m_arguments << "-i" << path;
+        }
         QString graph;
         for (qsizetype i = 0; i < spans.size(); ++i) {
             graph += QStringLiteral("[%1:v:0]").arg(i);
@@ -175,16 +209,40 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         if (audio) {
             m_arguments << "-map"
                         << "[a]";
+        } else if (!media.knowsFrames()) {
+            // Whether there is sound is not known: a graph that names it fails without it, and
+            // only a stream mapped as it is may be missing. The sound of the ranges, cut out of
+            // the whole input read once more, goes through a filter that only a mapped stream runs.
+            QStringList pieces;
+            QString joined;
+            QString cuts;
+            for (qsizetype i = 0; i < spans.size(); ++i) {
+                pieces << QStringLiteral("[s%1]").arg(i);
+                cuts += QStringLiteral(";[s%1]atrim=start=%2%3,asetpts=PTS-STARTPTS[k%1]")
+                            .arg(i)
+                            .arg(seconds(spans[i].start))
+                            .arg(spans[i].end ? QStringLiteral(":end=%1").arg(seconds(*spans[i].end)) : QString());
+                joined += QStringLiteral("[k%1]").arg(i);
+            }
+            m_arguments << "-map" << QStringLiteral("%1:a:0?").arg(spans.size()) << "-af"
+                        << QStringLiteral("asplit=%1%2%3;%4concat=n=%1:v=0:a=1")
+                               .arg(spans.size())
+                               .arg(pieces.join(QString()))
+                               .arg(cuts)
+                               .arg(joined);
         }
     }
     m_arguments << encodeArguments(media.videoTimeBase());
 }
 
-QStringList KeptRangesCommand::arguments(const QString& listFile) const
+QStringList KeptRangesCommand::arguments(const QString& listFile, const QString& soundListFile) const
 {
     auto arguments = m_arguments;
-    if (!m_list.isEmpty()) {
-        arguments[arguments.indexOf(QString())] = QFileInfo(listFile).absoluteFilePath();
+    if (m_listArgument >= 0) {
+        arguments[m_listArgument] = QFileInfo(listFile).absoluteFilePath();
+    }
+    if (m_soundListArgument >= 0) {
+        arguments[m_soundListArgument] = QFileInfo(soundListFile).absoluteFilePath();
     }
     return arguments;
 }

@@ -27,14 +27,19 @@ struct KeptRange {
 class KeptRangesCommand {
 public:
     // `probe` is ffprobe's output for StreamCopyCut::probeArguments(input); one that cannot be
-    // read leaves the times as they are and assumes a sound track.
+    // read leaves the times as they are and takes the sound where the input has any. Ranges that
+    // keep nothing make a run that fails.
     KeptRangesCommand(const QString& input, const QList<KeptRange>& ranges, const QByteArray& probe);
 
     bool copies() const { return m_copies; }
     // The concat demuxer's list the run reads; empty when it reads the input itself.
     const QByteArray& list() const { return m_list; }
-    // FFmpeg's arguments without the output path; `listFile` is where list() was written.
-    QStringList arguments(const QString& listFile = QString()) const;
+    // The list the run reads the sound from, where a join copies the sound apart from the picture;
+    // empty otherwise.
+    const QByteArray& soundList() const { return m_soundList; }
+    // FFmpeg's arguments without the output path; `listFile` and `soundListFile` are where list()
+    // and soundList() were written.
+    QStringList arguments(const QString& listFile = QString(), const QString& soundListFile = QString()) const;
 
     // The video and audio encoding of every run that does not copy, with the video's frame times
     // counted in `timeBase` ("1/15360"; empty: the input's where FFmpeg knows it).
@@ -45,6 +50,10 @@ public:
 private:
     QStringList m_arguments;
     QByteArray m_list;
+    QByteArray m_soundList;
+    // Where the lists' paths go in m_arguments; -1: nowhere.
+    qsizetype m_listArgument = -1;
+    qsizetype m_soundListArgument = -1;
     bool m_copies = false;
 };
 

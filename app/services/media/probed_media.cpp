@@ -128,8 +128,7 @@ std::optional<qint64> ProbedMedia::joinOutpoint(qint64 headEnd, qint64 tailStart
             [&](const Packet& packet) { return packet.kind == Kind::video && packet.pts == pts; });
     };
     const auto keyframe = videoPacket(headEnd);
-    const auto tail = videoPacket(tailStart);
-    if (keyframe == m_packets.end() || tail == m_packets.end()) {
+    if (keyframe == m_packets.end() || videoPacket(tailStart) == m_packets.end()) {
         return std::nullopt;
     }
     const auto before = std::find_if(std::make_reverse_iterator(keyframe), m_packets.rend(),
@@ -137,45 +136,44 @@ std::optional<qint64> ProbedMedia::joinOutpoint(qint64 headEnd, qint64 tailStart
     if (before == m_packets.rend()) {
         return std::nullopt;
     }
-    // The demuxer ends the piece at the first packet of any stream whose decoding time reaches the
-    // out point, so any point after the packet before the keyframe up to the keyframe itself keeps
-    // exactly the video; where in between decides how much sound comes along.
-    const qint64 after = before->dts;
+    // The demuxer ends the piece at the first packet of any stream, in reading order, whose decoding
+    // time reaches the out point: every packet up to the last one of the video before the keyframe
+    // has to lie before it, and the keyframe not. The sound comes from a reading of its own.
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (auto packet = m_packets.begin(); packet != before.base(); ++packet) {
+        after = std::max(after, packet->dts);
+    }
     const qint64 limit = keyframe->dts;
-    if (!m_hasAudio) {
-        return after + (limit - after + 1) / 2;
+    if (after >= limit) {
+        return std::nullopt;
     }
-    // The tail's sound starts with the packet the demuxer's seek lands on, the one playing at the
-    // keyframe's decoding time, and is shown from where that packet starts.
-    qint64 tailLead = 0;
+    // Halfway, so that rounding to the microsecond moves neither packet across it.
+    return after + (limit - after + 1) / 2;
+}
+
+std::optional<qint64> ProbedMedia::soundOutpoint(qint64 at) const
+{
+    constexpr auto none = std::numeric_limits<qint64>::min();
+    // Ending the piece right before a packet keeps every packet read before it, when all of them
+    // decode before it.
+    qint64 readUntil = none;
+    qint64 soundEnd = none;
+    std::optional<qint64> best;
+    qint64 bestMismatch = std::numeric_limits<qint64>::max();
     for (const auto& packet : m_packets) {
-        if (packet.kind == Kind::audio && packet.pts <= tail->dts) {
-            tailLead = tailStart - packet.pts;
-        }
-    }
-    // A player plays the sound of both pieces back to back: the head's sound has to end where the
-    // tail's would be shown.
-    const auto mismatch = [&](qint64 outpoint) {
-        qint64 soundEnd = std::numeric_limits<qint64>::min();
-        for (const auto& packet : m_packets) {
-            if (packet.dts >= outpoint) {
+        if (soundEnd != none && packet.dts > readUntil) {
+            if (soundEnd > at && soundEnd - at >= bestMismatch) {
+                // The sound only grows from here.
                 break;
             }
-            if (packet.kind == Kind::audio) {
-                soundEnd = std::max(soundEnd, packet.pts + packet.duration);
+            if (const auto mismatch = std::abs(soundEnd - at); mismatch < bestMismatch) {
+                best = readUntil + (packet.dts - readUntil + 1) / 2;
+                bestMismatch = mismatch;
             }
         }
-        return std::abs(soundEnd - headEnd + tailLead);
-    };
-    qint64 best = after + 1;
-    qint64 bestMismatch = mismatch(best);
-    for (const auto& packet : m_packets) {
-        const auto outpoint = packet.dts + 1;
-        if (packet.dts > after && outpoint < limit) {
-            if (const auto candidate = mismatch(outpoint); candidate < bestMismatch) {
-                best = outpoint;
-                bestMismatch = candidate;
-            }
+        readUntil = std::max(readUntil, packet.dts);
+        if (packet.kind == Kind::audio) {
+            soundEnd = std::max(soundEnd, packet.pts + packet.duration);
         }
     }
     return best;

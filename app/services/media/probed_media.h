@@ -33,10 +33,13 @@ public:
     qint64 videoEnd() const;
 
     // The out point, in microseconds from the file's start, at which the concat demuxer keeps the
-    // video up to the keyframe shown at `headEnd` and no packet of it, with the sound that lines up
-    // best with the picture when the piece that starts at the keyframe shown at `tailStart` follows.
-    // None when either is not a frame.
+    // video up to the keyframe shown at `headEnd` and no packet of it, when the piece that starts at
+    // the keyframe shown at `tailStart` follows. None when either is not a frame, or when the file's
+    // packets lie so that no out point keeps exactly that video.
     std::optional<qint64> joinOutpoint(qint64 headEnd, qint64 tailStart) const;
+    // The out point, likewise, at which the concat demuxer reading from the file's start keeps the
+    // sound that ends closest to `at`; none without sound.
+    std::optional<qint64> soundOutpoint(qint64 at) const;
 
 private:
     enum class Kind { video, audio, other };

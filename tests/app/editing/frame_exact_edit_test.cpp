@@ -5,8 +5,8 @@
 // after one (where a copy would bring a deleted frame back or lose a kept one). After every edit
 // the saved video holds exactly the frames of its input that lie outside the deleted range, in
 // order, its video packets are the input's own exactly where the edit was to copy, and its sound is
-// heard with its pictures and as long as they last. What the upload queue's transcode publishes of
-// the final video shows the same frames at the clip's frame rate, its sound still with them.
+// heard with its pictures and as long as they last, up to every join with nothing deleted. What the upload queue's
+// transcode publishes of the final video shows the same frames at the clip's frame rate, its sound still with them.
 
 #include "app/services/media/ffmpeg_media_processor_windows.h"
 #include "app/timeline_editor/ffmpeg_media_processor_windows.h"
@@ -158,6 +158,16 @@ void expectSoundWithPictures(const char* what, const ClipReading& reading, Frame
     EXPECT_TRUE(inSync) << what << " sound against its pictures: " << describe(offsets);
 }
 
+// Just before every join the kept sound is heard, not the deleted sound that led up to the next
+// stretch: a copy brings that along with the keyframe the stretch starts at.
+void expectKeptSoundBeforeJoins(const ClipReading& reading, FrameRate rate)
+{
+    const auto joins = soundsBeforeJoins(reading.pictures, reading.audio, rate);
+    const bool kept
+        = std::all_of(joins.begin(), joins.end(), [](const JoinSound& join) { return join.heard == join.expected; });
+    EXPECT_TRUE(kept) << "the sound before the joins: " << describe(joins);
+}
+
 // The chains both editors run: erasing the head, the tail, the middle, and longer chains. Even
 // seconds are keyframes of every clip (at 29.97 fps the frame right after them): a cut at 1.99 s
 // keeps or deletes from the keyframe at 2 s on, one at 2.01 s from the frame after it.
@@ -283,6 +293,7 @@ protected:
             keyframesAsMade = expectedPath == Path::copy;
             EXPECT_EQ(path, expectedPath) << "the edit " << nameOf(path) << ", it should have " << nameOf(expectedPath);
             expectSoundWithPictures("saved", saved, rate);
+            expectKeptSoundBeforeJoins(saved, rate);
             EXPECT_NEAR(saved.audio.end(), lengthOf(saved.pictures, rate), kAudioFrame)
                 << "the saved sound ends off the pictures";
             current = result;

@@ -133,10 +133,13 @@ TEST(KeptRangesCommand, EncodesOnlyTheKeptRangesSnappedToTheirFrames)
             "-y -ss 0.000000 -t 0.133333 -i IN -ss 0.266667 -t 0.133334 -i IN -filter_complex "
             "[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a] -map [v] -map [a] "
                 + kEncode },
+        // Whether there is sound is not known: it is cut out of a reading of its own that may lack it.
         { "an unreadable probe cuts where asked", { { 0, 0.25 }, { 0.5, -1 } }, QByteArray("garbage"),
-            "-y -ss 0.000000 -t 0.250000 -i IN -ss 0.500000 -i IN -filter_complex "
-            "[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a] -map [v] -map [a] -c:v libx264 -preset veryfast "
-            "-crf 18 -fps_mode passthrough -enc_time_base:v -1 -c:a aac" },
+            "-y -ss 0.000000 -t 0.250000 -i IN -ss 0.500000 -i IN -i IN -filter_complex "
+            "[0:v:0][1:v:0]concat=n=2:v=1:a=0[v] -map [v] -map 2:a:0? -af "
+            "asplit=2[s0][s1];[s0]atrim=start=0.000000:end=0.250000,asetpts=PTS-STARTPTS[k0];"
+            "[s1]atrim=start=0.500000,asetpts=PTS-STARTPTS[k1];[k0][k1]concat=n=2:v=0:a=1 -c:v libx264 -preset "
+            "veryfast -crf 18 -fps_mode passthrough -enc_time_base:v -1 -c:a aac" },
         { "a range with no frame is left out", { { 0, 2.5 * kFrame }, { 12.5 * kFrame, -1 } }, clip(),
             "-y -ss 0.000000 -t 0.100000 -i IN -map 0:v:0 -map 0:a:0? " + kEncode },
     };
@@ -163,27 +166,43 @@ TEST(KeptRangesCommand, CopiesOneRangeStraightFromTheInput)
         "-y -ss 0.133333 -to 0.183334 -i IN -ss 0.133333 -to 0.266667 -i IN -map 0:v:0 -map 1:a:0? -c copy");
 }
 
-// The head stops before the packets of the keyframe after it and lasts until that keyframe is
-// shown; the tail starts at its keyframe, and the sound stops with the last frame. Of the out points that keep exactly
-// the head's video, the one is taken after which the head's sound ends closest to where the tail's sound starts: here
-// the earliest, which ends the head's sound 6 ms early, where halfway it would end 17 ms late.
-TEST(KeptRangesCommand, CopiesAHeadAndATailThroughOneConcatList)
+// The head's picture stops before the packets of the keyframe after it (halfway between them) and
+// lasts until that keyframe is shown; the tail starts at its keyframe, and the sound stops with the
+// last frame. The sound is read apart: the head's up to the out point after which it ends closest
+// to the head's last picture (at 139 ms, 6 ms late, where the picture's out point would stop it at
+// 70 ms, when the keyframe is decoded), the tail's from where the same seek lands.
+TEST(KeptRangesCommand, CopiesAHeadAndATailThroughConcatLists)
 {
     const KeptRangesCommand command(input(), { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } }, clip());
     ASSERT_TRUE(command.copies());
-    EXPECT_EQ(command.list(),
-        "file " + KeptRangesCommand::quoted(input()) + "\noutpoint 0.033334\nduration 0.133333\nfile "
-            + KeptRangesCommand::quoted(input()) + "\ninpoint 0.266667\n");
+    const auto file = "file " + KeptRangesCommand::quoted(input());
+    EXPECT_EQ(command.list(), file + "\noutpoint 0.050000\nduration 0.133333\n" + file + "\ninpoint 0.266667\n");
+    EXPECT_EQ(command.soundList(), file + "\noutpoint 0.124717\nduration 0.133333\n" + file + "\ninpoint 0.266667\n");
     // A quote in the path closes the quoting, is escaped and reopens it.
     EXPECT_EQ(KeptRangesCommand::quoted(QStringLiteral("/v/it's ä.mp4")), QByteArray("'/v/it'\\''s \xc3\xa4.mp4'"));
-    EXPECT_EQ(joined(command.arguments(QStringLiteral("/t/list.txt"))),
-        "-y -f concat -safe 0 -i /t/list.txt -map 0:v:0 -map 0:a:0? -c copy -copyts -t 0.266667");
+    EXPECT_EQ(joined(command.arguments(QStringLiteral("/t/list.txt"), QStringLiteral("/t/sound.txt"))),
+        "-y -f concat -safe 0 -i /t/list.txt -f concat -safe 0 -i /t/sound.txt -map 0:v:0 -map 1:a:0 -c copy -copyts "
+        "-bsf:a noise=drop='if(eq(n\\,0)\\,st(0\\,-1e18));if(lt(pts*tb\\,ld(0))\\,1\\,st(0\\,(pts+"
+        "duration/2)*tb)*0)' -t 0.266667");
 
-    // Without sound only the video decides: halfway between the two packets.
+    // Without sound only the video is read, with the same out point.
     const KeptRangesCommand silent(input(), { { 0, 3.5 * kFrame }, { 7.5 * kFrame, -1 } }, clip(false));
     ASSERT_TRUE(silent.copies());
-    EXPECT_TRUE(silent.list().contains("outpoint 0.050000\n"));
-    EXPECT_FALSE(silent.arguments().contains(QStringLiteral("-t")));
+    EXPECT_EQ(silent.list(), command.list());
+    EXPECT_TRUE(silent.soundList().isEmpty());
+    EXPECT_EQ(joined(silent.arguments(QStringLiteral("/t/list.txt"))),
+        "-y -f concat -safe 0 -i /t/list.txt -map 0:v:0 -c copy -copyts");
+}
+
+// Ranges that keep no frame make a run that FFmpeg refuses, rather than one that copies the input.
+TEST(KeptRangesCommand, KeepingNothingFails)
+{
+    for (const auto& ranges : { QList<KeptRange> {}, QList<KeptRange> { { 20 * kFrame, -1 } } }) {
+        const KeptRangesCommand command(input(), ranges, clip());
+        EXPECT_FALSE(command.copies());
+        EXPECT_TRUE(command.list().isEmpty());
+        EXPECT_EQ(joined(command.arguments()), "-y -i IN -vn -an -sn -dn");
+    }
 }
 
 // Copying needs every range on clean keyframes; one range that is not encodes the whole edit, so

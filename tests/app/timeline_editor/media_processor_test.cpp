@@ -8,6 +8,8 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,8 +95,8 @@ TEST(TimelineMediaCommands, EachCutIsOneRunOfItsKeptRanges)
     EXPECT_EQ(arguments(FFmpegMediaProcessorWindows::edgeCutCommand(false, "-x.mp4", 12.345, {})),
         "-y -ss 0.000000 -t 12.345000 -i " + input);
     EXPECT_EQ(arguments(FFmpegMediaProcessorWindows::middleCutCommand("-x.mp4", 6, 3, {})),
-        "-y -ss 0.000000 -t 3.000000 -i " + input + " -ss 6.000000 -i " + input
-            + " -filter_complex [0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a]");
+        "-y -ss 0.000000 -t 3.000000 -i " + input + " -ss 6.000000 -i " + input + " -i " + input
+            + " -filter_complex [0:v:0][1:v:0]concat=n=2:v=1:a=0[v]");
 }
 
 class TimelineMediaProcessor : public testing::Test {
@@ -316,6 +318,28 @@ TEST(TimelineMediaFailures, EveryOutcomeMapsToItsError)
         expected.sort();
         EXPECT_EQ(left, expected);
     }
+}
+
+// Without the probe's packets nothing tells whether the video has sound: a middle delete of one
+// that has none still runs, on the real FFmpeg, at the times asked.
+TEST(TimelineMediaFailures, AFailedProbeStillDeletesFromAVideoWithoutSound)
+{
+    TempHome home;
+    QTemporaryDir root;
+    const auto clip = root.filePath("numbered.mp4");
+    const auto silent = root.filePath("silent.mp4");
+    makeFrameNumberedClip(clip, 4.0);
+    QProcess strip;
+    strip.start("ffmpeg", { "-v", "error", "-i", clip, "-map", "0:v", "-c", "copy", silent });
+    ASSERT_TRUE(strip.waitForFinished(120000) && strip.exitCode() == 0);
+    const auto location = editorFFmpegLocation(root.filePath("editor"));
+    installFakeFFmpeg(location,
+        R"([[ "$0" == *ffprobe* ]] && exit 1; exec ")" + QStandardPaths::findExecutable("ffmpeg").toUtf8()
+            + R"(" "$@")");
+    FFmpegMediaProcessorWindows processor(location);
+    const auto middle = await(processor.middleCut({}, silent, 3.0, 1.0));
+    ASSERT_TRUE(middle.succeeded()) << toString(*middle.error).toStdString();
+    EXPECT_EQ(runsOf(readFrameNumbers(middle.path)), (QList<FrameRun> { { 0, 29 }, { 90, 119 } }));
 }
 
 TEST(TimelineMediaFailures, WithoutFFmpegEveryCommandFailsAsSetUp)

@@ -105,8 +105,8 @@ TEST(TrimEditorCommands, EachEditIsOneRunOfItsKeptRanges)
     } cases[] = {
         { "trim", TrimCommands::trim(400, 65000, input, {}), "-y|-ss|0.400000|-t|64.600000|-i|" + input },
         { "erase the middle", TrimCommands::erase(12900, 20250, false, input, {}),
-            "-y|-ss|0.000000|-t|12.900000|-i|" + input + "|-ss|20.250000|-i|" + input
-                + "|-filter_complex|[0:v:0][0:a:0][1:v:0][1:a:0]concat=n=2:v=1:a=1[v][a]" },
+            "-y|-ss|0.000000|-t|12.900000|-i|" + input + "|-ss|20.250000|-i|" + input + "|-i|" + input
+                + "|-filter_complex|[0:v:0][1:v:0]concat=n=2:v=1:a=0[v]" },
         { "erase from the start", TrimCommands::erase(0, 20250, false, input, {}), "-y|-ss|20.250000|-i|" + input },
         { "erase to the end", TrimCommands::erase(12900, 30000, true, input, {}),
             "-y|-ss|0.000000|-t|12.900000|-i|" + input },

@@ -311,6 +311,20 @@ TEST_F(TrimNotifierTest, DiskCheckNeedsTwoCopiesAndHundredMiBToSpare)
     EXPECT_FALSE(QFile::exists(temp("tempFile1.mp4")));
 }
 
+// Erasing the whole video keeps nothing: the edit fails as FFmpeg's does, writes no video and
+// leaves the history as it was.
+TEST_F(TrimNotifierTest, ErasingEverythingFails)
+{
+    VideoEditorNotifier notifier;
+    const auto input = fixture("numbered.mp4");
+    open(notifier, input);
+    const auto outcome = edit(notifier, EditorMode::erase, 0s, fromMilliseconds(probeDurationMs(input)));
+    EXPECT_EQ(outcome.errors, 1);
+    EXPECT_EQ(outcome.message, QStringLiteral("Error Code: 701, Description: FFmpeg Error."));
+    EXPECT_TRUE(notifier.state().tempFilePaths.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile1.mp4")); }, kEditorHangMs));
+}
+
 TEST_F(TrimNotifierTest, CancelledRunsReportNoResultAndLeaveNoFile)
 {
     VideoEditorNotifier notifier;

@@ -116,4 +116,33 @@ TEST(SyncedClip, MeasuresSoundMovedAgainstThePictures)
     }
 }
 
+// The beep heard before a join tells which second's end is heard there: the kept one where the
+// sound is cut with the pictures, the deleted one where the next stretch's sound starts 80 ms early.
+TEST(SyncedClip, HearsWhichSecondEndsBeforeAJoin)
+{
+    QTemporaryDir dir;
+    const auto clip = dir.filePath(QStringLiteral("clip.mp4"));
+    const SyncedClipFormat format { { 25, 1 }, 25 };
+    makeSyncedClip(clip, 4, QSize(160, 120), format);
+    for (const double early : { 0.0, 0.08 }) {
+        SCOPED_TRACE(early);
+        const auto path = dir.filePath(QStringLiteral("joined.mp4"));
+        const auto graph
+            = QStringLiteral("[0:v]trim=end=1,setpts=PTS-STARTPTS[v0];[0:v]trim=start=3,setpts=PTS-STARTPTS[v1];"
+                             "[v0][v1]concat=n=2:v=1:a=0[v];[0:a]atrim=end=%1,asetpts=PTS-STARTPTS[a0];"
+                             "[0:a]atrim=start=%2,asetpts=PTS-STARTPTS[a1];[a0][a1]concat=n=2:v=0:a=1[a]")
+                  .arg(1 - early)
+                  .arg(3 - early);
+        output("ffmpeg",
+            { "-v", "error", "-y", "-i", clip, "-filter_complex", graph, "-map", "[v]", "-map", "[a]", "-c:v",
+                "libx264", "-c:a", "aac", path });
+        const auto reading = readClip(path);
+        const auto joins = soundsBeforeJoins(reading.pictures, reading.audio, format.rate);
+        ASSERT_EQ(joins.size(), 1) << describe(joins);
+        EXPECT_EQ(joins[0].expected, 1);
+        EXPECT_EQ(joins[0].heard, early == 0 ? 1 : 3) << describe(joins);
+        EXPECT_NEAR(joins[0].at, 1, 0.001);
+    }
+}
+
 } // namespace
