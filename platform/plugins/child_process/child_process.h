@@ -38,7 +38,10 @@ inline HANDLE childJob()
 } // namespace detail
 
 // How a child learns that the program died without ending it: most are killed; one that writes a
-// recording is asked to stop, which lets it finish the file so that what it recorded plays.
+// recording is asked to stop, which lets it finish the file. The request is only a best effort: it
+// comes from the thread that started the child, and the kernel repeats it each time the child passes
+// to another of the dying program's threads, which FFmpeg takes for an order to quit at once. A
+// recording must therefore be written so that a file cut off anywhere plays.
 enum class OnProgramDeath { kill, finish };
 
 // The one way the program starts a child (FFmpeg for the transcoder, the editors, the frame
