@@ -226,9 +226,8 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
     m_recordedMicroseconds = 0;
     connect(process.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readRecordingProgress);
     connect(process.get(), &QProcess::finished, this, &SyntheticCameraController::wakeProgressWaiter);
-    // Should the program die, FFmpeg is asked to finish the file; when it cannot, the fragments
-    // already written still play.
-    startChildProcess(*process, QIODevice::ReadWrite, OnProgramDeath::finish);
+    // Should the program die, FFmpeg dies with it: the fragments already written still play.
+    startChildProcess(*process, QIODevice::ReadWrite);
     QPointer<QProcess> started = process.get();
     m_recording = std::move(process);
     m_recordingPath = path;

@@ -66,7 +66,7 @@ void closeWindowsOnTerminationRequests()
     g_requests = { ends[0], ends[1] };
     auto* notifier = new QSocketNotifier(g_requests[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, &closeTopLevelWindows);
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = &onTerminationRequest;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -408,9 +408,10 @@ TEST_F(SyntheticCameraTest, ARecordingCutOffAnywherePlaysUpToTheCut)
     }
 }
 
-// A program killed while it records: its FFmpeg is told to finish, so the recording plays up to
-// the kill. The next collection of the camera's folder hands over every recording that no running
-// program writes and that holds media, whether it plays or not, and removes only the empty ones.
+// A program killed while it records: its FFmpeg dies with it, and the recording plays up to its
+// last whole fragment once collected. The next collection of the camera's folder hands over every
+// recording that no running program writes and that holds media, whether it plays or not, and
+// removes only the empty ones.
 TEST(CameraLeftoversTest, AKilledRecordingPlaysAndIsCollectedWithEveryLeftoverThatHoldsMedia)
 {
     QTemporaryDir folder;
@@ -428,10 +429,8 @@ TEST(CameraLeftoversTest, AKilledRecordingPlaysAndIsCollectedWithEveryLeftoverTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(killedPath).size() > 32 * 1024; }, 60000));
     program.kill();
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
-    // The camera's FFmpeg ends with the program, once it has finished the file.
+    // The camera's FFmpeg ends with the program.
     ASSERT_TRUE(QTest::qWaitFor([&] { return processesMentioning(folder.path()).isEmpty(); }, 30000));
-    EXPECT_TRUE(RecordingFileCheck::plays(killedPath));
-    EXPECT_EQ(streamsOf(killedPath), QStringList({ "video:h264", "audio:aac" }));
 
     const QString playable = QDir(folder.path()).filePath("VID_finished.mp4");
     makeClip(playable, 1);
@@ -483,6 +482,8 @@ TEST(CameraLeftoversTest, AKilledRecordingPlaysAndIsCollectedWithEveryLeftoverTh
         }
     }
     EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath("VID_gone.mp4.lock")));
+    EXPECT_TRUE(RecordingFileCheck::plays(killedPath));
+    EXPECT_EQ(streamsOf(killedPath), QStringList({ "video:h264", "audio:aac" }));
     EXPECT_TRUE(RecordingFileCheck::plays(await(recorder->stopVideoRecording())));
     await(recorder->dispose());
 }
