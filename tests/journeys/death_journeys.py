@@ -86,7 +86,8 @@ class ProgramDeathJourney(Journey):
         process = self.program.process
         end(process.pid)
         wait_until(lambda: process.poll() is not None, what="the program to end")
-        # Its FFmpeg processes share its process group; they finish (or abandon) their files first.
+        # Its FFmpeg processes share its process group and die with it; the next start must not find them
+        # still writing.
         wait_until(lambda: not group_members(process.pid), what="the program's children to end")
         return shown, process.returncode
 
