@@ -23,6 +23,11 @@ QScreen* screenForMonitor(HMONITOR monitor);
 // tests of the real program observe from outside.
 void trace(const QString& line);
 
+// From here on SIGTERM, SIGHUP and SIGINT close the program's top-level windows (WM_CLOSE), so that
+// the program ends as when the user closes its window, instead of on the spot. The stand-in's
+// main() calls it once the application object exists.
+void closeWindowsOnTerminationRequests();
+
 // Test hook: delivers a power-setting change to every window registered for the setting, as
 // Windows does when the setting changes.
 void broadcastPowerSetting(const GUID& setting, DWORD value);

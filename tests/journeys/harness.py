@@ -73,12 +73,12 @@ def spawn(args, **options):
     return subprocess.Popen(args, start_new_session=True, preexec_fn=_dies_with(os.getpid()), **options)
 
 
-def _stop(process, grace=5.0):
+def _stop(process, grace=5.0, first_signal=signal.SIGTERM):
     """Ends a child this harness started, with its own process group (it was started in a new session)."""
     if process is None or process.poll() is not None:
         return
     try:
-        os.killpg(process.pid, signal.SIGTERM)
+        os.killpg(process.pid, first_signal)
     except ProcessLookupError:
         return
     try:
@@ -265,8 +265,9 @@ class Program:
                              stdout=log, stderr=subprocess.STDOUT)
 
     def stop(self):
-        """Ends the program the way a killed or crashed one ends: no shut-down work runs."""
-        _stop(self.process)
+        """Ends the program the way a killed or crashed one ends: no shut-down work runs (a SIGTERM would
+        end it as closing its window does)."""
+        _stop(self.process, first_signal=signal.SIGKILL)
         self.process = None
 
     def running(self):

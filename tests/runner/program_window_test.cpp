@@ -15,6 +15,8 @@
 
 #include <optional>
 
+#include <csignal>
+
 namespace {
 
 QString outputDir()
@@ -254,6 +256,29 @@ TEST(ProgramWindow, TitleBarFollowsTheThemeValueAndItsChange)
         [&] { return (window = display.findWindow("Vandrel Capture", run.pid())).has_value(); }, 30000));
     display.requestClose(*window);
     EXPECT_EQ(run.waitForExit(), std::optional<int>(0));
+}
+
+// What a logout or shutdown (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C (SIGINT) send: each
+// ends the program as closing its window does, through the window's destruction, with code 0.
+TEST(ProgramWindow, TerminationRequestsCloseTheWindowAndEndWithCodeZero)
+{
+    struct Case {
+        const char* name;
+        int signalNumber;
+    };
+    const Case cases[] = { { "SIGTERM", SIGTERM }, { "SIGHUP", SIGHUP }, { "SIGINT", SIGINT } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        run.start();
+        ASSERT_TRUE(run.waitForTrace("ShowWindow command=1"));
+        ASSERT_EQ(::kill(static_cast<pid_t>(run.pid()), c.signalNumber), 0);
+        EXPECT_EQ(run.waitForExit(), std::optional<int>(0));
+        const auto trace = run.trace();
+        const auto destroyed = trace.indexOf("DestroyWindow class=VANDREL_RUNNER_WINDOW");
+        EXPECT_GE(destroyed, 0) << trace.join('\n').toStdString();
+        EXPECT_GT(trace.indexOf("PostQuitMessage code=0"), destroyed);
+    }
 }
 
 // A copy of the program with the stand-in application library in its data folder.

@@ -54,6 +54,47 @@ std::optional<Box> boxAt(QFile& file, qint64 offset, qint64 end)
     return box;
 }
 
+// The top-level boxes of a file, walked from its start up to the first that does not fit.
+struct Layout {
+    bool whole = false;
+    std::optional<Box> index;
+    bool haveMedia = false;
+    bool fragmented = false;
+    // A fragment's header without the media that follows it.
+    bool fragmentPending = false;
+    // Where the boxes end that play as they are: every one before it whole, and no fragment's header
+    // without its media.
+    qint64 playableEnd = 0;
+};
+
+Layout layoutOf(QFile& file)
+{
+    Layout layout;
+    const qint64 end = file.size();
+    qint64 offset = 0;
+    while (offset < end) {
+        const auto box = boxAt(file, offset, end);
+        if (!box) {
+            return layout;
+        }
+        if (box->type == "moov") {
+            layout.index = box;
+        } else if (box->type == "mdat") {
+            layout.haveMedia = layout.haveMedia || box->size > box->headerSize;
+            layout.fragmentPending = false;
+        } else if (box->type == "moof") {
+            layout.fragmented = true;
+            layout.fragmentPending = true;
+        }
+        offset += box->size;
+        if (!layout.fragmentPending) {
+            layout.playableEnd = offset;
+        }
+    }
+    layout.whole = !layout.fragmentPending;
+    return layout;
+}
+
 } // namespace
 
 bool RecordingFileCheck::plays(const QString& path)
@@ -62,27 +103,12 @@ bool RecordingFileCheck::plays(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const qint64 end = file.size();
-    std::optional<Box> index;
-    bool haveMedia = false;
-    bool fragmented = false;
-    for (qint64 offset = 0; offset < end;) {
-        const auto box = boxAt(file, offset, end);
-        if (!box) {
-            return false;
-        }
-        if (box->type == "moov") {
-            index = box;
-        } else if (box->type == "mdat") {
-            haveMedia = haveMedia || box->size > box->headerSize;
-        } else if (box->type == "moof") {
-            fragmented = true;
-        }
-        offset += box->size;
-    }
-    if (!index || !haveMedia) {
+    const Layout layout = layoutOf(file);
+    if (!layout.whole || !layout.index || !layout.haveMedia) {
         return false;
     }
+    const auto& index = layout.index;
+    const bool fragmented = layout.fragmented;
     int tracks = 0;
     quint64 duration = 0;
     const qint64 indexEnd = index->start + index->size;
@@ -109,6 +135,21 @@ bool RecordingFileCheck::plays(const QString& path)
     }
     // A fragmented file keeps its length in its fragments, not in the index.
     return tracks > 0 && (duration > 0 || fragmented);
+}
+
+std::optional<qint64> RecordingFileCheck::playableLength(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const Layout layout = layoutOf(file);
+    // Only fragments carry their own index: a plain file cut off has none for what precedes the cut.
+    if (layout.whole || !layout.fragmented || !layout.index
+        || layout.playableEnd <= layout.index->start + layout.index->size) {
+        return std::nullopt;
+    }
+    return layout.playableEnd;
 }
 
 bool RecordingFileCheck::holdsMedia(const QString& path)

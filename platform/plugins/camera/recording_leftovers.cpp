@@ -32,6 +32,15 @@ std::unique_ptr<QLockFile> RecordingLeftovers::lockRecording(const QString& path
     return tryLock(path);
 }
 
+void RecordingLeftovers::cutTornFragment(const QString& path)
+{
+    if (const auto playable = RecordingFileCheck::playableLength(path)) {
+        if (!QFile::resize(path, *playable)) {
+            qCWarning(lcCamera) << "cannot cut the unfinished end off a recording:" << path;
+        }
+    }
+}
+
 QStringList RecordingLeftovers::collect(const QString& folder)
 {
     const QDir dir(folder);
@@ -56,6 +65,7 @@ QStringList RecordingLeftovers::collect(const QString& folder)
             continue;
         }
         if (RecordingFileCheck::holdsMedia(recording)) {
+            cutTornFragment(recording);
             if (!RecordingFileCheck::plays(recording)) {
                 qCWarning(lcCamera) << "a recording of an earlier run was cut off before it was finished:" << recording;
             }

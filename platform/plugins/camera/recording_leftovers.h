@@ -16,10 +16,15 @@ public:
     // Locks the recording about to be written at `path`; null when another run holds it.
     static std::unique_ptr<QLockFile> lockRecording(const QString& path);
 
+    // A fragmented recording that ends in a fragment torn off by the death of its writer loses that
+    // fragment: the rest then plays to its end, where the torn part would stop a player with an
+    // error. Any other file stays as it is.
+    static void cutTornFragment(const QString& path);
+
     // The recordings in `folder` (MP4 files) that no running program writes: what a program killed
     // in the middle of a recording leaves. Those that hold media are returned for the caller to take
-    // over, whether they play or not, since they hold the user's footage; those without any media
-    // are removed, and so is every lock file that guards nothing any more.
+    // over, whether they play or not, since they hold the user's footage (less a torn fragment);
+    // those without any media are removed, and so is every lock file that guards nothing any more.
     static QStringList collect(const QString& folder);
 };
 

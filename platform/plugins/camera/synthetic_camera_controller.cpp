@@ -206,14 +206,19 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
               << "ultrafast"
               << "-pix_fmt"
               << "yuv420p"
-              << "-g" << QString::number(m_settings.frameRate * 2);
+              << "-g" << QString::number(m_settings.frameRate);
     if (m_settings.enableAudio) {
         arguments << "-c:a"
                   << "aac"
                   << "-b:a"
                   << "96k";
     }
-    arguments << path;
+    // Written a fragment at a time, each with its own index, starting at every keyframe (one a
+    // second): whatever reached the disk plays up to its last whole fragment, however the program or
+    // the machine ended. A plain MP4 writes its only index at the end, and a death before that
+    // leaves a file that does not play at all.
+    arguments << "-movflags"
+              << "+frag_keyframe+empty_moov+default_base_moof" << path;
     auto process = makeProcess();
     process->setArguments(arguments);
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -221,8 +226,8 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
     m_recordedMicroseconds = 0;
     connect(process.get(), &QProcess::readyReadStandardOutput, this, &SyntheticCameraController::readRecordingProgress);
     connect(process.get(), &QProcess::finished, this, &SyntheticCameraController::wakeProgressWaiter);
-    // Should the program die, FFmpeg still finishes the file: the recording plays up to that moment.
-    startChildProcess(*process, QIODevice::ReadWrite, OnProgramDeath::finish);
+    // Should the program die, FFmpeg dies with it: the fragments already written still play.
+    startChildProcess(*process, QIODevice::ReadWrite);
     QPointer<QProcess> started = process.get();
     m_recording = std::move(process);
     m_recordingPath = path;
@@ -348,6 +353,7 @@ QString SyntheticCameraController::stopVideoRecordingNow()
         QFile::remove(path);
         return {};
     }
+    RecordingLeftovers::cutTornFragment(path);
     return path;
 }
 

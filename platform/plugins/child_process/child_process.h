@@ -37,31 +37,28 @@ inline HANDLE childJob()
 
 } // namespace detail
 
-// How a child learns that the program died without ending it: most are killed; one that writes a
-// recording is asked to stop, which lets it finish the file so that what it recorded plays.
-enum class OnProgramDeath { kill, finish };
-
 // The one way the program starts a child (FFmpeg for the transcoder, the editors, the frame
 // extractor and the synthetic camera): the program and an argument list, never a shell, and a
 // child that ends with the program. A killed or crashed program would otherwise leave FFmpeg
 // running, and writing into the temporary folder, for as long as its input lasts.
-inline void startChildProcess(QProcess& process, const QString& program, const QStringList& arguments,
-    QIODevice::OpenMode mode, OnProgramDeath onDeath = OnProgramDeath::kill)
+// The child is killed, never asked to finish, also when it writes a recording (which must
+// therefore play however it is cut off): the death signal comes from the thread that started the
+// child, and the kernel sends it again each time the child passes to another of the dying
+// program's threads; FFmpeg takes a few such requests for an order to quit at once, and may hang
+// in doing so, holding its file for good.
+inline void startChildProcess(
+    QProcess& process, const QString& program, const QStringList& arguments, QIODevice::OpenMode mode)
 {
 #ifdef Q_OS_LINUX
     const pid_t parent = ::getpid();
-    const int deathSignal = onDeath == OnProgramDeath::finish ? SIGTERM : SIGKILL;
-    process.setChildProcessModifier([parent, deathSignal] {
+    process.setChildProcessModifier([parent] {
         // Runs in the child between fork and exec: only async-signal-safe calls.
-        ::prctl(PR_SET_PDEATHSIG, deathSignal);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The program may have died before the line above took effect.
         if (::getppid() != parent) {
             ::_exit(127);
         }
     });
-#else
-    // The job that ends the children with the program can only kill them.
-    Q_UNUSED(onDeath);
 #endif
     process.start(program, arguments, mode);
 #ifdef Q_OS_WIN
@@ -79,10 +76,9 @@ inline void startChildProcess(QProcess& process, const QString& program, const Q
 }
 
 // The same, for a process whose program and arguments are already set.
-inline void startChildProcess(
-    QProcess& process, QIODevice::OpenMode mode, OnProgramDeath onDeath = OnProgramDeath::kill)
+inline void startChildProcess(QProcess& process, QIODevice::OpenMode mode)
 {
-    startChildProcess(process, process.program(), process.arguments(), mode, onDeath);
+    startChildProcess(process, process.program(), process.arguments(), mode);
 }
 
 } // namespace vandrel::platform

@@ -1,6 +1,7 @@
 // The program's main(): starts Qt and hands over to the Windows entry point, as the Windows loader
 // would.
 
+#include "platform/win32/qt_bridge.h"
 #include "platform/win32/windows_api.h"
 
 #include <QApplication>
@@ -22,5 +23,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("VandrelCapture"));
     // The program ends when its window procedure posts the quit message, not when Qt sees no window.
     QApplication::setQuitOnLastWindowClosed(false);
+    vandrel::win32::closeWindowsOnTerminationRequests();
     return wWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOWDEFAULT);
 }

@@ -33,14 +33,44 @@ template <typename T> T await(QCoro::Task<T> task)
     return std::move(*value);
 }
 
-// A clip of one solid colour with a tone.
-void makeColourClip(const QString& path, const QString& colour, double seconds)
+// How the synthetic camera writes a recording: a fragment per keyframe, a keyframe a second.
+const QStringList kFragmented { "-g", "25", "-movflags", "+frag_keyframe+empty_moov+default_base_moof" };
+
+// A clip of one solid colour with a tone; `extra` options go to its output.
+void makeColourClip(const QString& path, const QString& colour, double seconds, const QStringList& extra = {})
 {
     const auto duration = QString::number(seconds);
     runToEnd("ffmpeg",
-        { "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=" + colour + ":size=160x120:rate=25:duration=" + duration,
-            "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "libx264",
-            "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path });
+        QStringList { "-v", "error", "-y", "-f", "lavfi", "-i",
+            "color=c=" + colour + ":size=160x120:rate=25:duration=" + duration, "-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "libx264", "-preset", "ultrafast",
+            "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest" }
+            + extra + QStringList { path });
+}
+
+// The type and end of each top-level box of an MP4, in file order.
+QList<std::pair<QByteArray, qint64>> topLevelBoxes(const QByteArray& bytes)
+{
+    QList<std::pair<QByteArray, qint64>> boxes;
+    for (qint64 at = 0; at + 8 <= bytes.size();) {
+        qint64 size = 0;
+        for (int i = 0; i < 4; ++i) {
+            size = (size << 8) | quint8(bytes.at(at + i));
+        }
+        if (size < 8) {
+            break;
+        }
+        boxes.append({ bytes.mid(at + 4, 4), at + size });
+        at += size;
+    }
+    return boxes;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
 }
 
 // The colour each decoded picture of the file shows, in playing order, runs of one colour
@@ -133,6 +163,21 @@ TEST(RecordingFilesTest, AnMp4CutOffOverwrittenOrWithoutTracksIsNotComplete)
     const QByteArray bytes = source.readAll();
     const QString noStreams = QDir(root.path()).filePath("no streams.mp4");
     runToEnd("ffmpeg", { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240", "-t", "0", noStreams });
+    const QString fragmented = QDir(root.path()).filePath("fragmented.mp4");
+    makeColourClip(fragmented, "0xFF0000", 3, kFragmented);
+    const QByteArray fragments = contentOf(fragmented);
+    // The end of the second fragment's header, and of its media.
+    qint64 secondHeaderEnd = 0;
+    qint64 secondFragmentEnd = 0;
+    int headers = 0;
+    for (const auto& [type, end] : topLevelBoxes(fragments)) {
+        if (type == "moof" && ++headers == 2) {
+            secondHeaderEnd = end;
+        } else if (type == "mdat" && headers == 2 && secondFragmentEnd == 0) {
+            secondFragmentEnd = end;
+        }
+    }
+    ASSERT_GT(secondFragmentEnd, secondHeaderEnd);
     auto write = [&](const QString& name, const QByteArray& content) {
         const QString path = QDir(root.path()).filePath(name);
         QFile file(path);
@@ -152,6 +197,12 @@ TEST(RecordingFilesTest, AnMp4CutOffOverwrittenOrWithoutTracksIsNotComplete)
         { write("header only.mov", bytes.left(32)), false },
         // What FFmpeg leaves when it ends before its first frame: an index without tracks.
         { noStreams, false },
+        // A fragmented recording plays up to any whole fragment, but not with a fragment's header
+        // whose media is missing.
+        { fragmented, true },
+        { write("two fragments.mp4", fragments.left(secondFragmentEnd)), true },
+        { write("header of a fragment.mp4", fragments.left(secondHeaderEnd)), false },
+        { write("torn fragment.mp4", fragments.left((secondHeaderEnd + secondFragmentEnd) / 2)), false },
         // Another kind of file is left to FFmpeg.
         { write("other.mkv", "whatever"), true },
     };
@@ -180,7 +231,9 @@ TEST(SegmentMergeTest, FFmpegIsGivenTheSegmentsInRecordingOrderAndTheVideoShowsT
     QStringList expectedColours;
     int segmentFrames = 0;
     for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
-        makeColourClip(QDir(root.path()).filePath(it->name), it->colour, 1);
+        // The last two as the synthetic camera writes them: in fragments.
+        makeColourClip(QDir(root.path()).filePath(it->name), it->colour, 1,
+            it == recorded.rbegin() + 2 ? QStringList() : kFragmented);
     }
     for (const auto& segment : recorded) {
         const QString path = QDir(root.path()).filePath(segment.name);
@@ -211,4 +264,11 @@ TEST(SegmentMergeTest, FFmpegIsGivenTheSegmentsInRecordingOrderAndTheVideoShowsT
     int mergedFrames = 0;
     EXPECT_EQ(coloursShownBy(outcome.outputPath, &mergedFrames), expectedColours);
     EXPECT_EQ(mergedFrames, segmentFrames);
+    // An ordinary MP4 whatever its segments were: one index, no fragments.
+    QList<QByteArray> types;
+    for (const auto& box : topLevelBoxes(contentOf(outcome.outputPath))) {
+        types.append(box.first);
+    }
+    EXPECT_TRUE(types.contains("moov"));
+    EXPECT_FALSE(types.contains("moof"));
 }

@@ -1,11 +1,13 @@
 // The synthetic camera: two cameras, a preview fed by FFmpeg, recordings that are real MP4 files
 // with picture and sound (also when stopped at once), a stop that fails rather than hand back a
 // file that does not play, the torch on the back camera only, nothing left behind by dispose, a
-// recording ended at once when its screen goes, and the leftovers of a killed recording.
+// recording ended at once when its screen goes, a recording cut off anywhere that plays up to the
+// cut, and the leftovers of a killed recording.
 
 #include "platform/plugins/camera/camera_exception.h"
 #include "platform/plugins/camera/qt_camera.h"
 #include "platform/plugins/camera/recording_file_check.h"
+#include "platform/plugins/camera/recording_leftovers.h"
 #include "platform/plugins/camera/synthetic_camera.h"
 #include "platform/plugins/camera/synthetic_camera_controller.h"
 #include "tests/support/media_fixtures.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,9 +310,108 @@ TEST_F(SyntheticCameraTest, AnImmediateStopFinishesTheFileOrKeepsWhatHoldsMedia)
     }
 }
 
-// A program killed while it records: its FFmpeg is told to finish, so the recording plays up to
-// the kill. The next collection of the camera's folder hands over every recording that no running
-// program writes and that holds media, whether it plays or not, and removes only the empty ones.
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+// A program that may fail: the failure is what is looked at.
+Run runAllowingFailure(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+        process.readAllStandardError() };
+}
+
+// The length ffprobe gives the file; 0 when it cannot read one.
+double probedSeconds(const QString& path)
+{
+    const auto probe
+        = runAllowingFailure("ffprobe", { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path });
+    return probe.exitCode == 0 ? probe.output.trimmed().toDouble() : 0.0;
+}
+
+// The end of the latest media whose bytes lie wholly before `offset` of the file.
+double secondsWrittenBefore(const QString& path, qint64 offset)
+{
+    const auto packets = runToEnd("ffprobe",
+        { "-v", "error", "-show_entries", "packet=pts_time,duration_time,pos,size", "-of", "csv=p=0", path });
+    double end = 0;
+    for (const auto& line : packets.split('\n')) {
+        const auto fields = line.trimmed().split(',');
+        if (fields.size() < 4) {
+            continue;
+        }
+        if (fields[2].toLongLong() + fields[3].toLongLong() <= offset) {
+            end = std::max(end, fields[0].toDouble() + fields[1].toDouble());
+        }
+    }
+    return end;
+}
+
+} // namespace
+
+// A power cut keeps of a recording whatever had reached the disk: the file cut off anywhere. While
+// it records, and once a cut-off copy is collected as a leftover, it plays to its end without an
+// error and covers the time written up to the cut, less the fragment under way (a second).
+TEST_F(SyntheticCameraTest, ARecordingCutOffAnywherePlaysUpToTheCut)
+{
+    constexpr double kFragmentSeconds = 1.0;
+    constexpr double kSlackSeconds = 0.15;
+    auto controller = camera.createController(await(camera.availableCameras()).at(0), ResolutionPreset::veryHigh, true);
+    await(controller->initialize());
+    await(controller->startVideoRecording());
+    ASSERT_EQ(recordingsIn(output.path()).size(), 1);
+    const QString live = QDir(output.path()).filePath(recordingsIn(output.path()).first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probedSeconds(live) >= 5.0; }, 60000))
+        << "a recording under way does not play";
+    const QString recording = await(controller->stopVideoRecording());
+    await(controller->dispose());
+    const qint64 size = QFileInfo(recording).size();
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+    QTemporaryDir folder;
+    struct Cut {
+        QString path;
+        qint64 offset;
+    };
+    QList<Cut> cuts;
+    // Early, middle and late in the file, each at a random byte of a stretch a tenth of it long.
+    for (const double from : { 0.2, 0.45, 0.7, 0.9 }) {
+        const qint64 offset = qint64(size * from) + qint64(random.bounded(quint32(size / 10)));
+        const QString copy = QDir(folder.path()).filePath(QStringLiteral("VID_cut_at_%1.mp4").arg(offset));
+        ASSERT_TRUE(QFile::copy(recording, copy));
+        ASSERT_TRUE(QFile::resize(copy, offset));
+        cuts.append({ copy, offset });
+    }
+
+    const auto collected = RecordingLeftovers::collect(folder.path());
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(QStringLiteral("cut at %1 of %2 bytes").arg(cut.offset).arg(size).toStdString());
+        ASSERT_TRUE(collected.contains(cut.path));
+        EXPECT_TRUE(RecordingFileCheck::plays(cut.path));
+        const auto decoded
+            = runAllowingFailure("ffmpeg", { "-v", "error", "-nostdin", "-i", cut.path, "-f", "null", "-" });
+        EXPECT_EQ(decoded.exitCode, 0);
+        EXPECT_TRUE(decoded.errors.isEmpty()) << decoded.errors.left(2000).toStdString();
+        const double written = secondsWrittenBefore(recording, cut.offset);
+        const double kept = probedSeconds(cut.path);
+        EXPECT_GE(kept, written - kFragmentSeconds - kSlackSeconds) << "written " << written;
+        EXPECT_LE(kept, written + kSlackSeconds) << "written " << written;
+    }
+}
+
+// A program killed while it records: its FFmpeg dies with it, and the recording plays up to its
+// last whole fragment once collected. The next collection of the camera's folder hands over every
+// recording that no running program writes and that holds media, whether it plays or not, and
+// removes only the empty ones.
 TEST(CameraLeftoversTest, AKilledRecordingPlaysAndIsCollectedWithEveryLeftoverThatHoldsMedia)
 {
     QTemporaryDir folder;
@@ -327,10 +429,8 @@ TEST(CameraLeftoversTest, AKilledRecordingPlaysAndIsCollectedWithEveryLeftoverTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(killedPath).size() > 32 * 1024; }, 60000));
     program.kill();
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
-    // The camera's FFmpeg ends with the program, once it has finished the file.
+    // The camera's FFmpeg ends with the program.
     ASSERT_TRUE(QTest::qWaitFor([&] { return processesMentioning(folder.path()).isEmpty(); }, 30000));
-    EXPECT_TRUE(RecordingFileCheck::plays(killedPath));
-    EXPECT_EQ(streamsOf(killedPath), QStringList({ "video:h264", "audio:aac" }));
 
     const QString playable = QDir(folder.path()).filePath("VID_finished.mp4");
     makeClip(playable, 1);
@@ -382,6 +482,8 @@ TEST(CameraLeftoversTest, AKilledRecordingPlaysAndIsCollectedWithEveryLeftoverTh
         }
     }
     EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath("VID_gone.mp4.lock")));
+    EXPECT_TRUE(RecordingFileCheck::plays(killedPath));
+    EXPECT_EQ(streamsOf(killedPath), QStringList({ "video:h264", "audio:aac" }));
     EXPECT_TRUE(RecordingFileCheck::plays(await(recorder->stopVideoRecording())));
     await(recorder->dispose());
 }
