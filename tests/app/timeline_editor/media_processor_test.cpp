@@ -3,12 +3,14 @@
 #include "tests/app/timeline_editor/editor_test_env.h"
 #include "tests/support/await_task.h"
 #include "tests/support/frame_numbered_clip.h"
+#include "tests/support/long_probe_listing.h"
 #include "tests/support/temp_home.h"
 
 #include <QCoroTask>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using vandrel::test_support::awaitTask;
@@ -316,6 +318,42 @@ TEST(TimelineMediaFailures, EveryOutcomeMapsToItsError)
         expected.sort();
         EXPECT_EQ(left, expected);
     }
+}
+
+// A long video's cut is prepared while the window goes on; a cancel meanwhile ends it as cancelled
+// before FFmpeg starts, and leaves nothing behind.
+TEST(TimelineMediaFailures, ACancelWhileALongVideosCutIsPreparedEndsIt)
+{
+    TempHome home;
+    QTemporaryDir root;
+    const auto location = editorFFmpegLocation(root.path());
+    const auto listing = root.filePath("listing.txt");
+    const auto listed = root.filePath("listed");
+    const auto ran = root.filePath("ran");
+    QFile file(listing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(longProbeListing());
+    file.close();
+    installFakeFFmpeg(location,
+        "if [[ \"$0\" == *ffprobe* ]]; then cat '" + listing.toUtf8() + "'; touch '" + listed.toUtf8()
+            + "'; exit 0; fi; touch '" + ran.toUtf8() + "' \"${@: -1}\"");
+    FFmpegMediaProcessorWindows processor(location);
+    bool cancelled = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!cancelled && QFile::exists(listed)) {
+            processor.cancel();
+            cancelled = true;
+        }
+    });
+    ticker.start(0);
+    const auto middle = await(processor.middleCut({}, "in.mp4", 1800.0, 1200.0));
+    EXPECT_TRUE(cancelled);
+    ASSERT_FALSE(middle.succeeded());
+    EXPECT_EQ(*middle.error, VideoEditorError::userCanceled);
+    EXPECT_FALSE(QFile::exists(ran));
+    EXPECT_EQ(processor.activeOperations(), 0);
+    EXPECT_TRUE(filesInTempFolder(home.path()).isEmpty());
 }
 
 TEST(TimelineMediaFailures, WithoutFFmpegEveryCommandFailsAsSetUp)
