@@ -19,9 +19,8 @@ TEST(ProbeListing, ReadsEachPacketsFieldsAsFFprobeWritesThem)
     } cases[] = {
         { "every field", "packet|stream_index=0|pts=1536|dts=-512|size=6|pos=48|flags=K__",
             { "0", 1536, -512, 48, 6, true, true, true, true, false } },
-        { "times and position not known",
-            "packet|stream_index=1|pts=N/A|dts=N/A|size=6|pos=N/A|flags=__", { "1", 0, 0, 0, 6, false, false, false,
-                                                                                 false, false } },
+        { "times and position not known", "packet|stream_index=1|pts=N/A|dts=N/A|size=6|pos=N/A|flags=__",
+            { "1", 0, 0, 0, 6, false, false, false, false, false } },
         { "a packet an edit list hides, and side data after it",
             "packet|stream_index=1|pts=-1024|dts=-1024|size=6|pos=0|flags=KD|side_data|",
             { "1", -1024, -1024, 0, 6, true, true, true, true, true } },
@@ -34,7 +33,8 @@ TEST(ProbeListing, ReadsEachPacketsFieldsAsFFprobeWritesThem)
         const auto& p = listing.packets[0];
         const auto& e = c.packet;
         EXPECT_EQ(p.streamIndex, e.streamIndex) << c.name;
-        EXPECT_EQ(std::make_tuple(p.pts, p.ptsKnown, p.dts, p.dtsKnown), std::make_tuple(e.pts, e.ptsKnown, e.dts, e.dtsKnown))
+        EXPECT_EQ(std::make_tuple(p.pts, p.ptsKnown, p.dts, p.dtsKnown),
+            std::make_tuple(e.pts, e.ptsKnown, e.dts, e.dtsKnown))
             << c.name;
         EXPECT_EQ(std::make_pair(p.position, p.positionKnown), std::make_pair(e.position, e.positionKnown)) << c.name;
         EXPECT_EQ(p.size, e.size) << c.name;
