@@ -100,17 +100,26 @@ QString FFmpegMediaProcessorWindows::formatSeconds(double seconds)
     return text;
 }
 
+QList<services::KeptRange> FFmpegMediaProcessorWindows::edgeCutRanges(bool keepTail, double seconds)
+{
+    return { keepTail ? services::KeptRange { seconds, -1 } : services::KeptRange { 0, seconds } };
+}
+
+QList<services::KeptRange> FFmpegMediaProcessorWindows::middleCutRanges(double endSeconds, double startSeconds)
+{
+    return { { 0, startSeconds }, { endSeconds, -1 } };
+}
+
 services::KeptRangesCommand FFmpegMediaProcessorWindows::edgeCutCommand(
     bool keepTail, const QString& input, double seconds, const QByteArray& probe)
 {
-    const auto kept = keepTail ? services::KeptRange { seconds, -1 } : services::KeptRange { 0, seconds };
-    return services::KeptRangesCommand(input, { kept }, probe);
+    return services::KeptRangesCommand(input, edgeCutRanges(keepTail, seconds), probe);
 }
 
 services::KeptRangesCommand FFmpegMediaProcessorWindows::middleCutCommand(
     const QString& input, double endSeconds, double startSeconds, const QByteArray& probe)
 {
-    return services::KeptRangesCommand(input, { { 0, startSeconds }, { endSeconds, -1 } }, probe);
+    return services::KeptRangesCommand(input, middleCutRanges(endSeconds, startSeconds), probe);
 }
 
 QStringList FFmpegMediaProcessorWindows::thumbnailArguments(int maxWidth, const QString& input, double seconds)
@@ -228,33 +237,39 @@ QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::runCut(std::shared_ptr<Ope
     co_return result;
 }
 
-QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::edgeCut(
-    bool keepTail, Progress progress, QString input, double seconds)
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::cut(
+    QString input, QList<services::KeptRange> kept, Progress progress, VideoEditorError failure)
 {
     QPointer<FFmpegMediaProcessorWindows> self(this);
     auto operation = begin();
     const auto packets = co_await probe(operation, input);
-    auto result = co_await runCut(
-        operation, edgeCutCommand(keepTail, input, seconds, packets), std::move(progress), VideoEditorError::cutVideo);
+    auto command = co_await services::KeptRangesCommand::prepare(input, std::move(kept), packets);
+    // A cancel while the command was prepared ends the cut before anything is written.
+    if (!self || operation->cancelled) {
+        if (self) {
+            end(operation);
+        }
+        co_return MediaResult::failure(VideoEditorError::userCanceled);
+    }
+    auto result = co_await runCut(operation, std::move(command), std::move(progress), failure);
     if (self) {
         end(operation);
     }
     co_return result;
 }
 
+QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::edgeCut(
+    bool keepTail, Progress progress, QString input, double seconds)
+{
+    return cut(std::move(input), edgeCutRanges(keepTail, seconds), std::move(progress), VideoEditorError::cutVideo);
+}
+
 QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::middleCut(
     Progress progress, QString input, double endSeconds, double startSeconds)
 {
-    QPointer<FFmpegMediaProcessorWindows> self(this);
-    auto operation = begin();
-    const auto packets = co_await probe(operation, input);
     // Cutting and joining are one run; its failure is the join's, whose output it was to be.
-    auto result = co_await runCut(operation, middleCutCommand(input, endSeconds, startSeconds, packets),
-        std::move(progress), VideoEditorError::mergeVideo);
-    if (self) {
-        end(operation);
-    }
-    co_return result;
+    return cut(
+        std::move(input), middleCutRanges(endSeconds, startSeconds), std::move(progress), VideoEditorError::mergeVideo);
 }
 
 QCoro::Task<MediaResult> FFmpegMediaProcessorWindows::extractThumbnail(int maxWidth, QString input, double seconds)

@@ -38,7 +38,10 @@ public:
         std::shared_ptr<platform::CancelToken> token) override;
     void cancel() override;
 
-    // The run of each cut, from ffprobe's output for services::StreamCopyCut::probeArguments.
+    // What each cut keeps, and its run from ffprobe's output for
+    // services::StreamCopyCut::probeArguments.
+    static QList<services::KeptRange> edgeCutRanges(bool keepTail, double seconds);
+    static QList<services::KeptRange> middleCutRanges(double endSeconds, double startSeconds);
     static services::KeptRangesCommand edgeCutCommand(
         bool keepTail, const QString& input, double seconds, const QByteArray& probe);
     static services::KeptRangesCommand middleCutCommand(
@@ -58,6 +61,9 @@ private:
         Progress progress, VideoEditorError failure);
     // The input's streams and packets; nothing when ffprobe fails.
     QCoro::Task<QByteArray> probe(std::shared_ptr<Operation> operation, QString input);
+    // Probes the input, prepares the command off the event loop and runs it.
+    QCoro::Task<MediaResult> cut(
+        QString input, QList<services::KeptRange> kept, Progress progress, VideoEditorError failure);
     QCoro::Task<MediaResult> runCut(std::shared_ptr<Operation> operation, services::KeptRangesCommand command,
         Progress progress, VideoEditorError failure);
     std::shared_ptr<Operation> begin();

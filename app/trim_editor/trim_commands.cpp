@@ -7,14 +7,12 @@ double TrimCommands::inSeconds(qint64 milliseconds)
     return static_cast<double>(milliseconds) / 1000.0;
 }
 
-services::KeptRangesCommand TrimCommands::trim(
-    qint64 fromMs, qint64 toMs, const QString& input, const QByteArray& probe)
+QList<services::KeptRange> TrimCommands::trimRanges(qint64 fromMs, qint64 toMs)
 {
-    return services::KeptRangesCommand(input, { { inSeconds(fromMs), inSeconds(toMs) } }, probe);
+    return { { inSeconds(fromMs), inSeconds(toMs) } };
 }
 
-services::KeptRangesCommand TrimCommands::erase(
-    qint64 fromMs, qint64 toMs, bool toTheEnd, const QString& input, const QByteArray& probe)
+QList<services::KeptRange> TrimCommands::eraseRanges(qint64 fromMs, qint64 toMs, bool toTheEnd)
 {
     QList<services::KeptRange> kept;
     if (fromMs > 0) {
@@ -24,7 +22,19 @@ services::KeptRangesCommand TrimCommands::erase(
     if (!toTheEnd) {
         kept << services::KeptRange { inSeconds(toMs), -1 };
     }
-    return services::KeptRangesCommand(input, kept, probe);
+    return kept;
+}
+
+services::KeptRangesCommand TrimCommands::trim(
+    qint64 fromMs, qint64 toMs, const QString& input, const QByteArray& probe)
+{
+    return services::KeptRangesCommand(input, trimRanges(fromMs, toMs), probe);
+}
+
+services::KeptRangesCommand TrimCommands::erase(
+    qint64 fromMs, qint64 toMs, bool toTheEnd, const QString& input, const QByteArray& probe)
+{
+    return services::KeptRangesCommand(input, eraseRanges(fromMs, toMs, toTheEnd), probe);
 }
 
 } // namespace vandrel::trim_editor

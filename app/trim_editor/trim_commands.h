@@ -3,6 +3,7 @@
 #include "app/services/media/kept_ranges_command.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,11 @@ namespace vandrel::trim_editor {
 // milliseconds of the input.
 class TrimCommands {
 public:
+    // What each edit keeps; the notifier prepares its command off the event loop
+    // (services::KeptRangesCommand::prepare).
+    static QList<services::KeptRange> trimRanges(qint64 fromMs, qint64 toMs);
+    static QList<services::KeptRange> eraseRanges(qint64 fromMs, qint64 toMs, bool toTheEnd);
+
     // Keeps fromMs..toMs.
     static services::KeptRangesCommand trim(qint64 fromMs, qint64 toMs, const QString& input, const QByteArray& probe);
     // Keeps what lies before fromMs and from toMs on; nothing after the range when it reaches the

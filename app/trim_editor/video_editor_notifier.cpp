@@ -1,6 +1,7 @@
 #include "app/trim_editor/video_editor_notifier.h"
 
 #include "app/plugins/storage_utility/storage_utility.h"
+#include "app/services/media/kept_ranges_command.h"
 #include "app/services/media/stream_copy_cut.h"
 #include "app/services/utility/path_utils.h"
 #include "app/trim_editor/app_error.h"
@@ -247,9 +248,15 @@ QCoro::Task<void> VideoEditorNotifier::runTrim(OnCancel onCancel, OnError onErro
         if (!self) {
             co_return;
         }
+        // A cancel meanwhile marks the run that follows as cancelled (MediaProcessor::cancel).
+        const auto command
+            = co_await services::KeptRangesCommand::prepare(input, TrimCommands::trimRanges(from, to), probe);
+        if (!self) {
+            co_return;
+        }
         prepareOutputs({ output });
         ffmpegExecute(
-            TrimCommands::trim(from, to, input, probe).arguments() << output,
+            command.arguments() << output,
             [this, output, onCancel] {
                 dropOutputs({ output });
                 onCancel();
@@ -295,7 +302,11 @@ QCoro::Task<void> VideoEditorNotifier::runErase(OnCancel onCancel, OnError onErr
             co_return;
         }
         const bool toTheEnd = m_state.selectedRightDuration >= m_state.videoDuration || to >= videoMilliseconds;
-        const auto command = TrimCommands::erase(from, to, toTheEnd, input, probe);
+        const auto command = co_await services::KeptRangesCommand::prepare(
+            input, TrimCommands::eraseRanges(from, to, toTheEnd), probe);
+        if (!self) {
+            co_return;
+        }
         const QStringList written { output, list, soundList };
         prepareOutputs(written);
         auto cancelled = [this, written, onCancel] {

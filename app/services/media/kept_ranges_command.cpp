@@ -1,9 +1,13 @@
 #include "app/services/media/kept_ranges_command.h"
 
+#include "app/services/media/probe_listing.h"
 #include "app/services/media/probed_media.h"
 #include "app/services/media/stream_copy_cut.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <cmath>
 #include <optional>
@@ -89,8 +93,9 @@ QStringList KeptRangesCommand::encodeArguments(const QString& timeBase)
 KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange>& ranges, const QByteArray& probe)
 {
     const auto path = QFileInfo(input).absoluteFilePath();
-    const auto media = ProbedMedia::parse(probe);
-    const auto copyCut = StreamCopyCut::parse(probe, input);
+    const auto listing = ProbeListing::parse(probe);
+    const auto media = ProbedMedia::of(listing);
+    const auto copyCut = StreamCopyCut::of(listing, input);
     QList<KeptRange> kept;
     QList<Span> spans;
     for (const auto& range : ranges) {
@@ -233,6 +238,24 @@ KeptRangesCommand::KeptRangesCommand(const QString& input, const QList<KeptRange
         }
     }
     m_arguments << encodeArguments(media.videoTimeBase());
+}
+
+QCoro::Task<KeptRangesCommand> KeptRangesCommand::prepare(QString input, QList<KeptRange> ranges, QByteArray probe)
+{
+    // The worker owns copies of everything it reads; whoever awaits may be gone when it ends, and
+    // the promise then drops the command with the future's last reference.
+    auto promise = std::make_shared<QPromise<KeptRangesCommand>>();
+    auto future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, input, ranges, probe] {
+        try {
+            promise->addResult(KeptRangesCommand(input, ranges, probe));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
 }
 
 QStringList KeptRangesCommand::arguments(const QString& listFile, const QString& soundListFile) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,10 @@ public:
     // read leaves the times as they are and takes the sound where the input has any. Ranges that
     // keep nothing make a run that fails.
     KeptRangesCommand(const QString& input, const QList<KeptRange>& ranges, const QByteArray& probe);
+    // The same, built on a worker thread: a long recording lists a few hundred thousand packets,
+    // and reading them on the event loop would freeze the window, its processing dialog and the
+    // dialog's Cancel for seconds. A caller that cancels meanwhile drops the result when it comes.
+    static QCoro::Task<KeptRangesCommand> prepare(QString input, QList<KeptRange> ranges, QByteArray probe);
 
     bool copies() const { return m_copies; }
     // The concat demuxer's list the run reads; empty when it reads the input itself.

@@ -1,5 +1,7 @@
 #include "app/services/media/probed_media.h"
 
+#include "app/services/media/probe_listing.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -32,57 +34,49 @@ QHash<QByteArray, QByteArray> ProbedMedia::fieldsOf(const QByteArray& line)
 
 ProbedMedia ProbedMedia::parse(const QByteArray& output)
 {
+    return of(ProbeListing::parse(output));
+}
+
+ProbedMedia ProbedMedia::of(const ProbeListing& listing)
+{
     struct Stream {
         Kind kind = Kind::other;
         double timeBase = 0;
     };
-    // ffprobe lists the packets before the streams they belong to.
-    const auto lines = output.split('\n');
     QHash<QByteArray, Stream> streams;
     bool video = false;
     ProbedMedia media;
-    double start = 0;
-    for (const auto& line : lines) {
-        const auto fields = fieldsOf(line);
-        if (line.startsWith("stream|")) {
-            const auto type = fields.value("codec_type");
-            Stream stream { Kind::other, timeBaseOf(fields.value("time_base")) };
-            if (type == "video" && !video) {
-                video = true;
-                stream.kind = Kind::video;
-                if (stream.timeBase > 0) {
-                    media.m_videoTimeBase = QString::fromLatin1(fields.value("time_base"));
-                }
-            } else if (type == "audio" && !media.m_hasAudio) {
-                media.m_hasAudio = true;
-                stream.kind = Kind::audio;
+    for (const auto& entry : listing.streams) {
+        const auto& type = entry.codecType;
+        Stream stream { Kind::other, timeBaseOf(entry.timeBase) };
+        if (type == "video" && !video) {
+            video = true;
+            stream.kind = Kind::video;
+            if (stream.timeBase > 0) {
+                media.m_videoTimeBase = QString::fromLatin1(entry.timeBase);
             }
-            streams.insert(fields.value("index"), stream);
-        } else if (line.startsWith("format|")) {
-            start = fields.value("start_time").toDouble();
+        } else if (type == "audio" && !media.m_hasAudio) {
+            media.m_hasAudio = true;
+            stream.kind = Kind::audio;
         }
+        streams.insert(entry.index, stream);
     }
+    const double start = listing.startTime.toDouble();
     media.m_fileStart = std::llround(start * 1e6);
 
     QList<qsizetype> audio;
-    for (const auto& line : lines) {
-        if (!line.startsWith("packet|")) {
-            continue;
-        }
-        const auto fields = fieldsOf(line);
-        const auto stream = streams.value(fields.value("stream_index"));
-        bool ptsKnown = false;
-        bool dtsKnown = false;
-        const auto pts = fields.value("pts").toLongLong(&ptsKnown);
-        const auto dts = fields.value("dts").toLongLong(&dtsKnown);
-        if (stream.timeBase <= 0 || (!ptsKnown && !dtsKnown)) {
+    media.m_packets.reserve(listing.packets.size());
+    for (const auto& entry : listing.packets) {
+        const auto stream = streams.value(entry.streamIndex);
+        if (stream.timeBase <= 0 || (!entry.ptsKnown && !entry.dtsKnown)) {
             continue;
         }
         const auto time
             = [&](qint64 ticks) { return std::llround(double(ticks) * stream.timeBase * 1e6 - start * 1e6); };
-        Packet packet { stream.kind, time(ptsKnown ? pts : dts), time(dtsKnown ? dts : pts) };
+        Packet packet { stream.kind, time(entry.ptsKnown ? entry.pts : entry.dts),
+            time(entry.dtsKnown ? entry.dts : entry.pts) };
         // A frame an edit list hides is never shown.
-        if (packet.kind == Kind::video && !fields.value("flags").contains('D')) {
+        if (packet.kind == Kind::video && !entry.discard) {
             media.m_frames << packet.pts;
         }
         if (packet.kind == Kind::audio) {

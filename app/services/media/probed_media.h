@@ -9,6 +9,8 @@
 
 namespace vandrel::services {
 
+class ProbeListing;
+
 // What a cut needs to know of a video beyond where it may copy (StreamCopyCut): when each frame is
 // shown, whether there is sound, and the packets in the order FFmpeg reads them. Read from the
 // same ffprobe output (StreamCopyCut::probeArguments). Times are microseconds from the start of
@@ -16,6 +18,7 @@ namespace vandrel::services {
 class ProbedMedia {
 public:
     static ProbedMedia parse(const QByteArray& output);
+    static ProbedMedia of(const ProbeListing& listing);
     // The key=value fields of one "section|key=value|..." line of ffprobe's compact output.
     static QHash<QByteArray, QByteArray> fieldsOf(const QByteArray& line);
 

@@ -1,6 +1,6 @@
 #include "app/services/media/stream_copy_cut.h"
 
-#include "app/services/media/probed_media.h"
+#include "app/services/media/probe_listing.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,70 +104,51 @@ QStringList StreamCopyCut::probeArguments(const QString& input)
 
 StreamCopyCut StreamCopyCut::parse(const QByteArray& output, const QString& input)
 {
-    // ffprobe lists the packets before the streams they belong to.
-    const auto lines = output.split('\n');
+    return of(ProbeListing::parse(output), input);
+}
+
+StreamCopyCut StreamCopyCut::of(const ProbeListing& listing, const QString& input)
+{
     int video = -1;
     int audio = -1;
     QString videoCodec;
     QString audioCodec;
     double timeBase = 0;
-    double start = 0;
-    // FLV places a packet at its tag, which holds the NAL units after an 11-byte tag header and a
-    // 5-byte AVC video header.
-    qint64 headers = 0;
-    for (const auto& line : lines) {
-        const auto fields = ProbedMedia::fieldsOf(line);
-        if (line.startsWith("stream|")) {
-            const int index = fields.value("index").toInt();
-            const auto type = fields.value("codec_type");
-            if (type == "video" && video < 0) {
-                video = index;
-                videoCodec = QString::fromLatin1(fields.value("codec_name"));
-                const auto base = fields.value("time_base").split('/');
-                timeBase = base.size() == 2 && base[1].toDouble() > 0 ? base[0].toDouble() / base[1].toDouble() : 0;
-            } else if (type == "audio" && audio < 0) {
-                audio = index;
-                audioCodec = QString::fromLatin1(fields.value("codec_name"));
-            }
-        } else if (line.startsWith("format|")) {
-            start = fields.value("start_time").toDouble();
-            headers = fields.value("format_name") == "flv" ? 16 : 0;
+    for (const auto& stream : listing.streams) {
+        const int index = stream.index.toInt();
+        const auto& type = stream.codecType;
+        if (type == "video" && video < 0) {
+            video = index;
+            videoCodec = QString::fromLatin1(stream.codecName);
+            const auto base = stream.timeBase.split('/');
+            timeBase = base.size() == 2 && base[1].toDouble() > 0 ? base[0].toDouble() / base[1].toDouble() : 0;
+        } else if (type == "audio" && audio < 0) {
+            audio = index;
+            audioCodec = QString::fromLatin1(stream.codecName);
         }
     }
+    const double start = listing.startTime.toDouble();
+    // FLV places a packet at its tag, which holds the NAL units after an 11-byte tag header and a
+    // 5-byte AVC video header.
+    const qint64 headers = listing.formatName == "flv" ? 16 : 0;
     if (video < 0 || timeBase <= 0 || !copiesVideo(videoCodec) || (audio >= 0 && !copiesAudio(audioCodec))) {
         return {};
     }
 
     const auto videoIndex = QByteArray::number(video);
-    const auto toMicroseconds = [&](const QByteArray& ticks, bool& ok) {
-        const auto value = ticks.toLongLong(&ok);
-        return microseconds(double(value) * timeBase - start);
-    };
+    const auto toMicroseconds = [&](qint64 ticks) { return microseconds(double(ticks) * timeBase - start); };
     QList<Packet> packets;
-    for (const auto& line : lines) {
-        if (!line.startsWith("packet|")) {
+    for (const auto& entry : listing.packets) {
+        if (entry.streamIndex != videoIndex) {
             continue;
-        }
-        const auto fields = ProbedMedia::fieldsOf(line);
-        if (fields.value("stream_index") != videoIndex) {
-            continue;
-        }
-        const auto flags = fields.value("flags");
-        bool ptsKnown = false;
-        bool dtsKnown = false;
-        bool positionKnown = false;
-        Packet packet { toMicroseconds(fields.value("pts"), ptsKnown), toMicroseconds(fields.value("dts"), dtsKnown),
-            flags.startsWith('K'), fields.value("pos").toLongLong(&positionKnown) + headers,
-            fields.value("size").toLongLong() };
-        if (!positionKnown) {
-            packet.position = -1;
         }
         // A frame an edit list hides would come back in a copy; a packet without times cannot be
         // placed. Neither file is cut by copy.
-        if (!ptsKnown || !dtsKnown || flags.contains('D')) {
+        if (!entry.ptsKnown || !entry.dtsKnown || entry.discard) {
             return {};
         }
-        packets << packet;
+        packets << Packet { toMicroseconds(entry.pts), toMicroseconds(entry.dts), entry.key,
+            entry.positionKnown ? entry.position + headers : -1, entry.size };
     }
 
     // Read without buffering: only a few bytes at each keyframe's NAL units are wanted.

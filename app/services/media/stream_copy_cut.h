@@ -9,6 +9,8 @@
 
 namespace vandrel::services {
 
+class ProbeListing;
+
 // Where a video can be cut by stream copy and still keep exactly the frames of the cut, as one
 // ffprobe run of its packets and the first bytes of its keyframes tell. A copied piece ends right
 // before a keyframe that splits decoding order from showing order cleanly (nothing decoded before
@@ -29,6 +31,7 @@ public:
     // From that output and the probed file itself, whose keyframes it reads the NAL unit headers of;
     // an output that cannot be read copies nothing, a file that cannot be read starts no copy.
     static StreamCopyCut parse(const QByteArray& output, const QString& input);
+    static StreamCopyCut of(const ProbeListing& listing, const QString& input);
 
     // Whether a copy keeps exactly the frames from `from` up to `to` (to < 0: to the end).
     bool copies(double from, double to) const;

@@ -5,12 +5,16 @@
 #include "app/services/media/kept_ranges_command.h"
 #include "tests/support/qt_printers.h"
 
+#include "tests/support/await_task.h"
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace vandrel::services;
 
@@ -27,11 +31,11 @@ struct Packet {
 };
 
 // 30 fps video in 1/30 with two B-frames after each P-frame (the decoding time runs two frames
-// behind) and a clean keyframe every four frames, frames 0 to 11.
-QList<Packet> video()
+// behind) and a clean keyframe every four frames, frames 0 to 11 unless asked for more.
+QList<Packet> video(int gops = 3)
 {
     QList<Packet> packets;
-    for (int gop = 0; gop < 3; ++gop) {
+    for (int gop = 0; gop < gops; ++gop) {
         const int k = gop * 4;
         packets << Packet { 0, k, k - 2, "K_" } << Packet { 0, k + 3, k - 1, "__" } << Packet { 0, k + 1, k, "__" }
                 << Packet { 0, k + 2, k + 1, "__" };
@@ -40,10 +44,10 @@ QList<Packet> video()
 }
 
 // AAC in 1/44100, 1024 samples a packet, the first one encoder delay an edit list hides.
-QList<Packet> audio()
+QList<Packet> audio(int count = 18)
 {
     QList<Packet> packets;
-    for (int i = 0; i < 18; ++i) {
+    for (int i = 0; i < count; ++i) {
         packets << Packet { 1, -1024 + 1024 * i, -1024 + 1024 * i, i == 0 ? "KD" : "K_" };
     }
     return packets;
@@ -220,3 +224,30 @@ TEST(KeptRangesCommand, EncodesWhenAnyRangeCannotBeCopied)
 }
 
 } // namespace
+
+// A 40-minute recording lists about 72,000 pictures and 103,000 sound packets; reading them takes
+// long enough to freeze the window, so the command is built while the event loop goes on turning,
+// and comes out as the one built in place.
+TEST(KeptRangesCommand, IsPreparedWhileTheEventLoopTurns)
+{
+    const auto probe = probeOutput(video(18000) + audio(103360));
+    const QList<KeptRange> ranges { { 0, 1200 - 0.3 * kFrame }, { 1800 - 0.3 * kFrame, -1 } };
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    std::optional<int> turnsWhenPrepared;
+    auto counted = [&]() -> QCoro::Task<KeptRangesCommand> {
+        auto command = co_await KeptRangesCommand::prepare(input(), ranges, probe);
+        turnsWhenPrepared = turns;
+        co_return command;
+    };
+    const auto prepared = vandrel::test_support::awaitTask(counted(), "prepare");
+    ASSERT_TRUE(turnsWhenPrepared);
+    EXPECT_GT(*turnsWhenPrepared, 0);
+
+    const KeptRangesCommand inPlace(input(), ranges, probe);
+    EXPECT_TRUE(prepared.copies());
+    EXPECT_EQ(prepared.arguments(), inPlace.arguments());
+    EXPECT_EQ(prepared.list(), inPlace.list());
+}

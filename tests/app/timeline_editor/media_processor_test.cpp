@@ -3,6 +3,7 @@
 #include "tests/app/timeline_editor/editor_test_env.h"
 #include "tests/support/await_task.h"
 #include "tests/support/frame_numbered_clip.h"
+#include "tests/support/long_probe_listing.h"
 #include "tests/support/temp_home.h"
 
 #include <QCoroTask>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using vandrel::test_support::awaitTask;
@@ -340,6 +342,42 @@ TEST(TimelineMediaFailures, AFailedProbeStillDeletesFromAVideoWithoutSound)
     const auto middle = await(processor.middleCut({}, silent, 3.0, 1.0));
     ASSERT_TRUE(middle.succeeded()) << toString(*middle.error).toStdString();
     EXPECT_EQ(runsOf(readFrameNumbers(middle.path)), (QList<FrameRun> { { 0, 29 }, { 90, 119 } }));
+}
+
+// A long video's cut is prepared while the window goes on; a cancel meanwhile ends it as cancelled
+// before FFmpeg starts, and leaves nothing behind.
+TEST(TimelineMediaFailures, ACancelWhileALongVideosCutIsPreparedEndsIt)
+{
+    TempHome home;
+    QTemporaryDir root;
+    const auto location = editorFFmpegLocation(root.path());
+    const auto listing = root.filePath("listing.txt");
+    const auto listed = root.filePath("listed");
+    const auto ran = root.filePath("ran");
+    QFile file(listing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(longProbeListing());
+    file.close();
+    installFakeFFmpeg(location,
+        "if [[ \"$0\" == *ffprobe* ]]; then cat '" + listing.toUtf8() + "'; touch '" + listed.toUtf8()
+            + "'; exit 0; fi; touch '" + ran.toUtf8() + "' \"${@: -1}\"");
+    FFmpegMediaProcessorWindows processor(location);
+    bool cancelled = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!cancelled && QFile::exists(listed)) {
+            processor.cancel();
+            cancelled = true;
+        }
+    });
+    ticker.start(0);
+    const auto middle = await(processor.middleCut({}, "in.mp4", 1800.0, 1200.0));
+    EXPECT_TRUE(cancelled);
+    ASSERT_FALSE(middle.succeeded());
+    EXPECT_EQ(*middle.error, VideoEditorError::userCanceled);
+    EXPECT_FALSE(QFile::exists(ran));
+    EXPECT_EQ(processor.activeOperations(), 0);
+    EXPECT_TRUE(filesInTempFolder(home.path()).isEmpty());
 }
 
 TEST(TimelineMediaFailures, WithoutFFmpegEveryCommandFailsAsSetUp)

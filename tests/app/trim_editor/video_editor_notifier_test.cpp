@@ -4,6 +4,7 @@
 
 #include "app/services/utility/path_utils.h"
 #include "app/services/utility/temp_file_holds.h"
+#include "app/trim_editor/ffmpeg_media_processor_windows.h"
 #include "app/trim_editor/localized.h"
 #include "app/trim_editor/media_processor.h"
 #include "app/trim_editor/video_editor_notifier.h"
@@ -11,6 +12,7 @@
 #include "tests/app/trim_editor/trim_editor_env.h"
 #include "tests/support/await_task.h"
 #include "tests/support/frame_numbered_clip.h"
+#include "tests/support/long_probe_listing.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -19,7 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using vandrel::test_support::awaitTask;
 
@@ -338,6 +343,63 @@ TEST_F(TrimNotifierTest, CancelledRunsReportNoResultAndLeaveNoFile)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile1.mp4")); }, kEditorHangMs));
     // The flag is used up: the next run succeeds.
     EXPECT_EQ(edit(notifier, EditorMode::trim, 1s, 9s).successes, 1);
+}
+
+// Hands the notifier a 40-minute recording's packet list as ffprobe writes it, and notes how often
+// the event loop had turned when the list was handed over and when the edit's FFmpeg run started.
+class LongListingProcessor : public FFmpegMediaProcessorWindows {
+public:
+    using FFmpegMediaProcessorWindows::FFmpegMediaProcessorWindows;
+
+    QCoro::Task<QByteArray> probe(QStringList) override
+    {
+        turnsAtListing = turns;
+        co_return longProbeListing();
+    }
+    QCoro::Task<RunId> executeAsync(
+        QStringList arguments, Completion onComplete, StatisticsCallback statistics) override
+    {
+        turnsAtRun = turns;
+        return FFmpegMediaProcessorWindows::executeAsync(
+            std::move(arguments), std::move(onComplete), std::move(statistics));
+    }
+
+    int turns = 0;
+    std::optional<int> turnsAtListing;
+    std::optional<int> turnsAtRun;
+};
+
+// Building a long video's command is no freeze: the window goes on, and its Cancel, pressed while
+// the command is built, ends the edit as cancelled.
+TEST_F(TrimNotifierTest, ALongVideosEditIsPreparedWhileTheWindowTurnsAndCancels)
+{
+    auto processor = std::make_shared<LongListingProcessor>(locationUnder(s_root->path()));
+    MediaProcessor::setInstance(processor);
+    // The suite's other tests run on the plain processor, whatever this one ends with.
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        MediaProcessor::setInstance(std::make_shared<FFmpegMediaProcessorWindows>(locationUnder(s_root->path())));
+    });
+    VideoEditorNotifier notifier;
+    open(notifier, fixture("numbered.mp4"));
+    bool cancelledWhilePrepared = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++processor->turns;
+        if (processor->turnsAtListing && !processor->turnsAtRun && !cancelledWhilePrepared) {
+            notifier.ffmpegCancel();
+            cancelledWhilePrepared = true;
+        }
+    });
+    ticker.start(0);
+    const auto outcome = edit(notifier, EditorMode::erase, 2500ms, 4900ms);
+    ticker.stop();
+
+    ASSERT_TRUE(processor->turnsAtListing && processor->turnsAtRun);
+    EXPECT_GT(*processor->turnsAtRun, *processor->turnsAtListing);
+    EXPECT_TRUE(cancelledWhilePrepared);
+    EXPECT_EQ(outcome.cancels, 1);
+    EXPECT_TRUE(notifier.state().tempFilePaths.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp("tempFile1.mp4")); }, kEditorHangMs));
 }
 
 TEST_F(TrimNotifierTest, AnEditorThatClosesStopsItsRunAndDeletesWhatItWrote)
