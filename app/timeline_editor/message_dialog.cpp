@@ -1,6 +1,8 @@
 #include "app/timeline_editor/message_dialog.h"
 
 #include "app/timeline_editor/editor_theme.h"
+#include "app/views/common/keyboard_scroll_area.h"
+#include "app/views/common/return_key_press.h"
 #include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
@@ -9,7 +11,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vandrel::timeline_editor {
@@ -39,6 +40,7 @@ QPushButton* actionButton(const QString& title, bool bold, const QString& label)
 {
     auto* button = new QPushButton(title);
     screens::setSemanticsLabel(button, label);
+    screens::ReturnKeyPress::attach(button);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 14pt; font-weight: %2; border: none; "
@@ -75,9 +77,8 @@ QCoro::Task<bool> MessageDialog::show(QString confirmTitle, QWidget* context, QS
     screens::setSemanticsLabel(messageLabel, QStringLiteral("message_dialog__message"));
     messageLabel->setWordWrap(true);
     messageLabel->setStyleSheet(textStyle);
-    auto* scroll = new QScrollArea;
-    // Tab stops on the dialog's buttons, never on the nameless area around the message.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* scroll = new screens::KeyboardScrollArea;
+    screens::setSemanticsLabel(scroll, QStringLiteral("message_dialog__message_scroll"));
     scroll->setWidget(messageLabel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 #include "app/screens/login/login_icons.h"
 #include "app/services/localization/localization.h"
 #include "app/views/common/app_colors.h"
+#include "app/views/common/return_key_press.h"
 #include "app/views/common/semantics.h"
 
 #include <QHBoxLayout>
@@ -41,15 +42,22 @@ LoginPasswordPage::LoginPasswordPage(QString email)
     m_toggle->setIconSize(QSize(20, 20));
     m_toggle->setFixedSize(28, 28);
     m_toggle->move(m_field->width() - 28, 4);
-    // A keyboard user reaches it right after the field and shows or hides the password with
-    // Space or Enter, as a pointer user does with a click.
-    m_toggle->setFocusPolicy(Qt::StrongFocus);
-    m_toggle->setAutoDefault(true);
+    // A keyboard user reaches it by Tab right after the field and shows or hides the password with
+    // Space or Return. A click leaves the focus in the field, so that typing goes on into it and
+    // Return still signs in.
+    m_toggle->setFocusPolicy(Qt::TabFocus);
+    ReturnKeyPress::attach(m_toggle);
     m_toggle->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
                                            "QPushButton:focus { border: 1px solid #9e9e9e; border-radius: 4px; }"));
     setSemanticsLabel(m_toggle, QStringLiteral("login_password_page__toggle_password_button"));
     connect(m_toggle, &QPushButton::clicked, this, [this] { m_state->passwordHideToggle(); });
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->passwordOnChange(text); });
+    // Return in the field does what the login button does, and only while that button is active.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (m_state->loginEnabled()) {
+            m_state->loginPress();
+        }
+    });
 
     auto* forgotRow = new QWidget;
     forgotRow->setFixedWidth(320);

@@ -6,6 +6,8 @@
 #include "app/services/locator/service_locator.h"
 #include "app/views/common/activity_indicator.h"
 #include "app/views/common/app_colors.h"
+#include "app/views/common/keyboard_scroll_area.h"
+#include "app/views/common/return_key_press.h"
 #include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -72,6 +73,7 @@ TroubleshootingDialog::TroubleshootingDialog(std::shared_ptr<TroubleshootingStat
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
     setSemanticsLabel(close, QStringLiteral("troubleshooting_dialog__close_button"));
+    ReturnKeyPress::attach(close);
     connect(close, &QPushButton::clicked, this, &TroubleshootingDialog::closePressed);
     titleRow->addWidget(close);
     layout->addLayout(titleRow);
@@ -103,9 +105,8 @@ TroubleshootingDialog::TroubleshootingDialog(std::shared_ptr<TroubleshootingStat
         listLayout->addWidget(row);
         m_rows.insert(kind, Row { iconHolder, name });
     }
-    auto* scroll = new QScrollArea;
-    // Tab stops on what the area holds, never on the nameless area itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* scroll = new KeyboardScrollArea;
+    setSemanticsLabel(scroll, QStringLiteral("troubleshooting_dialog__list"));
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -117,6 +118,7 @@ TroubleshootingDialog::TroubleshootingDialog(std::shared_ptr<TroubleshootingStat
     m_retry->setFixedHeight(44);
     m_retry->setCursor(Qt::PointingHandCursor);
     setSemanticsLabel(m_retry, QStringLiteral("troubleshooting_dialog__retry_button"));
+    ReturnKeyPress::attach(m_retry);
     connect(m_retry, &QPushButton::clicked, this, [this] { m_state->retry(); });
     layout->addWidget(m_retry);
 

@@ -2,6 +2,8 @@
 
 #include "app/views/common/app_colors.h"
 #include "app/views/common/button_caption.h"
+#include "app/views/common/keyboard_scroll_area.h"
+#include "app/views/common/return_key_press.h"
 #include "app/views/common/semantics.h"
 
 #include <QHBoxLayout>
@@ -40,9 +42,7 @@ AlertBox::AlertBox(QWidget* parent)
     m_titleHolder->hide();
     layout->addWidget(m_titleHolder);
 
-    m_scroll = new QScrollArea(this);
-    // Tab stops on what the area holds, never on the nameless area itself.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll = new KeyboardScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -86,6 +86,7 @@ QLabel* AlertBox::setMessage(const QString& text, const QString& semanticsLabel)
     palette.setColor(QPalette::WindowText, QColor(0x42, 0x42, 0x42));
     message->setPalette(palette);
     setSemanticsLabel(message, semanticsLabel);
+    setSemanticsLabel(m_scroll, semanticsLabel + QStringLiteral("_scroll"));
     m_scroll->setWidget(message);
     m_message = message;
     fitMessageHeight(kMaximumWidth - kHorizontalMargins);
@@ -136,6 +137,7 @@ QPushButton* AlertBox::addButton(const QString& caption, const QColor& color, bo
                        "QPushButton:focus { background: %2; }")
             .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 0x1f).name(QColor::HexArgb)));
     setSemanticsLabel(button, semanticsLabel);
+    ReturnKeyPress::attach(button);
     m_actionWidgets.append(button);
     return button;
 }

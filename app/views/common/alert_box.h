@@ -5,9 +5,10 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 
 namespace vandrel::screens {
+
+class KeyboardScrollArea;
 
 // The look of a modal alert: a white rounded box with a title, a content that scrolls when long,
 // and a row of text buttons at its end (a centred column when they do not fit on one row).
@@ -25,7 +26,7 @@ public:
     // Lays the buttons out; call once they are all added.
     void finishActions();
 
-    QScrollArea* scrollArea() const { return m_scroll; }
+    KeyboardScrollArea* scrollArea() const { return m_scroll; }
 
     // As wide as the box may be: the message is measured for that width, so the box must not
     // lay it out narrower when the window has the room.
@@ -41,7 +42,7 @@ private:
 
     QWidget* m_titleHolder = nullptr;
     QLabel* m_message = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    KeyboardScrollArea* m_scroll = nullptr;
     QWidget* m_actions = nullptr;
     QList<QWidget*> m_actionWidgets;
 };

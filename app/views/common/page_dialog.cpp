@@ -2,6 +2,7 @@
 
 #include "app/views/common/app_colors.h"
 #include "app/views/common/button_caption.h"
+#include "app/views/common/return_key_press.h"
 #include "app/views/common/semantics.h"
 #include "platform/engine/navigation/navigator.h"
 
@@ -17,6 +18,7 @@ QPushButton* roundedButton(const QString& caption, bool filled)
 {
     auto* button = new QPushButton(buttonCaption(caption));
     button->setCursor(Qt::PointingHandCursor);
+    ReturnKeyPress::attach(button);
     QFont font = button->font();
     font.setPixelSize(16);
     font.setBold(true);

@@ -63,9 +63,9 @@ bool KeyboardAutoDismissDesktop::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         // A press on the page away from any control: the toolkit has already given the focus
-        // to a pressed control that takes it, and that one keeps it.
-        if (widget != nullptr && (widget == this || isAncestorOf(widget))
-            && !(widget->focusPolicy() & Qt::ClickFocus)) {
+        // to a pressed control that takes it, and one that takes it by Tab only (a button inside a
+        // field) leaves it where it is, so that typing goes on there.
+        if (widget != nullptr && (widget == this || isAncestorOf(widget)) && widget->focusPolicy() == Qt::NoFocus) {
             m_sink->setFocus(Qt::MouseFocusReason);
         }
     }

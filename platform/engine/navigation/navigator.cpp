@@ -254,7 +254,10 @@ void Navigator::restack()
     }
     auto* owner = inputOwner();
     if (owner != nullptr) {
-        auto* focused = QApplication::focusWidget();
+        // The focus the window has, or gets back when it is next activated: while another window
+        // (a file dialog) is active, the application has no focus widget, yet the page that just
+        // appeared has put its focus where it wants it.
+        auto* focused = window()->focusWidget();
         if (focused == nullptr || !owner->isAncestorOf(focused)) {
             owner->focusContent();
         }

@@ -472,7 +472,13 @@ HWND SetFocus(HWND window)
 {
     HWND previous = GetFocus();
     if (auto* widget = widgetForHandle(window)) {
-        widget->setFocus(Qt::OtherFocusReason);
+        // The controls inside a window are its content, not windows of their own: the window has the
+        // keyboard while one of them holds its focus, and that one keeps it, as the content of a
+        // child window keeps its own focus on Windows.
+        QWidget* held = widget->window()->focusWidget();
+        if (held == nullptr || held == widget || !widget->isAncestorOf(held)) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
     }
     return previous;
 }

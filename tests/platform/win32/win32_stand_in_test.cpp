@@ -229,6 +229,44 @@ TEST(Windows, CreationClosingAndTheMessageLoop)
     EXPECT_TRUE(UnregisterClassW(L"STAND_IN_TEST", nullptr));
 }
 
+// The runner hands the keyboard to the application's view whenever its window is activated or
+// deactivated. The view's controls are its content, not windows: one of them that holds the focus
+// keeps it, and the view takes the focus only when none does.
+TEST(Windows, SetFocusOnAViewLeavesTheFocusWithTheControlInsideIt)
+{
+    struct Case {
+        const char* name;
+        // Which widget holds the window's focus before the call, and which holds it after.
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        { "a control inside the view", "inside", "inside" },
+        { "nothing", nullptr, "view" },
+        { "a control beside the view", "beside", "view" },
+        { "the view itself", "view", "view" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* view = new QWidget(&window);
+        view->setObjectName(QStringLiteral("view"));
+        auto* inside = new QWidget(view);
+        inside->setObjectName(QStringLiteral("inside"));
+        auto* beside = new QWidget(&window);
+        beside->setObjectName(QStringLiteral("beside"));
+        for (auto* widget : { view, inside, beside }) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+        }
+        if (c.before != nullptr) {
+            window.findChild<QWidget*>(QString::fromLatin1(c.before))->setFocus();
+        }
+        SetFocus(vandrel::win32::handleForWidget(view, WS_CHILD | WS_VISIBLE));
+        ASSERT_NE(window.focusWidget(), nullptr);
+        EXPECT_EQ(window.focusWidget()->objectName(), QString::fromLatin1(c.after));
+    }
+}
+
 TEST(Windows, AnApplicationQuitEndsTheLoopWithItsCode)
 {
     QTimer::singleShot(0, [] { QCoreApplication::exit(3); });

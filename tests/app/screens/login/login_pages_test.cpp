@@ -113,6 +113,35 @@ TEST_F(LoginPages, PasswordToggleIsReachedByTabAndPressedByKeysAndAssistiveTools
     }
 }
 
+// A click on the show/hide button between keys leaves the focus in the field: what follows is typed
+// into the password, a Space included, and Return signs in with it rather than pressing the button.
+TEST_F(LoginPages, ClickingThePasswordToggleLeavesTypingAndReturnToTheField)
+{
+    m_services.auth->signInResult = services::AuthHandlerSignInResult::userOrPasswordWrong;
+    m_navigator.pushRoute(new screens::LoginPasswordPage(QStringLiteral("erin@example.com")));
+    auto* field = waitFor<QLineEdit>(QStringLiteral("login_password_page__password_input"));
+    auto* toggle = waitFor<QPushButton>(QStringLiteral("login_password_page__toggle_password_button"));
+    ASSERT_TRUE(field != nullptr && toggle != nullptr);
+    QApplication::setActiveWindow(&m_navigator);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, test_support::kHangMs));
+
+    const auto typeKeys = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    typeKeys(QStringLiteral("secr"));
+    // As the window system delivers a click: at a point of the window, through the toolkit's focus rules.
+    QTest::mouseClick(
+        m_navigator.windowHandle(), Qt::LeftButton, {}, toggle->mapTo(&m_navigator, toggle->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->echoMode() == QLineEdit::Normal; }, test_support::kHangMs));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    typeKeys(QStringLiteral("et 1"));
+    EXPECT_EQ(field->text(), QStringLiteral("secret 1"));
+    EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_NE(waitFor<QLabel>(QStringLiteral("error_dialog__title")), nullptr);
+    EXPECT_EQ(m_services.auth->signIns, QStringList { QStringLiteral("erin@example.com|secret 1") });
+    EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+}
+
 struct ChinaSigninServices : SigninServices {
     ChinaSigninServices()
         : SigninServices(QStringLiteral("ChinaDev"))

@@ -1,6 +1,7 @@
 // The busy overlay, the error alert, the message dialog and the page dialog, driven through the
 // navigator that shows them, with real clicks and keys.
 
+#include "app/timeline_editor/message_dialog.h"
 #include "app/views/common/app_message_action.h"
 #include "app/views/common/error_dialog.h"
 #include "app/views/common/message_dialog.h"
@@ -8,7 +9,10 @@
 #include "app/views/common/progress_dialog.h"
 #include "platform/engine/navigation/navigator.h"
 #include "tests/support/await_task.h"
+#include "tests/support/wait_bound.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoroTask>
 #include <QKeySequence>
 #include <QLabel>
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using vandrel::test_support::awaitTask;
+using vandrel::test_support::kHangMs;
 
 using namespace vandrel::screens;
 using vandrel::engine::Navigator;
@@ -58,6 +63,36 @@ public:
     }
     // A click at the window's top-left corner, away from any dialog box.
     void clickOutside() { clickAt(QPoint(5, 5)); }
+    // A key on the focused control of the active window, where a keyboard user's keys go.
+    void pressKey(Qt::Key key)
+    {
+        QApplication::setActiveWindow(&navigator);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, kHangMs));
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    // Every control Tab stops on, once round from the focused one.
+    QList<QWidget*> tabStops()
+    {
+        QApplication::setActiveWindow(&navigator);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, kHangMs));
+        QList<QWidget*> stops { QApplication::focusWidget() };
+        for (int press = 0; press < 20; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (stops.contains(QApplication::focusWidget())) {
+                break;
+            }
+            stops << QApplication::focusWidget();
+        }
+        return stops;
+    }
+    // The button focused, then pressed by a key, as a keyboard user presses it.
+    void pressByKey(QWidget* button, Qt::Key key)
+    {
+        QApplication::setActiveWindow(&navigator);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->hasFocus(); }, kHangMs));
+        QTest::keyClick(button, key);
+    }
 
     Navigator navigator;
     QPushButton* home = nullptr;
@@ -149,6 +184,8 @@ TEST_F(DialogTest, MessageDialogAnswersByItsButtonsOnly)
         QString pressed;
         bool expectedAnswer;
         bool expectedCallback;
+        // A click, or the key that presses the focused button.
+        Qt::Key key = Qt::Key_unknown;
     };
     const Case cases[] = {
         { "confirm alone", std::nullopt, QStringLiteral("OK"), { "message_dialog__ok_button" },
@@ -160,6 +197,17 @@ TEST_F(DialogTest, MessageDialogAnswersByItsButtonsOnly)
             false },
         { "confirm of two, caption with an ampersand", QStringLiteral("Cancel"), QStringLiteral("Check & retry"),
             { "message_dialog__cancel_button", "message_dialog__ok_button" }, "message_dialog__ok_button", true, true },
+        { "confirm alone by Return", std::nullopt, QStringLiteral("OK"), { "message_dialog__ok_button" },
+            "message_dialog__ok_button", true, true, Qt::Key_Return },
+        { "cancel of two by Return", QStringLiteral("Cancel"), QStringLiteral("OK"),
+            { "message_dialog__cancel_button", "message_dialog__ok_button" }, "message_dialog__cancel_button", false,
+            false, Qt::Key_Return },
+        { "confirm of two by Enter", QStringLiteral("Cancel"), QStringLiteral("OK"),
+            { "message_dialog__cancel_button", "message_dialog__ok_button" }, "message_dialog__ok_button", true, true,
+            Qt::Key_Enter },
+        { "cancel of two by Space", QStringLiteral("Cancel"), QStringLiteral("OK"),
+            { "message_dialog__cancel_button", "message_dialog__ok_button" }, "message_dialog__cancel_button", false,
+            false, Qt::Key_Space },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +243,11 @@ TEST_F(DialogTest, MessageDialogAnswersByItsButtonsOnly)
         ASSERT_EQ(navigator.routeCount(), 2);
         EXPECT_EQ(calls, 0);
 
-        click(find(c.pressed));
+        if (c.key == Qt::Key_unknown) {
+            click(find(c.pressed));
+        } else {
+            pressByKey(find(c.pressed), c.key);
+        }
         EXPECT_EQ(awaitTask(std::move(answer), "answer"), c.expectedAnswer);
         EXPECT_EQ(navigator.routeCount(), 1);
         EXPECT_EQ(calls, c.expectedCallback ? 1 : 0);
@@ -241,6 +293,10 @@ TEST_F(DialogTest, PageDialogAnswersYesOnlyForItsYesButton)
     const Case cases[] = {
         { "yes button", [](DialogTest& t, PageDialog& d) { t.click(d.yesButton()); }, true },
         { "no button", [](DialogTest& t, PageDialog& d) { t.click(d.noButton()); }, false },
+        { "Return on the yes button", [](DialogTest& t, PageDialog& d) { t.pressByKey(d.yesButton(), Qt::Key_Return); },
+            true },
+        { "Return on the no button", [](DialogTest& t, PageDialog& d) { t.pressByKey(d.noButton(), Qt::Key_Return); },
+            false },
         { "Escape", [](DialogTest& t, PageDialog&) { t.pressEscape(); }, false },
     };
     for (const auto& c : cases) {
@@ -255,6 +311,82 @@ TEST_F(DialogTest, PageDialogAnswersYesOnlyForItsYesButton)
         c.act(*this, *dialog);
         EXPECT_EQ(awaitTask(std::move(answer), "answer"), std::optional<bool>(c.expected));
         EXPECT_EQ(navigator.currentPage(), home);
+    }
+}
+
+// A message taller than its dialog's room is read by keyboard: Tab reaches the text, and the arrows,
+// Page Up/Down and Home/End scroll it. A message in sight adds no stop, since there is nothing to reach.
+TEST_F(DialogTest, LongDialogTextIsReachedByTabAndScrolledByKeys)
+{
+    using Show = std::function<QCoro::Task<bool>(QWidget * context, QString message)>;
+    const Show errorDialog = [](QWidget* context, QString message) -> QCoro::Task<bool> {
+        const ErrorDialog dialog(context, AppError { 206, message }, QStringLiteral("OK"));
+        co_await dialog.show();
+        co_return true;
+    };
+    const Show messageDialog = [](QWidget* context, QString message) {
+        return MessageDialog::show(context, message, QStringLiteral("Notice"), QStringLiteral("Cancel"));
+    };
+    const Show editorDialog = [](QWidget* context, QString message) {
+        return vandrel::timeline_editor::MessageDialog::show(QStringLiteral("OK"), context, message);
+    };
+    struct Case {
+        const char* name;
+        Show show;
+        QString okButton;
+    };
+    const Case dialogs[] = {
+        { "error dialog", errorDialog, QStringLiteral("error_dialog__ok_button") },
+        { "message dialog", messageDialog, QStringLiteral("message_dialog__ok_button") },
+        { "timeline editor's message dialog", editorDialog, QStringLiteral("message_dialog__ok_button") },
+    };
+    QStringList lines;
+    for (int line = 1; line <= 60; ++line) {
+        lines << QStringLiteral("Line %1 of the message.").arg(line);
+    }
+    const QString longMessage = lines.join(QLatin1Char('\n'));
+    for (const auto& dialog : dialogs) {
+        for (const bool longText : { true, false }) {
+            SCOPED_TRACE(std::string(dialog.name) + (longText ? ", long text" : ", short text"));
+            auto answer = dialog.show(home, longText ? longMessage : QStringLiteral("The service cannot be reached."));
+            auto* area = navigator.findChild<QScrollArea*>();
+            ASSERT_NE(area, nullptr);
+            auto* bar = area->verticalScrollBar();
+            const auto stops = tabStops();
+            if (!longText) {
+                EXPECT_EQ(bar->maximum(), 0);
+                EXPECT_FALSE(stops.contains(area));
+            } else {
+                ASSERT_GT(bar->maximum(), 0);
+                ASSERT_TRUE(stops.contains(area));
+                // Named, so that a screen reader says what the stop is.
+                EXPECT_FALSE(QAccessible::queryAccessibleInterface(area)->text(QAccessible::Name).isEmpty());
+                area->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(bar->value(), 0);
+                struct Step {
+                    Qt::Key key;
+                    std::function<bool(int before, int after)> moved;
+                };
+                const Step steps[] = {
+                    { Qt::Key_PageDown, [](int before, int after) { return after > before; } },
+                    { Qt::Key_Down, [](int before, int after) { return after > before; } },
+                    { Qt::Key_Up, [](int before, int after) { return after < before; } },
+                    { Qt::Key_End, [bar](int, int after) { return after == bar->maximum(); } },
+                    { Qt::Key_PageUp, [bar](int, int after) { return after < bar->maximum(); } },
+                    { Qt::Key_Home, [](int, int after) { return after == 0; } },
+                };
+                for (const auto& step : steps) {
+                    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+                    const int before = bar->value();
+                    pressKey(step.key);
+                    EXPECT_TRUE(step.moved(before, bar->value())) << before << " -> " << bar->value();
+                }
+            }
+            // Return presses the focused button.
+            pressByKey(find(dialog.okButton), Qt::Key_Return);
+            EXPECT_TRUE(awaitTask(std::move(answer), "answer"));
+            EXPECT_EQ(navigator.routeCount(), 1);
+        }
     }
 }
 
