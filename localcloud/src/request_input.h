@@ -40,6 +40,12 @@ void refuseAndClose(httplib::Response& response, int status, const std::string& 
 // connection): the library reads those whole before any handler runs, whatever their size.
 httplib::Server::HandlerWithContentReader withBody(httplib::Server::Handler handler);
 
+// Called before routing, so that withBody reads a multipart form as the plain bytes it is, each of
+// them counted against the limit; the route is still handed the form's own Content-Type. No route
+// takes forms, and the library's form reading hands over only the parts' contents: their header
+// lines and whatever follows the closing boundary would be read on without end.
+void readFormAsBytes(httplib::Request& request);
+
 // A JSON text from outside: discarded when it is not JSON or nests deeper than kMaxJsonNesting.
 Json parse(const std::string& text);
 
