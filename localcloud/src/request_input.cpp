@@ -1,5 +1,7 @@
 #include "request_input.h"
 
+#include "body_deadlines.h"
+
 #include <memory>
 
 namespace localcloud {
@@ -90,7 +92,10 @@ httplib::Server::HandlerWithContentReader withBody(httplib::Server::Handler hand
         }
         bool oversize = false;
         std::size_t total = 0;
+        BodyDeadlines& deadlines = BodyDeadlines::instance();
+        const auto watch = deadlines.watch(request);
         const bool complete = content([&](const char* data, std::size_t length) {
+            watch->received(length);
             total += length;
             oversize = total > limit;
             if (oversize) {
@@ -99,6 +104,9 @@ httplib::Server::HandlerWithContentReader withBody(httplib::Server::Handler hand
             received.body.append(data, length);
             return true;
         });
+        if (deadlines.release(watch)) {
+            return refuseAndClose(response, 408, "request body too slow");
+        }
         if (oversize) {
             return refuseAndClose(response, 413, "request body too large");
         }

@@ -37,7 +37,8 @@ void refuseAndClose(httplib::Response& response, int status, const std::string& 
 
 // The handler of a route that takes a body, handed the body once it is read. Reading stops at
 // unreadBodyLimit(path) whether the size was announced or not (chunks, or a body that ends with the
-// connection): the library reads those whole before any handler runs, whatever their size.
+// connection): the library reads those whole before any handler runs, whatever their size. A body
+// that arrives too slowly is given up with its connection (BodyDeadlines).
 httplib::Server::HandlerWithContentReader withBody(httplib::Server::Handler handler);
 
 // Called before routing, so that withBody reads a multipart form as the plain bytes it is, each of

@@ -1,6 +1,6 @@
 // What an outsider can send localcloud without an account: bodies nested deeper than anything a
-// client sends, bodies far beyond the limit (announced or sent in chunks, forms among them), and
-// connections that are opened and left idle.
+// client sends, bodies far beyond the limit (announced or sent in chunks, forms among them), bodies
+// sent a few bytes at a time, and connections that are opened and left idle.
 
 #include "tests/localcloud/localcloud_client.h"
 
@@ -12,11 +12,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -241,6 +244,41 @@ TEST_F(HostileInputTest, ASmallChunkedBodyReachesItsRoute)
         EXPECT_EQ(received[0]["headers"]["Content-Type"], c.contentType);
         EXPECT_EQ(received[0]["body"], c.body);
     }
+}
+
+// Each connection that trickles a body in holds one of the server's workers; enough of them must not
+// keep a plain request waiting for ever. They send a few bytes before the read time-out each time,
+// so only a deadline on the body as a whole ends them.
+TEST_F(HostileInputTest, SlowBodiesDoNotKeepOthersWaiting)
+{
+    // More than the server has workers.
+    constexpr int kSlowSenders = 140;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kSlowSenders; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(m_cloud.port()));
+        ASSERT_TRUE(slow.back()->connected());
+        ASSERT_TRUE(slow.back()->send("POST /api/v1/logs HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                      "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n"));
+    }
+    std::atomic<bool> answered { false };
+    std::thread trickle([&] {
+        // Bounded, so that the senders stop by themselves should the answer never come.
+        for (int round = 0; round < 120 && !answered; ++round) {
+            for (auto& connection : slow) {
+                connection->send(std::string(16, 'x'));
+            }
+            // The pace of the attack, not a wait for anything: just under the server's read time-out.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+    });
+    // Accepted after every slow connection, so it waits behind them for a worker.
+    RawConnection plain(m_cloud.port());
+    ASSERT_TRUE(plain.connected());
+    ASSERT_TRUE(plain.send("GET /__control/seed HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto head = plain.receiveHead(150);
+    answered = true;
+    trickle.join();
+    EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 200") << head;
 }
 
 TEST_F(HostileInputTest, IdleConnectionsDoNotKeepOthersWaiting)
