@@ -61,10 +61,11 @@ QCoro::Task<std::optional<QByteArray>> VideoThumbnailDesktop::thumbnailData(
     // Held for the whole call: the process-wide instance may be replaced meanwhile.
     auto extractor = m_extractor;
     try {
-        const auto frame = co_await extractor->frameAtFraction(path, position, cancel);
+        const auto extracted = co_await extractor->frameAtFraction(path, position, cancel);
+        const auto& frame = extracted.frame;
         if (!frame || !frame->isValid()) {
             qCDebug(lcTrimThumbnail) << "Failed to generate thumbnail:"
-                                     << "no frame at" << position << "of" << path;
+                                     << "no frame at" << position << "of" << path << extracted.failure;
             co_return std::nullopt;
         }
         const QByteArray jpeg = extractor->encodeJpeg(*frame, kJpegQuality);

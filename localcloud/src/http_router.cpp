@@ -1,61 +1,12 @@
 #include "http_router.h"
 
+#include "connection.h"
 #include "http_error.h"
 #include "request_input.h"
 
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <cstdlib>
 #include <iostream>
 
 namespace localcloud {
-
-namespace {
-
-int portOf(const sockaddr_storage& address)
-{
-    if (address.ss_family == AF_INET) {
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    }
-    if (address.ss_family == AF_INET6) {
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    }
-    return -1;
-}
-
-// The server hands handlers no socket, so the request's connection is found among the process's
-// sockets by its two ports and shut down: the client sees it close before any answer, and the
-// answer the server writes afterwards goes nowhere.
-void closeConnectionOf(const httplib::Request& request)
-{
-    DIR* folder = opendir("/proc/self/fd");
-    if (folder == nullptr) {
-        return;
-    }
-    while (const dirent* entry = readdir(folder)) {
-        const int fd = std::atoi(entry->d_name);
-        if (fd <= 2 || fd == dirfd(folder)) {
-            continue;
-        }
-        sockaddr_storage local {};
-        sockaddr_storage peer {};
-        socklen_t localSize = sizeof(local);
-        socklen_t peerSize = sizeof(peer);
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0
-            || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
-            continue;
-        }
-        if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
-            shutdown(fd, SHUT_RDWR);
-            break;
-        }
-    }
-    closedir(folder);
-}
-
-} // namespace
 
 HttpRouter::HttpRouter(httplib::Server& server, ControlPlane& control, std::mutex& stateMutex)
     : m_server(server)
@@ -109,7 +60,7 @@ httplib::Server::Handler HttpRouter::wrap(Handler handler)
             return;
         }
         if (fault && fault->close) {
-            closeConnectionOf(request);
+            shutDownConnection(request.local_port, request.remote_port);
             m_control.recordStatus(seq, 0);
             return;
         }

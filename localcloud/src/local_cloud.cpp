@@ -37,6 +37,9 @@ LocalCloud::LocalCloud(const std::filesystem::path& dataDir, Json seed)
     m_server.set_read_timeout(2, 0);
     // An announced oversize body is refused before a byte of it is read.
     m_server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        // The library hands over the request whose body it is about to read: an object of its own,
+        // not a constant one, and this is the last moment to change how the body is read.
+        input::readFormAsBytes(const_cast<httplib::Request&>(request));
         const std::string declared = request.get_header_value("Content-Length");
         if (declared.empty()) {
             return httplib::Server::HandlerResponse::Unhandled;

@@ -1,5 +1,7 @@
 #include "request_input.h"
 
+#include "body_deadlines.h"
+
 #include <memory>
 
 namespace localcloud {
@@ -58,32 +60,52 @@ void refuseAndClose(httplib::Response& response, int status, const std::string& 
         });
 }
 
+namespace {
+
+// Where readFormAsBytes keeps a form's Content-Type while its body is read.
+constexpr char kFormTypeHeader[] = "X-Localcloud-Form-Content-Type";
+
+} // namespace
+
+void readFormAsBytes(httplib::Request& request)
+{
+    // A client's own header of that name would pass for a form.
+    const std::string formType = request.is_multipart_form_data() ? request.get_header_value("Content-Type") : "";
+    request.headers.erase(kFormTypeHeader);
+    if (!formType.empty()) {
+        request.headers.erase("Content-Type");
+        request.set_header(kFormTypeHeader, formType);
+        request.set_header("Content-Type", "application/octet-stream");
+    }
+}
+
 httplib::Server::HandlerWithContentReader withBody(httplib::Server::Handler handler)
 {
     return [handler = std::move(handler)](
                const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
         const std::size_t limit = unreadBodyLimit(request.path);
         httplib::Request received = request;
+        if (received.has_header(kFormTypeHeader)) {
+            received.headers.erase("Content-Type");
+            received.set_header("Content-Type", request.get_header_value(kFormTypeHeader));
+            received.headers.erase(kFormTypeHeader);
+        }
         bool oversize = false;
         std::size_t total = 0;
-        const auto counted = [&](std::size_t length) {
+        BodyDeadlines& deadlines = BodyDeadlines::instance();
+        const auto watch = deadlines.watch(request);
+        const bool complete = content([&](const char* data, std::size_t length) {
+            watch->received(length);
             total += length;
             oversize = total > limit;
-            return !oversize;
-        };
-        bool complete = false;
-        if (request.is_multipart_form_data()) {
-            // No route takes form uploads; their parts are only counted.
-            complete = content([](const httplib::MultipartFormData&) { return true; },
-                [&](const char*, std::size_t length) { return counted(length); });
-        } else {
-            complete = content([&](const char* data, std::size_t length) {
-                if (!counted(length)) {
-                    return false;
-                }
-                received.body.append(data, length);
-                return true;
-            });
+            if (oversize) {
+                return false;
+            }
+            received.body.append(data, length);
+            return true;
+        });
+        if (deadlines.release(watch)) {
+            return refuseAndClose(response, 408, "request body too slow");
         }
         if (oversize) {
             return refuseAndClose(response, 413, "request body too large");

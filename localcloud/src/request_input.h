@@ -37,8 +37,15 @@ void refuseAndClose(httplib::Response& response, int status, const std::string& 
 
 // The handler of a route that takes a body, handed the body once it is read. Reading stops at
 // unreadBodyLimit(path) whether the size was announced or not (chunks, or a body that ends with the
-// connection): the library reads those whole before any handler runs, whatever their size.
+// connection): the library reads those whole before any handler runs, whatever their size. A body
+// that arrives too slowly is given up with its connection (BodyDeadlines).
 httplib::Server::HandlerWithContentReader withBody(httplib::Server::Handler handler);
+
+// Called before routing, so that withBody reads a multipart form as the plain bytes it is, each of
+// them counted against the limit; the route is still handed the form's own Content-Type. No route
+// takes forms, and the library's form reading hands over only the parts' contents: their header
+// lines and whatever follows the closing boundary would be read on without end.
+void readFormAsBytes(httplib::Request& request);
 
 // A JSON text from outside: discarded when it is not JSON or nests deeper than kMaxJsonNesting.
 Json parse(const std::string& text);

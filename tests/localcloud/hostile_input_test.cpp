@@ -1,6 +1,6 @@
 // What an outsider can send localcloud without an account: bodies nested deeper than anything a
-// client sends, bodies far beyond the limit (announced or sent in chunks), and connections that are
-// opened and left idle.
+// client sends, bodies far beyond the limit (announced or sent in chunks, forms among them), bodies
+// sent a few bytes at a time, and connections that are opened and left idle.
 
 #include "tests/localcloud/localcloud_client.h"
 
@@ -12,9 +12,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -149,38 +154,131 @@ TEST_F(HostileInputTest, AnAnnouncedOversizeBodyIsRefusedBeforeItIsSentAndNeverR
     ASSERT_TRUE(stillServes());
 }
 
+std::string chunk(const std::string& data)
+{
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+std::string chunkedPost(const std::string& contentType)
+{
+    return "POST /api/v1/logs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + contentType
+        + "\r\nTransfer-Encoding: chunked\r\n\r\n";
+}
+
+const std::string kFormType = "multipart/form-data; boundary=XyZ";
+
+std::string repeated(const std::string& unit, std::size_t atLeast)
+{
+    std::string text;
+    while (text.size() < atLeast) {
+        text += unit;
+    }
+    return text;
+}
+
+// Bodies in chunks, their size announced nowhere. Past the limit the server must stop reading and
+// close the connection, so that the client's sends fail long before the end, instead of the server
+// reading all of it before it answers; a form counts whole, not only its parts' contents.
 TEST_F(HostileInputTest, AChunkedBodyIsReadOnlyUpToTheLimit)
 {
-    const std::string head = "POST /api/v1/logs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                             "Transfer-Encoding: chunked\r\n\r\n";
-    {
+    const std::string mebibyte(1u << 20, 'x');
+    const std::string field = "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n";
+    const struct {
+        const char* name;
+        std::string contentType;
+        // Sent once, then `more` again and again.
+        std::string opening;
+        std::string more;
+    } cases[] = {
+        { "JSON", "application/json", "", mebibyte },
+        { "a form's part", kFormType, field + "\r\n", mebibyte },
+        { "a form's header lines", kFormType, field, repeated("X-Pad: " + std::string(1000, 'y') + "\r\n", 1u << 20) },
+        { "empty parts of a form", kFormType, "", repeated(field + "\r\n\r\n", 1u << 20) },
+        { "text after a form's end", kFormType, field + "\r\nv\r\n--XyZ--\r\n", mebibyte },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         RawConnection connection(m_cloud.port());
         ASSERT_TRUE(connection.connected());
-        const std::string entry = R"({"index":"logs","body":{"level":"error","message":"m","device":"d",)"
-                                  R"("location":"l","type":"t"}})";
-        const std::string half = entry.substr(0, entry.size() / 2);
-        const std::string rest = entry.substr(half.size());
-        const auto chunk = [](const std::string& data) {
-            char size[16];
-            std::snprintf(size, sizeof size, "%zx\r\n", data.size());
-            return size + data + "\r\n";
-        };
-        ASSERT_TRUE(connection.send(head + chunk(half) + chunk(rest) + "0\r\n\r\n"));
-        const auto answer = connection.receiveHead(10);
-        EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200") << answer;
+        ASSERT_TRUE(connection.send(chunkedPost(c.contentType) + (c.opening.empty() ? "" : chunk(c.opening))));
+        constexpr std::size_t kEnough = 64u << 20;
+        const auto [sent, error] = connection.sendUntilRefused(kEnough, chunk(c.more));
+        EXPECT_LT(sent, kEnough) << "the server read " << sent << " bytes of a refused body";
+        EXPECT_TRUE(error == EPIPE || error == ECONNRESET) << "send failed with " << std::strerror(error);
+        ASSERT_TRUE(stillServes());
     }
+}
 
-    // 400 MiB in chunks of 1 MiB, its size announced nowhere: the server must stop reading once it
-    // is past the limit and close the connection, so that the sends fail long before the end,
-    // instead of reading and holding all of it before it answers.
-    RawConnection connection(m_cloud.port());
-    ASSERT_TRUE(connection.connected());
-    ASSERT_TRUE(connection.send(head));
-    constexpr std::size_t kEnough = 64u << 20;
-    const auto [sent, error] = connection.sendUntilRefused(kEnough, "100000\r\n" + std::string(1u << 20, 'x') + "\r\n");
-    EXPECT_LT(sent, kEnough) << "the server read " << sent << " bytes of a refused body";
-    EXPECT_TRUE(error == EPIPE || error == ECONNRESET) << "send failed with " << std::strerror(error);
-    ASSERT_TRUE(stillServes());
+// Small bodies in chunks are read whole and handed to the route, a form with its type as sent.
+TEST_F(HostileInputTest, ASmallChunkedBodyReachesItsRoute)
+{
+    const std::string entry = R"({"index":"logs","body":{"level":"error","message":"m","device":"d",)"
+                              R"("location":"l","type":"t"}})";
+    const std::string form
+        = "--XyZ\r\nContent-Disposition: form-data; name=\"entry\"\r\n\r\n" + entry + "\r\n--XyZ--\r\n";
+    const struct {
+        const char* name;
+        std::string contentType;
+        std::string body;
+        // The route's own answer: it takes JSON only.
+        std::string status;
+    } cases[] = {
+        { "JSON", "application/json", entry, "HTTP/1.1 200" },
+        { "form", kFormType, form, "HTTP/1.1 400" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_cloud.clearRequests();
+        RawConnection connection(m_cloud.port());
+        ASSERT_TRUE(connection.connected());
+        const std::string half = c.body.substr(0, c.body.size() / 2);
+        ASSERT_TRUE(connection.send(
+            chunkedPost(c.contentType) + chunk(half) + chunk(c.body.substr(half.size())) + "0\r\n\r\n"));
+        const auto answer = connection.receiveHead(10);
+        EXPECT_EQ(answer.substr(0, 12), c.status) << answer;
+        EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;
+        const auto received = m_cloud.receivedRequests("/api/v1/logs");
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0]["headers"]["Content-Type"], c.contentType);
+        EXPECT_EQ(received[0]["body"], c.body);
+    }
+}
+
+// Each connection that trickles a body in holds one of the server's workers; enough of them must not
+// keep a plain request waiting for ever. They send a few bytes before the read time-out each time,
+// so only a deadline on the body as a whole ends them.
+TEST_F(HostileInputTest, SlowBodiesDoNotKeepOthersWaiting)
+{
+    // More than the server has workers.
+    constexpr int kSlowSenders = 140;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kSlowSenders; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(m_cloud.port()));
+        ASSERT_TRUE(slow.back()->connected());
+        ASSERT_TRUE(slow.back()->send("POST /api/v1/logs HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                      "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n"));
+    }
+    std::atomic<bool> answered { false };
+    std::thread trickle([&] {
+        // Bounded, so that the senders stop by themselves should the answer never come.
+        for (int round = 0; round < 120 && !answered; ++round) {
+            for (auto& connection : slow) {
+                connection->send(std::string(16, 'x'));
+            }
+            // The pace of the attack, not a wait for anything: just under the server's read time-out.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+    });
+    // Accepted after every slow connection, so it waits behind them for a worker.
+    RawConnection plain(m_cloud.port());
+    ASSERT_TRUE(plain.connected());
+    ASSERT_TRUE(plain.send("GET /__control/seed HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto head = plain.receiveHead(150);
+    answered = true;
+    trickle.join();
+    EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 200") << head;
 }
 
 TEST_F(HostileInputTest, IdleConnectionsDoNotKeepOthersWaiting)

@@ -117,12 +117,20 @@ QCoro::Task<void> VideoThumbnailDesktop::extract(
         QString error;
         try {
             const QString folder = PathUtils::getTempDirectory();
-            const auto frame = co_await extractor->frameAtFraction(run->videoPath, double(i) / run->count, run->token);
+            const auto extracted
+                = co_await extractor->frameAtFraction(run->videoPath, double(i) / run->count, run->token);
             if (run->ended) {
                 co_return;
             }
+            const auto& frame = extracted.frame;
+            if ((!frame || !frame->isValid()) && !QFileInfo::exists(run->videoPath)) {
+                // The video went away while its frame was made: that failure is the video's end, as
+                // it would have been had it gone a moment earlier, not a fault to report.
+                break;
+            }
             if (!frame || !frame->isValid()) {
-                error = QStringLiteral("Cannot decode frame %1 of %2").arg(i + 1).arg(run->videoPath);
+                error = QStringLiteral("Cannot decode frame %1 of %2").arg(i + 1).arg(run->videoPath)
+                    + (extracted.failure.isEmpty() ? QString() : QStringLiteral(": ") + extracted.failure);
             } else if (const QByteArray jpeg = extractor->encodeJpeg(*frame, kJpegQuality); jpeg.isEmpty()) {
                 error = QStringLiteral("Cannot encode frame %1 of %2").arg(i + 1).arg(run->videoPath);
             } else {

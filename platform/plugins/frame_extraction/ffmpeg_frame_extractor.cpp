@@ -52,7 +52,7 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
     QString program, QStringList arguments, std::chrono::milliseconds timeout, CancelTokenPtr cancel)
 {
     if (cancel->isCancelled()) {
-        co_return Output { false, {}, QStringLiteral("cancelled") };
+        co_return Output { false, {}, QStringLiteral("cancelled"), {} };
     }
     const QString name = QFileInfo(program).fileName();
     auto process = std::make_unique<QProcess>();
@@ -67,26 +67,26 @@ QCoro::Task<FFmpegFrameExtractor::Output> FFmpegFrameExtractor::run(
     // However the run ends, a later cancel must not reach the process once it is gone.
     const auto detach = qScopeGuard([&cancel] { cancel->detach(); });
     if (!co_await qCoro(*process).waitForStarted(timeout)) {
-        co_return Output { false, {}, name + QStringLiteral(" could not be started") };
+        co_return Output { false, {}, name + QStringLiteral(" could not be started"), {} };
     }
     if (!co_await qCoro(*process).waitForFinished(timeout)) {
         process->kill();
         process->waitForFinished(1000);
         const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(timeout).count();
-        co_return Output { false, {}, name + QStringLiteral(" did not finish within %1 minutes").arg(minutes) };
+        co_return Output { false, {}, name + QStringLiteral(" did not finish within %1 minutes").arg(minutes), {} };
     }
     Output output;
     output.ok = !cancel->isCancelled() && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     output.standardOutput = process->readAllStandardOutput();
+    // FFmpeg says why on its last lines; the report keeps only the end of a long text anyway.
+    output.said = QString::fromUtf8(process->readAllStandardError().right(kErrorTextLimit)).trimmed();
     if (cancel->isCancelled()) {
         output.failure = QStringLiteral("cancelled");
     } else if (process->exitStatus() != QProcess::NormalExit) {
         output.failure = name + QStringLiteral(" crashed");
     } else if (process->exitCode() != 0) {
-        // FFmpeg says why on its last lines; the report keeps only the end of a long text anyway.
-        const QString said = QString::fromUtf8(process->readAllStandardError().right(kErrorTextLimit)).trimmed();
         output.failure = name + QStringLiteral(" exited with code %1").arg(process->exitCode())
-            + (said.isEmpty() ? QString() : QStringLiteral(": ") + said);
+            + (output.said.isEmpty() ? QString() : QStringLiteral(": ") + output.said);
     }
     co_return output;
 }
@@ -171,25 +171,38 @@ QStringList FFmpegFrameExtractor::frameArguments(const QString& videoPath, doubl
     return arguments;
 }
 
-QCoro::Task<std::optional<RawFrame>> FFmpegFrameExtractor::frameAtFraction(
+QCoro::Task<ExtractedFrame> FFmpegFrameExtractor::frameAtFraction(
     QString videoPath, double fraction, CancelTokenPtr cancel)
 {
     const auto programs = co_await m_programs();
-    if (!programs || cancel->isCancelled()) {
-        co_return std::nullopt;
+    if (cancel->isCancelled()) {
+        co_return ExtractedFrame {};
+    }
+    if (!programs) {
+        co_return ExtractedFrame { std::nullopt, QStringLiteral("FFmpeg is not available") };
     }
     const auto probed = co_await probe(programs->ffprobe, videoPath, cancel);
     if (cancel->isCancelled()) {
-        co_return std::nullopt;
+        co_return ExtractedFrame {};
     }
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     const double position = probed.seconds ? *probed.seconds * clamped : 0.0;
     const auto output = co_await run(
         programs->ffmpeg, frameArguments(videoPath, position, probed.width, probed.height), kProcessHangBound, cancel);
-    if (!output.ok) {
-        co_return std::nullopt;
+    if (cancel->isCancelled()) {
+        co_return ExtractedFrame {};
     }
-    co_return parsePam(output.standardOutput);
+    if (!output.ok) {
+        co_return ExtractedFrame { std::nullopt, output.failure };
+    }
+    auto frame = parsePam(output.standardOutput);
+    if (!frame) {
+        // FFmpeg may end well and still give nothing, a time past the last frame for one.
+        co_return ExtractedFrame { std::nullopt,
+            QStringLiteral("ffmpeg gave no frame at %1 s").arg(position, 0, 'f', 3)
+                + (output.said.isEmpty() ? QString() : QStringLiteral(": ") + output.said) };
+    }
+    co_return ExtractedFrame { std::move(frame), {} };
 }
 
 std::optional<RawFrame> FFmpegFrameExtractor::parsePam(const QByteArray& data)

@@ -29,8 +29,7 @@ public:
     explicit FFmpegFrameExtractor(ProgramSource programs);
 
     QCoro::Task<std::optional<QString>> unreadable(QString videoPath, CancelTokenPtr cancel) override;
-    QCoro::Task<std::optional<RawFrame>> frameAtFraction(
-        QString videoPath, double fraction, CancelTokenPtr cancel) override;
+    QCoro::Task<ExtractedFrame> frameAtFraction(QString videoPath, double fraction, CancelTokenPtr cancel) override;
     QByteArray encodeJpeg(const RawFrame& frame, int quality) override;
 
     // A PAM image (RGB_ALPHA, 8 bits) as a raw frame; none for anything else.
@@ -51,6 +50,8 @@ private:
         QByteArray standardOutput;
         // Why it is not ok.
         QString failure;
+        // The end of what the program wrote to its standard error, whatever its exit.
+        QString said;
     };
     // A cancel kills the process and waits for it; the run then ends, not ok, from the event loop.
     static QCoro::Task<Output> run(

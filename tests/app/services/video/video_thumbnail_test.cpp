@@ -24,6 +24,7 @@
 
 using namespace vandrel::services;
 using namespace vandrel::test_support;
+using vandrel::platform::ExtractedFrame;
 using vandrel::platform::FFmpegFrameExtractor;
 using vandrel::platform::FrameExtractor;
 using vandrel::platform::RawFrame;
@@ -127,7 +128,7 @@ public:
         ++probes;
         co_return unreadableBecause;
     }
-    QCoro::Task<std::optional<RawFrame>> frameAtFraction(
+    QCoro::Task<ExtractedFrame> frameAtFraction(
         QString videoPath, double fraction, vandrel::platform::CancelTokenPtr cancel) override
     {
         fractions.push_back(fraction);
@@ -138,7 +139,7 @@ public:
             cancel->attach([resolve = stopped.resolver()] { QTimer::singleShot(0, [resolve] { resolve(true); }); });
             co_await stopped;
             --hanging;
-            co_return std::nullopt;
+            co_return ExtractedFrame {};
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (onFrame) {
@@ -146,13 +147,13 @@ public:
         }
         ++returned;
         if (outcome == Outcome::noFrame) {
-            co_return std::nullopt;
+            co_return ExtractedFrame { std::nullopt, QStringLiteral("ffmpeg exited with code 1: broken stream") };
         }
         RawFrame frame { 4, 2, QByteArray(4 * 2 * 4, '\x7f') };
         if (outcome == Outcome::unencodable) {
             frame = RawFrame { 5, 2, QByteArray(5 * 2 * 4, '\x7f') };
         }
-        co_return frame;
+        co_return ExtractedFrame { frame, {} };
     }
     QByteArray encodeJpeg(const RawFrame& frame, int quality) override
     {
@@ -244,10 +245,155 @@ INSTANTIATE_TEST_SUITE_P(Cases, VideoThumbnailReports,
     testing::Values(
         ReportCase { "frames_that_fail", std::nullopt, { O::frame, O::unencodable, O::noFrame, O::frame, O::frame },
             { 0.0, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6 }, { "_01.jpg", "_04.jpg", "_05.jpg", "_06.jpg" },
-            { "Cannot encode frame 2 of %1", "Cannot decode frame 3 of %1" } },
+            { "Cannot encode frame 2 of %1",
+                "Cannot decode frame 3 of %1: ffmpeg exited with code 1: broken stream" } },
         // Not a frame is asked for once the file is known to be no video.
         ReportCase { "file_that_is_no_video", "Cannot read %1: ffprobe exited with code 1", {}, {}, {},
             { "Cannot read %1: ffprobe exited with code 1" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The system's FFmpeg, and something done to the video while one frame is made: after the run has
+// seen that the video is there, before FFmpeg opens it.
+class MeddledExtractor : public FrameExtractor {
+public:
+    QCoro::Task<std::optional<QString>> unreadable(QString videoPath, vandrel::platform::CancelTokenPtr cancel) override
+    {
+        return m_ffmpeg.unreadable(std::move(videoPath), std::move(cancel));
+    }
+    QCoro::Task<ExtractedFrame> frameAtFraction(
+        QString videoPath, double fraction, vandrel::platform::CancelTokenPtr cancel) override
+    {
+        const int index = asked++;
+        if (meddle) {
+            meddle(index);
+        }
+        auto extracted = co_await m_ffmpeg.frameAtFraction(videoPath, fraction, cancel);
+        if (undo) {
+            undo(index);
+        }
+        co_return extracted;
+    }
+    QByteArray encodeJpeg(const RawFrame& frame, int quality) override { return m_ffmpeg.encodeJpeg(frame, quality); }
+
+    std::function<void(int index)> meddle;
+    std::function<void(int index)> undo;
+    int asked = 0;
+
+private:
+    FFmpegFrameExtractor m_ffmpeg;
+};
+
+// The thumbnail service as the entity uses it, noting the end of its stream.
+class EndNotingThumbnails : public VideoThumbnail {
+public:
+    explicit EndNotingThumbnails(std::shared_ptr<FrameExtractor> extractor)
+        : m_thumbnails(std::move(extractor))
+    {
+    }
+    Cancel createThumbnails(int count, QString videoPath, Handlers handlers) override
+    {
+        handlers.onDone = [this, done = std::move(handlers.onDone)] {
+            ended = true;
+            if (done) {
+                done();
+            }
+        };
+        return m_thumbnails.createThumbnails(count, std::move(videoPath), std::move(handlers));
+    }
+
+    bool ended = false;
+
+private:
+    VideoThumbnailDesktop m_thumbnails;
+};
+
+struct MeddleCase {
+    const char* name;
+    // Done to the video at `clip` while frame 3 is made, and once FFmpeg is through with it; `aside`
+    // is a free path beside it.
+    std::function<void(const QString& clip, const QString& aside)> meddle;
+    std::function<void(const QString& clip, const QString& aside)> undo;
+    QStringList thumbnails;
+    // The start and the end of each report, "%1" standing for the video.
+    QList<std::pair<QString, QString>> reports;
+    int framesAsked;
+};
+
+void PrintTo(const MeddleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class VideoThumbnailMeddled : public testing::TestWithParam<MeddleCase> { };
+
+TEST_P(VideoThumbnailMeddled, ReportsOnlyFramesThatFailAndWhy)
+{
+    const auto& param = GetParam();
+    TempHome home;
+    const QString clip = QDir(home.path()).filePath(QStringLiteral("clip 'one' ä.mp4"));
+    const QString aside = QDir(home.path()).filePath(QStringLiteral("aside.mp4"));
+    ASSERT_TRUE(makeClip(clip, 3.0));
+    auto extractor = std::make_shared<MeddledExtractor>();
+    extractor->meddle = [&](int index) {
+        if (index == 2) {
+            param.meddle(clip, aside);
+        }
+    };
+    extractor->undo = [&](int index) {
+        if (index == 2 && param.undo) {
+            param.undo(clip, aside);
+        }
+    };
+    auto thumbnails = std::make_shared<EndNotingThumbnails>(extractor);
+    auto media = std::make_shared<FakeMediaProcessor>();
+    auto logger = std::make_shared<FakeCloudLogger>();
+    VideoEntity entity(false, clip, { media, logger, thumbnails });
+    entity.createThumbnails();
+    ASSERT_EQ(media->probes.size(), 1u);
+    media->probes[0].succeedProbe(3.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails->ended; }, kHangMs));
+    // A report sent on the way has reached the logger within this turn of the event loop.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, kHangMs));
+
+    EXPECT_EQ(extractor->asked, param.framesAsked);
+    QStringList suffixes;
+    for (const auto& path : entity.info().value().thumbnails().value_or(QStringList())) {
+        suffixes << path.right(7);
+    }
+    EXPECT_EQ(suffixes, param.thumbnails);
+    ASSERT_EQ(logger->reports.size(), size_t(param.reports.size()));
+    for (size_t i = 0; i < logger->reports.size(); ++i) {
+        const auto& [message, type] = logger->reports[i];
+        EXPECT_EQ(type, CloudLoggerErrorType::createThumbnails);
+        const QString text = message.value_or("(none)");
+        EXPECT_TRUE(text.startsWith(param.reports[int(i)].first.arg(clip))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(param.reports[int(i)].second.arg(clip))) << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VideoThumbnailMeddled,
+    testing::Values(
+        // FFmpeg finds no file: the stream ends there, as it would had the video gone a moment earlier.
+        MeddleCase { "video_removed", [](const QString& clip, const QString&) { QFile::remove(clip); }, {},
+            { "_01.jpg", "_02.jpg" }, {}, 3 },
+        // A frame that FFmpeg cannot decode is reported with FFmpeg's own reason; the others still come.
+        MeddleCase { "video_unreadable_for_one_frame",
+            [](const QString& clip, const QString& aside) {
+                QFile::rename(clip, aside);
+                QFile text(clip);
+                text.open(QIODevice::WriteOnly);
+                text.write("Meeting notes\nnot a video\n");
+            },
+            [](const QString& clip, const QString& aside) {
+                QFile::remove(clip);
+                QFile::rename(aside, clip);
+            },
+            { "_01.jpg", "_02.jpg", "_04.jpg", "_05.jpg", "_06.jpg" },
+            { { "Cannot decode frame 3 of %1: ffmpeg exited with code 1: ",
+                "file:%1: Invalid data found when processing input" } },
+            6 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The bound is on the whole run, wherever it is: the frame in hand is stopped, the run ends with one
