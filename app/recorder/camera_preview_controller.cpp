@@ -1,7 +1,6 @@
 #include "app/recorder/camera_preview_controller.h"
 
 #include "app/recorder/localized.h"
-#include "app/recorder/media_processor.h"
 #include "app/recorder/path_utils.h"
 #include "app/recorder/pausable_timer.h"
 #include "app/recorder/recording_files.h"
@@ -1096,11 +1095,9 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
     }
     m_notifier.setVideoPath(QString());
     QFile::remove(output);
-    if (returnCode == MediaProcessor::kCancelled) {
-        keepSegments(segments, stamp);
-        m_notifier.setVideoList({});
-        co_return;
-    }
+    // Nothing in the recorder cancels a merge: an FFmpeg that ended as cancelled (stopped by a
+    // signal, or by the run's time limit) failed to save the video like any other, and the user
+    // must hear of it and of where the parts are.
     m_notifier.setIsException();
     auto log = state().logList;
     if (!log.isEmpty() && log.last().startsWith(QStringLiteral("merge-command:"))) {

@@ -660,6 +660,25 @@ TEST_F(RecordingLimitsTest, AFailingCameraOperationIsReportedOnceWithItsCodeAndT
 
 // A merge that fails keeps the segments in a folder of "result" of their own: the failure message
 // says where, and every later opening of the recorder reminds of them until they are removed.
+// An FFmpeg that ends as cancelled (255: stopped by a signal, or by the run's limit) has not saved
+// the video either; the screen must not close as if nothing had been recorded.
+TEST_F(RecordingLimitsTest, AMergeEndedAsCancelledFailsAloudAndKeepsTheSegments)
+{
+    merger->failWith = MediaProcessor::kCancelled;
+    startRecording();
+    seconds(4);
+    run(controller->pauseRecordProcess());
+    awaitTask(controller->resumeVideoRecording());
+    seconds(2);
+    run(controller->endRecordExitPage());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->kind(), RecorderResult::Kind::eventLog);
+    EXPECT_TRUE(result->value().endsWith("\nfail-error:merge refused")) << result->value().toStdString();
+    const QString prefix = QStringLiteral("code: 619, Saving video failed, the recorded parts are kept in ");
+    ASSERT_EQ(countOf(snackBars, prefix), 1) << snackBars.join('\n').toStdString();
+    EXPECT_EQ(QDir(snackBars.last().mid(prefix.size())).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(RecordingLimitsTest, AFailedMergeSaysWhereTheSegmentsAreAndLaterOpeningsRemindOfThem)
 {
     merger->failWith = 1;
