@@ -1,7 +1,6 @@
 #include "app/recorder/camera_preview_controller.h"
 
 #include "app/recorder/localized.h"
-#include "app/recorder/media_processor.h"
 #include "app/recorder/path_utils.h"
 #include "app/recorder/pausable_timer.h"
 #include "app/recorder/recording_files.h"
@@ -165,6 +164,11 @@ void CameraPreviewController::clearDirectory()
             if (UnsavedRecordings::inUse(entry)) {
                 continue;
             }
+            // Another running copy's segments and merge list stay with it, and so do their locks;
+            // asking removes the lock of a holder that is gone.
+            if (HeldSegments::isHeld(entry) || HeldSegments::isLockFile(entry)) {
+                continue;
+            }
             if (entry.isDir() && !entry.isSymLink()) {
                 QDir(entry.absoluteFilePath()).removeRecursively();
             } else {
@@ -191,7 +195,7 @@ void CameraPreviewController::collectLeftovers()
         const QDir temp(PathUtils::getTempDirectory());
         const QDir result(PathUtils::getResultDirectory());
         for (const auto& entry : temp.entryInfoList(QDir::Files, QDir::Name)) {
-            if (UnsavedRecordings::inUse(entry)) {
+            if (UnsavedRecordings::inUse(entry) || HeldSegments::isHeld(entry) || HeldSegments::isLockFile(entry)) {
                 continue;
             }
             if (entry.suffix() != QStringLiteral("txt")) {
@@ -692,7 +696,7 @@ QCoro::Task<QString> CameraPreviewController::getVideoPath(bool pause)
             appendLog((pause ? QStringLiteral("pause") : QStringLiteral("stop")) + QStringLiteral("-pathExist:")
                 + boolText(exists) + QStringLiteral("-path:") + path);
             if (exists) {
-                stored = RecordingFiles::moveInto(path, PathUtils::getTempDirectory());
+                stored = m_held.moveIn(path, PathUtils::getTempDirectory());
                 if (stored.isEmpty()) {
                     throw std::runtime_error("cannot move the segment " + path.toStdString());
                 }
@@ -1010,6 +1014,7 @@ QCoro::Task<void> CameraPreviewController::endRecordVideo(bool isCancel)
     if (isCancel) {
         for (const auto& segment : segments) {
             QFile::remove(segment);
+            m_held.release(segment);
         }
         m_notifier.setVideoPath(QString());
         m_notifier.setVideoList({});
@@ -1021,6 +1026,7 @@ QCoro::Task<void> CameraPreviewController::endRecordVideo(bool isCancel)
             if (moved.isEmpty()) {
                 throw std::runtime_error("cannot move the recording");
             }
+            m_held.release(segments.first());
             m_notifier.setVideoPath(moved);
             m_notifier.setVideoList({});
         } catch (const std::exception& error) {
@@ -1064,6 +1070,8 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
     QPointer self(this);
     const qint64 stamp = m_platform.clock->now().toMSecsSinceEpoch();
     const UnsavedRecordings::MergeInFlight inFlight(segments, stamp);
+    // The merge holds the segments until it has dealt with them, with or without its screen.
+    const HeldSegments held = m_held.take(segments);
     m_merging = true;
     const auto merged = co_await SegmentMerge::run(segments, stamp, [this](const QString& entry) { appendLog(entry); });
     if (!self) {
@@ -1088,11 +1096,9 @@ QCoro::Task<void> CameraPreviewController::mergeVideoProcess(QStringList segment
     }
     m_notifier.setVideoPath(QString());
     QFile::remove(output);
-    if (returnCode == MediaProcessor::kCancelled) {
-        keepSegments(segments, stamp);
-        m_notifier.setVideoList({});
-        co_return;
-    }
+    // Nothing in the recorder cancels a merge: an FFmpeg that ended as cancelled (stopped by a
+    // signal, or by the run's time limit) failed to save the video like any other, and the user
+    // must hear of it and of where the parts are.
     m_notifier.setIsException();
     auto log = state().logList;
     if (!log.isEmpty() && log.last().startsWith(QStringLiteral("merge-command:"))) {

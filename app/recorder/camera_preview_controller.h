@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recorder/camera_state_notifier.h"
+#include "app/recorder/held_segments.h"
 #include "app/recorder/recorder_dialog.h"
 #include "app/recorder/recorder_platform.h"
 #include "app/recorder/recorder_result.h"
@@ -143,6 +144,8 @@ private:
     CameraStateNotifier m_notifier;
     DialogPresenter m_dialogs;
     QList<platform::CameraDescription> m_cameras;
+    // The stored segments, locked against another running copy's opening.
+    HeldSegments m_held;
     std::unique_ptr<platform::CameraController> m_controller;
     engine::EventSubscription m_batterySubscription;
     std::unique_ptr<PausableTimer> m_timer;

@@ -29,6 +29,11 @@ QString PathUtils::getTempDirectory()
     return folder(QStringLiteral("rec_temp"));
 }
 
+QString PathUtils::getCameraDirectory()
+{
+    return folder(QStringLiteral("rec_camera"));
+}
+
 QString PathUtils::getGalleryDirectory()
 {
     return folder(QStringLiteral("gallery"));

@@ -10,6 +10,10 @@ class PathUtils {
 public:
     // Segments and merge lists of the recording screen.
     static QString getTempDirectory();
+    // Where the camera writes the recording under way. Not the system's temporary folder: that is
+    // emptied at boot, taking with it what a program that died while it recorded left there, and is
+    // shared by every account, the first of which to make the folder would keep the others out.
+    static QString getCameraDirectory();
     // Copies kept while the gallery flag is set.
     static QString getGalleryDirectory();
     // Finished recordings.

@@ -1,10 +1,12 @@
 #include "app/recorder/recorder_platform.h"
 
 #include "app/plugins/storage_utility/storage_utility_platform.h"
+#include "app/recorder/path_utils.h"
 #include "platform/plugins/battery/sysfs_battery.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <optional>
@@ -12,6 +14,8 @@
 namespace vandrel::recorder {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRecorderPlatform, "vandrel.recorder")
 
 std::optional<RecorderPlatform>& slot()
 {
@@ -37,7 +41,14 @@ void RecorderPlatform::setCurrent(RecorderPlatform platform)
 
 RecorderPlatform RecorderPlatform::standard()
 {
-    return RecorderPlatform { platform::Camera::create(), std::make_shared<platform::SysfsBattery>(),
+    QString cameraFolder;
+    try {
+        cameraFolder = PathUtils::getCameraDirectory();
+    } catch (const std::exception& error) {
+        // The camera then refuses to record, and the recorder says so.
+        qCWarning(lcRecorderPlatform) << "no folder for the camera's recordings:" << error.what();
+    }
+    return RecorderPlatform { platform::Camera::create(cameraFolder), std::make_shared<platform::SysfsBattery>(),
         &RecorderPlatform::documentsFreeBytes, std::make_shared<services::SystemClock>() };
 }
 

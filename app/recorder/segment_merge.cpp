@@ -1,5 +1,6 @@
 #include "app/recorder/segment_merge.h"
 
+#include "app/recorder/held_segments.h"
 #include "app/recorder/media_processor.h"
 #include "app/recorder/path_utils.h"
 #include "app/recorder/recording_files.h"
@@ -17,6 +18,11 @@ QCoro::Task<SegmentMerge::Outcome> SegmentMerge::run(
         outcome.listPath = RecordingFiles::uniquePathIn(PathUtils::getTempDirectory(), name + QStringLiteral(".txt"));
         outcome.outputPath
             = RecordingFiles::uniquePathIn(PathUtils::getResultDirectory(), name + QStringLiteral(".mp4"));
+        // Another running copy's opening leaves a list alone while its merge runs.
+        const auto listLock = HeldSegments::lock(outcome.listPath);
+        if (!listLock) {
+            throw std::runtime_error("the merge list is in use");
+        }
         QSaveFile list(outcome.listPath);
         if (!list.open(QIODevice::WriteOnly)) {
             throw std::runtime_error("cannot write the merge list");

@@ -27,8 +27,10 @@ public:
 
     // The camera facility of this machine: the synthetic camera when VANDREL_CAMERA is "synthetic",
     // the system's cameras when it is "system"; unset, the system's cameras when there is at least
-    // one, else the synthetic camera.
-    static std::shared_ptr<Camera> create();
+    // one, else the synthetic camera. Either records into `recordingFolder`, which must be the
+    // user's own and outlive a restart: a program that dies while it records leaves its running
+    // recording there, and only the next opening of the recorder collects it.
+    static std::shared_ptr<Camera> create(const QString& recordingFolder);
 };
 
 } // namespace vandrel::platform

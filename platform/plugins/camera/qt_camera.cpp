@@ -9,6 +9,11 @@
 
 namespace vandrel::platform {
 
+QtCamera::QtCamera(QString recordingFolder)
+    : m_recordingFolder(std::move(recordingFolder))
+{
+}
+
 QCoro::Task<QList<CameraDescription>> QtCamera::availableCameras()
 {
     QList<CameraDescription> cameras;
@@ -27,12 +32,12 @@ QCoro::Task<QList<CameraDescription>> QtCamera::availableCameras()
 std::unique_ptr<CameraController> QtCamera::createController(
     const CameraDescription& camera, ResolutionPreset preset, bool enableAudio)
 {
-    return std::make_unique<QtCameraController>(camera, preset, enableAudio);
+    return std::make_unique<QtCameraController>(camera, preset, enableAudio, m_recordingFolder);
 }
 
 QStringList QtCamera::collectLeftoverRecordings()
 {
-    return RecordingLeftovers::collect(QtCameraController::recordingFolder());
+    return RecordingLeftovers::collect(m_recordingFolder);
 }
 
 bool QtCamera::hasCameras()
@@ -40,16 +45,18 @@ bool QtCamera::hasCameras()
     return !QMediaDevices::videoInputs().isEmpty();
 }
 
-std::shared_ptr<Camera> Camera::create()
+std::shared_ptr<Camera> Camera::create(const QString& recordingFolder)
 {
     const auto choice = qEnvironmentVariable("VANDREL_CAMERA");
+    SyntheticCamera::Options synthetic;
+    synthetic.outputFolder = recordingFolder;
     if (choice == QStringLiteral("synthetic")) {
-        return std::make_shared<SyntheticCamera>();
+        return std::make_shared<SyntheticCamera>(synthetic);
     }
     if (choice == QStringLiteral("system") || QtCamera::hasCameras()) {
-        return std::make_shared<QtCamera>();
+        return std::make_shared<QtCamera>(recordingFolder);
     }
-    return std::make_shared<SyntheticCamera>();
+    return std::make_shared<SyntheticCamera>(synthetic);
 }
 
 } // namespace vandrel::platform

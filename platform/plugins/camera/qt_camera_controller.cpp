@@ -32,15 +32,12 @@ QString cameraErrorCode(QCamera::Error error)
 
 } // namespace
 
-QString QtCameraController::recordingFolder()
-{
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("vandrel_camera"));
-}
-
-QtCameraController::QtCameraController(CameraDescription description, ResolutionPreset preset, bool enableAudio)
+QtCameraController::QtCameraController(
+    CameraDescription description, ResolutionPreset preset, bool enableAudio, QString recordingFolder)
     : m_description(std::move(description))
     , m_preset(preset)
     , m_enableAudio(enableAudio)
+    , m_recordingFolder(std::move(recordingFolder))
 {
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         const QImage image = frame.toImage();
@@ -161,8 +158,10 @@ QCoro::Task<void> QtCameraController::startVideoRecording()
     if (m_recording) {
         throw CameraException(QStringLiteral("A video recording is already started."), std::nullopt);
     }
-    const QString folder = recordingFolder();
-    QDir().mkpath(folder);
+    const QString folder = m_recordingFolder;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("no folder to record into"));
+    }
     QString path;
     int n = 0;
     do {

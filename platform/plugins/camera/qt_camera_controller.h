@@ -19,11 +19,10 @@ namespace vandrel::platform {
 class QtCameraController : public CameraController {
     Q_OBJECT
 public:
-    QtCameraController(CameraDescription description, ResolutionPreset preset, bool enableAudio);
+    // Recordings are written into `recordingFolder` before the recorder takes them.
+    QtCameraController(
+        CameraDescription description, ResolutionPreset preset, bool enableAudio, QString recordingFolder);
     ~QtCameraController() override;
-
-    // Where the recordings are written before the recorder takes them.
-    static QString recordingFolder();
 
     const CameraDescription& description() const override { return m_description; }
     QCoro::Task<void> initialize() override;
@@ -42,6 +41,7 @@ private:
     CameraDescription m_description;
     ResolutionPreset m_preset;
     bool m_enableAudio;
+    QString m_recordingFolder;
     std::unique_ptr<QCamera> m_camera;
     std::unique_ptr<QAudioInput> m_audio;
     QMediaCaptureSession m_session;

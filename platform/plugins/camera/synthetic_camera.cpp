@@ -3,24 +3,15 @@
 #include "platform/plugins/camera/recording_leftovers.h"
 #include "platform/plugins/camera/synthetic_camera_controller.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 namespace vandrel::platform {
-
-SyntheticCamera::SyntheticCamera()
-    : SyntheticCamera(Options {})
-{
-}
 
 SyntheticCamera::SyntheticCamera(Options options)
     : m_options(std::move(options))
 {
     if (m_options.ffmpegProgram.isEmpty()) {
         m_options.ffmpegProgram = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    }
-    if (m_options.outputFolder.isEmpty()) {
-        m_options.outputFolder = QDir(QDir::tempPath()).filePath(QStringLiteral("vandrel_synthetic_camera"));
     }
 }
 

@@ -18,11 +18,11 @@ public:
         // whole core for a picture nobody needs.
         QSize size { 1280, 720 };
         int frameRate = 25;
-        // Where recordings are written; empty: a folder of the system's temporary folder.
+        // Where recordings are written: the user's own folder, which outlives a restart (see
+        // Camera::create). Recording fails without one.
         QString outputFolder;
     };
 
-    SyntheticCamera();
     explicit SyntheticCamera(Options options);
 
     QCoro::Task<QList<CameraDescription>> availableCameras() override;

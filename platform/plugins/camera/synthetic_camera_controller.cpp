@@ -157,7 +157,9 @@ QCoro::Task<void> SyntheticCameraController::dispose()
 QString SyntheticCameraController::nextOutputPath() const
 {
     static int counter = 0;
-    QDir().mkpath(m_settings.outputFolder);
+    if (m_settings.outputFolder.isEmpty() || !QDir().mkpath(m_settings.outputFolder)) {
+        throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("no folder to record into"));
+    }
     QString path;
     do {
         path = QDir(m_settings.outputFolder)

@@ -7,6 +7,7 @@
 #include "app/recorder/path_utils.h"
 #include "app/recorder/recorder_localized.h"
 #include "app/recorder/save2gallery.h"
+#include "app/recorder/unsaved_recordings.h"
 #include "app/services/utility/completion.h"
 #include "tests/support/fakes/fake_clock.h"
 #include "tests/support/fakes/recorder_fakes.h"
@@ -14,8 +15,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -657,6 +660,25 @@ TEST_F(RecordingLimitsTest, AFailingCameraOperationIsReportedOnceWithItsCodeAndT
 
 // A merge that fails keeps the segments in a folder of "result" of their own: the failure message
 // says where, and every later opening of the recorder reminds of them until they are removed.
+// An FFmpeg that ends as cancelled (255: stopped by a signal, or by the run's limit) has not saved
+// the video either; the screen must not close as if nothing had been recorded.
+TEST_F(RecordingLimitsTest, AMergeEndedAsCancelledFailsAloudAndKeepsTheSegments)
+{
+    merger->failWith = MediaProcessor::kCancelled;
+    startRecording();
+    seconds(4);
+    run(controller->pauseRecordProcess());
+    awaitTask(controller->resumeVideoRecording());
+    seconds(2);
+    run(controller->endRecordExitPage());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->kind(), RecorderResult::Kind::eventLog);
+    EXPECT_TRUE(result->value().endsWith("\nfail-error:merge refused")) << result->value().toStdString();
+    const QString prefix = QStringLiteral("code: 619, Saving video failed, the recorded parts are kept in ");
+    ASSERT_EQ(countOf(snackBars, prefix), 1) << snackBars.join('\n').toStdString();
+    EXPECT_EQ(QDir(snackBars.last().mid(prefix.size())).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(RecordingLimitsTest, AFailedMergeSaysWhereTheSegmentsAreAndLaterOpeningsRemindOfThem)
 {
     merger->failWith = 1;
@@ -695,4 +717,70 @@ TEST_F(RecordingLimitsTest, AFailedMergeSaysWhereTheSegmentsAreAndLaterOpeningsR
     }
     EXPECT_TRUE(reopen().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// Two running copies of the program share "rec_temp". The second copy's opening takes only what no
+// running recorder holds (what a killed program left, even under a lock its dead holder left), and
+// leaves the first copy's parts where they are, so the first copy's Done still saves them.
+TEST_F(RecordingLimitsTest, AnOpeningTakesOnlyWhatNoRunningRecorderHoldsAndTheHoldersDoneSavesItsParts)
+{
+    startRecording();
+    seconds(4);
+    run(controller->pauseRecordProcess());
+    awaitTask(controller->resumeVideoRecording());
+    seconds(2);
+    run(controller->pauseRecordProcess());
+    const QStringList parts = state().videoList;
+    ASSERT_EQ(parts.size(), 2);
+    QByteArray recorded;
+    for (const auto& part : parts) {
+        QFile file(part);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        recorded += file.readAll();
+    }
+
+    // A process that has ended, as the holder of a lock left behind.
+    qint64 deadPid = 0;
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("true"), {}, {}, &deadPid));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(deadPid)); }, 20000));
+    const QByteArray deadLock = QByteArray::number(deadPid) + "\ntrue\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    const QDir temp(PathUtils::getTempDirectory());
+    auto write = [](const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write(temp.filePath("killed.segment"), "[killed]");
+    write(temp.filePath("stale.segment"), "[stale]");
+    write(temp.filePath("stale.segment.lock"), deadLock);
+    write(temp.filePath("gone.segment.lock"), deadLock);
+
+    QStringList shown;
+    {
+        CameraPreviewController second(
+            RecorderPlatform { camera, battery, []() -> QCoro::Task<qint64> { co_return 100'000'000'000; }, clock });
+        QObject::connect(
+            &second, &CameraPreviewController::snackBar, [&](const QString& message) { shown.append(message); });
+        awaitTask(second.open());
+    }
+    for (const auto& part : parts) {
+        EXPECT_TRUE(QFileInfo::exists(part)) << part.toStdString();
+    }
+    const auto folders = UnsavedRecordings::folders();
+    ASSERT_EQ(folders.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_EQ(
+        QDir(folders.first()).entryList(QDir::Files, QDir::Name), QStringList({ "killed.segment", "stale.segment" }));
+    EXPECT_TRUE(shown.join('\n').contains(folders.first())) << shown.join('\n').toStdString();
+    for (const char* lock : { "stale.segment.lock", "gone.segment.lock" }) {
+        EXPECT_FALSE(QFileInfo::exists(temp.filePath(lock))) << lock;
+    }
+
+    run(controller->endRecordExitPage());
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->isFile()) << result->value().toStdString();
+    QFile saved(result->value());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), recorded);
+    EXPECT_TRUE(temp.entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << temp.entryList(QDir::Files).join(", ").toStdString();
 }

@@ -19,11 +19,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace vandrel::recorder;
 using namespace vandrel::test_support;
@@ -720,4 +724,53 @@ TEST_F(RecordingScreenTest, AnOpeningKeepsWhatAKilledProgramLeftAndNamesIt)
         ASSERT_TRUE(waitFor([this] { return route->isCompleted(); }));
         QDir(folders.first()).removeRecursively();
     }
+}
+
+// The camera writes the recording under way into a folder of the user's own under the documents
+// folder, not into the system's temporary folder, which is emptied at boot and shared by every
+// account. What a program that died while it recorded leaves there outlives an emptied temporary
+// folder, and the next opening keeps it.
+TEST_F(RecordingScreenTest, TheRecordingUnderWayIsTheUsersOwnAndOutlivesAnEmptiedTemporaryFolder)
+{
+    QTemporaryDir systemTemp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const QByteArray oldCamera = qgetenv("VANDREL_CAMERA");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", oldTemp);
+        qputenv("VANDREL_CAMERA", oldCamera);
+    });
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
+    qputenv("VANDREL_CAMERA", "synthetic");
+    platform.camera = RecorderPlatform::standard().camera;
+
+    open();
+    click("RecordButton");
+    ASSERT_TRUE(waitFor([this] { return state().recordStatus == RecordStatus::recording; }, 60000));
+    QStringList running;
+    QDirIterator found(home.path(), { "*.mp4" }, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        running.append(found.next());
+    }
+    ASSERT_EQ(running.size(), 1)
+        << QDir(systemTemp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
+    const QFileInfo folder(QFileInfo(running.first()).path());
+    EXPECT_TRUE(folder.absoluteFilePath().startsWith(QDir(home.documents()).filePath("VandrelCapture") + '/'))
+        << folder.absoluteFilePath().toStdString();
+    EXPECT_EQ(folder.ownerId(), ::getuid());
+    EXPECT_TRUE(QDir(systemTemp.path()).isEmpty());
+    awaitTask(page->controller().endRecordExitPage(true));
+    ASSERT_TRUE(waitFor([this] { return route->isCompleted(); }));
+
+    // What a program killed in the middle of a recording leaves, then a restart of the machine.
+    const QString left = QDir(folder.absoluteFilePath()).filePath("VID_20260101_120000_000_1.mp4");
+    makeClip(left, 1);
+    ASSERT_TRUE(QDir(systemTemp.path()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(systemTemp.path()));
+
+    open();
+    const auto kept = keptFiles();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFileInfo(kept.first()).fileName(), QFileInfo(left).fileName());
+    EXPECT_TRUE(playsWithPicture(kept.first()));
+    EXPECT_FALSE(QFileInfo::exists(left));
 }

@@ -498,7 +498,7 @@ TEST(CameraChoiceTest, TheEnvironmentChoosesElseAMachineWithoutCamerasGetsTheSyn
     const bool machineHasCameras = QtCamera::hasCameras();
     for (const auto& c : { Case { "synthetic", true }, Case { "system", false }, Case { "", !machineHasCameras } }) {
         qputenv("VANDREL_CAMERA", c.value);
-        const auto camera = Camera::create();
+        const auto camera = Camera::create(QString());
         EXPECT_EQ(dynamic_cast<SyntheticCamera*>(camera.get()) != nullptr, c.synthetic) << c.value;
         EXPECT_EQ(dynamic_cast<QtCamera*>(camera.get()) != nullptr, !c.synthetic) << c.value;
     }
