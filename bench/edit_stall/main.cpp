@@ -105,9 +105,8 @@ std::optional<EditTimes> timeEdit(const std::function<void(std::function<void(bo
     return ok ? std::optional(times) : std::nullopt;
 }
 
-QCoro::Task<void> timelineDelete(
-    timeline_editor::FFmpegMediaProcessorWindows& processor, QString clip, double from, double to,
-    std::function<void(bool)> finished)
+QCoro::Task<void> timelineDelete(timeline_editor::FFmpegMediaProcessorWindows& processor, QString clip, double from,
+    double to, std::function<void(bool)> finished)
 {
     const auto result = co_await processor.middleCut([](int) {}, clip, to, from);
     if (result.succeeded()) {
