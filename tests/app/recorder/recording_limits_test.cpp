@@ -31,6 +31,12 @@ using vandrel::platform::BatteryState;
 
 namespace {
 
+int countOf(const QStringList& messages, const QString& prefix)
+{
+    return int(std::count_if(
+        messages.begin(), messages.end(), [&](const QString& message) { return message.startsWith(prefix); }));
+}
+
 class RecordingLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -106,6 +112,26 @@ protected:
         };
         auto running = wrapped();
         ASSERT_TRUE(waitMovingTheClock([&] { return done; }));
+    }
+
+    // Records two parts and presses Done while the merge fails with the given exit code; the screen
+    // must close with its event log and name, once, the folder that keeps both parts.
+    void endWithAFailedMerge(int failure, QString& keptIn)
+    {
+        merger->failWith = failure;
+        startRecording();
+        seconds(4);
+        run(controller->pauseRecordProcess());
+        awaitTask(controller->resumeVideoRecording());
+        seconds(2);
+        run(controller->endRecordExitPage());
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->kind(), RecorderResult::Kind::eventLog);
+        EXPECT_TRUE(result->value().endsWith("\nfail-error:merge refused")) << result->value().toStdString();
+        const QString prefix = QStringLiteral("code: 619, Saving video failed, the recorded parts are kept in ");
+        ASSERT_EQ(countOf(snackBars, prefix), 1) << snackBars.join('\n').toStdString();
+        keptIn = snackBars.last().mid(prefix.size());
+        EXPECT_EQ(QDir(keptIn).entryList(QDir::Files).size(), 2);
     }
 
     TempHome home;
@@ -398,16 +424,6 @@ TEST_F(RecordingLimitsTest, AGalleryThatCannotBeWrittenCostsNoSegment)
     Save2Gallery::setIsAutoSave(false);
 }
 
-namespace {
-
-int countOf(const QStringList& messages, const QString& prefix)
-{
-    return int(std::count_if(
-        messages.begin(), messages.end(), [&](const QString& message) { return message.startsWith(prefix); }));
-}
-
-} // namespace
-
 // The window loses focus after the record press and before the camera has started: the pause
 // finds nothing recording. The start then completes, and focus returns. The recording must still
 // be stored, resumable, timed and checked every minute, and savable.
@@ -664,39 +680,15 @@ TEST_F(RecordingLimitsTest, AFailingCameraOperationIsReportedOnceWithItsCodeAndT
 // the video either; the screen must not close as if nothing had been recorded.
 TEST_F(RecordingLimitsTest, AMergeEndedAsCancelledFailsAloudAndKeepsTheSegments)
 {
-    merger->failWith = MediaProcessor::kCancelled;
-    startRecording();
-    seconds(4);
-    run(controller->pauseRecordProcess());
-    awaitTask(controller->resumeVideoRecording());
-    seconds(2);
-    run(controller->endRecordExitPage());
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->kind(), RecorderResult::Kind::eventLog);
-    EXPECT_TRUE(result->value().endsWith("\nfail-error:merge refused")) << result->value().toStdString();
-    const QString prefix = QStringLiteral("code: 619, Saving video failed, the recorded parts are kept in ");
-    ASSERT_EQ(countOf(snackBars, prefix), 1) << snackBars.join('\n').toStdString();
-    EXPECT_EQ(QDir(snackBars.last().mid(prefix.size())).entryList(QDir::Files).size(), 2);
+    QString folder;
+    endWithAFailedMerge(MediaProcessor::kCancelled, folder);
 }
 
 TEST_F(RecordingLimitsTest, AFailedMergeSaysWhereTheSegmentsAreAndLaterOpeningsRemindOfThem)
 {
-    merger->failWith = 1;
-    startRecording();
-    seconds(4);
-    run(controller->pauseRecordProcess());
-    awaitTask(controller->resumeVideoRecording());
-    seconds(2);
-    run(controller->endRecordExitPage());
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->kind(), RecorderResult::Kind::eventLog);
-    EXPECT_TRUE(result->value().endsWith("\nfail-error:merge refused"));
-
-    const QString prefix = QStringLiteral("code: 619, Saving video failed, the recorded parts are kept in ");
-    ASSERT_EQ(countOf(snackBars, prefix), 1) << snackBars.join('\n').toStdString();
-    const QString folder = snackBars.last().mid(prefix.size());
+    QString folder;
+    ASSERT_NO_FATAL_FAILURE(endWithAFailedMerge(1, folder));
     EXPECT_EQ(QFileInfo(folder).path(), PathUtils::getResultDirectory());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
     // Nothing of them lies loose in "result".
     EXPECT_TRUE(QDir(PathUtils::getResultDirectory()).entryList(QDir::Files).isEmpty());
 
