@@ -17,9 +17,9 @@ from harness import Journey, wait_until  # noqa: E402
 
 # Ten in a row: an ending that spoils the running part now and then does not pass by luck.
 ENDINGS = 10
-# A recording reaches the disk a fragment (a second) at a time; a death that its FFmpeg does not survive
-# costs the fragment under way.
-FRAGMENT_S = 1.0
+# A recording reaches the disk a fragment (at most half a second) at a time; a death that its FFmpeg does
+# not survive costs the fragment under way and what had not reached the muxer yet: about a second at most.
+LOST_AT_MOST_S = 1.0
 # Stream ends fall on whole frames and audio packets.
 DURATION_SLACK_S = 0.25
 
@@ -137,7 +137,7 @@ class ProgramDeathJourney(Journey):
             ", ".join("%d / %.2f (%s)" % ending for ending in endings)), file=sys.stderr)
 
     def test_killed_ten_times_while_recording_the_running_part_plays_at_the_next_opening(self):
-        self.end_while_recording_again_and_again(signal.SIGKILL, FRAGMENT_S)
+        self.end_while_recording_again_and_again(signal.SIGKILL, LOST_AT_MOST_S)
 
     def test_asked_to_end_ten_times_while_recording_ends_as_closing_does_and_keeps_every_second(self):
         # Ended as closing the window ends it: the running part is finished, nothing of it lost.

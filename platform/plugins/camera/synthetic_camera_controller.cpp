@@ -208,6 +208,9 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
               << "ultrafast"
               << "-pix_fmt"
               << "yuv420p"
+              // No frames held back in the encoder: what was recorded reaches the file at once.
+              << "-tune"
+              << "zerolatency"
               << "-g" << QString::number(m_settings.frameRate);
     if (m_settings.enableAudio) {
         arguments << "-c:a"
@@ -215,12 +218,14 @@ QCoro::Task<void> SyntheticCameraController::startVideoRecording()
                   << "-b:a"
                   << "96k";
     }
-    // Written a fragment at a time, each with its own index, starting at every keyframe (one a
-    // second): whatever reached the disk plays up to its last whole fragment, however the program or
-    // the machine ended. A plain MP4 writes its only index at the end, and a death before that
-    // leaves a file that does not play at all.
+    // Written a fragment at a time, each with its own index, at every keyframe (one a second) and
+    // at least every half second: whatever reached the disk plays up to its last whole fragment,
+    // however the program or the machine ended. A plain MP4 writes its only index at the end, and a
+    // death before that leaves a file that does not play at all.
     arguments << "-movflags"
-              << "+frag_keyframe+empty_moov+default_base_moof" << path;
+              << "+frag_keyframe+empty_moov+default_base_moof"
+              << "-frag_duration"
+              << "500000" << path;
     auto process = makeProcess();
     process->setArguments(arguments);
     process->setStandardErrorFile(QProcess::nullDevice());
