@@ -12,12 +12,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -260,15 +261,19 @@ TEST_F(HostileInputTest, SlowBodiesDoNotKeepOthersWaiting)
         ASSERT_TRUE(slow.back()->send("POST /api/v1/logs HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                       "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n"));
     }
-    std::atomic<bool> answered { false };
+    std::mutex mutex;
+    std::condition_variable answer;
+    bool answered = false;
     std::thread trickle([&] {
-        // Bounded, so that the senders stop by themselves should the answer never come.
+        std::unique_lock lock(mutex);
+        // Bounded, so that the senders stop by themselves should the answer never come; they stop at
+        // once when it comes.
         for (int round = 0; round < 120 && !answered; ++round) {
             for (auto& connection : slow) {
                 connection->send(std::string(16, 'x'));
             }
-            // The pace of the attack, not a wait for anything: just under the server's read time-out.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // The attack's pace, just under the server's read time-out; the answer ends it.
+            answer.wait_for(lock, std::chrono::milliseconds(1500), [&] { return answered; });
         }
     });
     // Accepted after every slow connection, so it waits behind them for a worker.
@@ -276,7 +281,11 @@ TEST_F(HostileInputTest, SlowBodiesDoNotKeepOthersWaiting)
     ASSERT_TRUE(plain.connected());
     ASSERT_TRUE(plain.send("GET /__control/seed HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     const auto head = plain.receiveHead(150);
-    answered = true;
+    {
+        const std::lock_guard guard(mutex);
+        answered = true;
+    }
+    answer.notify_all();
     trickle.join();
     EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 200") << head;
 }
